@@ -1,0 +1,64 @@
+#include "configurator/project/ParGenFile.h"
+
+#include "configurator/project/AtomicFile.h"
+#include "configurator/project/XmlDocument.h"
+
+#include <QXmlStreamWriter>
+
+namespace project {
+
+const QStringList& parGenElementNames() {
+    static const QStringList names = {
+        "TCP_MODE",   "TCP_IP1",    "TCP_IP2",    "TCP_IP3",        "TCP_IP4",         "TCP_SUB1",
+        "TCP_SUB2",   "TCP_SUB3",   "TCP_SUB4",   "TCP_GAT1",       "TCP_GAT2",        "TCP_GAT3",
+        "TCP_GAT4",   "TCP_PORT",   "GATEWAY_ENABLE", "TIME_OUT",   "TCP_NO_DIS",      "TCP_FIX1_1",
+        "TCP_FIX1_2", "TCP_FIX1_3", "TCP_FIX1_4", "SEL_SERIAL",     "BAUD",            "PARITY",
+        "STOPBITS",   "ADDRESS_RTU", "ENABLE_BROADCAST", "ENABLE_NOEXCEPTION"};
+    return names;
+}
+
+const QList<int>& baudRates() {
+    static const QList<int> rates = {1200,   2400,   4800,   9600,    19200,   38400,   57600,   115200,
+                                     230400, 460800, 921600, 1000000, 1500000, 3000000, 6000000, 12000000};
+    return rates;
+}
+
+std::optional<QString> ParGen::value(const QString& name) const {
+    const auto it = values.constFind(name);
+    if (it == values.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+ParGen parGenFromDocument(const QDomDocument& doc, RootLookup lookup) {
+    const QDomElement root = lookup == RootLookup::FirstNode ? firstNodeElement(doc)
+                                                             : doc.firstChildElement(QString::fromLatin1(kParGenRoot));
+    ParGen result;
+    if (root.isNull())
+        return result;
+    for (const QString& name : parGenElementNames()) {
+        if (auto text = childText(root, name))
+            result.set(name, *text);
+    }
+    return result;
+}
+
+std::optional<ParGen> readParGen(const QString& path, RootLookup lookup) {
+    const auto doc = loadXmlDocument(path);
+    if (!doc)
+        return std::nullopt;
+    return parGenFromDocument(*doc, lookup);
+}
+
+QByteArray serialiseParGen(const ParGen& values) {
+    return writeProjectDocument([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QString::fromLatin1(kParGenRoot));
+        for (const QString& name : parGenElementNames())
+            xml.writeTextElement(name, values.value(name).value_or(QString()));
+        xml.writeEndElement();
+    });
+}
+
+void writeParGen(const QString& path, const ParGen& values) { writeFileAtomically(path, serialiseParGen(values)); }
+
+} // namespace project

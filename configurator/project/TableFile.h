@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace project {
+
+// The shape of a table file: its root element, the attributes of a `row` in the
+// order they are written, and the most rows the table has.
+struct TableFormat {
+    QString root;
+    QStringList attributes;
+    int maxRows;
+
+    int column(const QString& attribute) const { return static_cast<int>(attributes.indexOf(attribute)); }
+};
+
+// var.xml: the translate table (root TCP_MASTER_TO_RTU_SLAVE, at most 1400 rows).
+const TableFormat& varFormat();
+// Routing.xml: the routing slave address table (root Routing_Slave_Address, at most 247 rows).
+const TableFormat& routingFormat();
+
+// One row: the attribute texts in the format's order; nullopt for an attribute the row lacks.
+using TableRow = std::vector<std::optional<QString>>;
+
+// Rows of a document: the children of its first node, in order (elements only).
+// maxRows < 0 reads them all.
+std::vector<TableRow> tableFromDocument(const QDomDocument& doc, const TableFormat& format, int maxRows = -1);
+
+// No file gives an empty table; throws FileError when the file is unreadable or not XML.
+std::vector<TableRow> readTable(const QString& path, const TableFormat& format, int maxRows = -1);
+
+// The file's bytes: root, one `row` per entry with every attribute in order
+// (an absent value is written empty), then the comment.
+QByteArray serialiseTable(const TableFormat& format, const std::vector<TableRow>& rows);
+
+// Replaces the file atomically; throws FileError on failure.
+void writeTable(const QString& path, const TableFormat& format, const std::vector<TableRow>& rows);
+
+} // namespace project

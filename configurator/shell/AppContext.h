@@ -1,0 +1,19 @@
+#pragma once
+
+#include "configurator/lang/MessageTable.h"
+#include "configurator/shell/AppState.h"
+
+#include <functional>
+
+class ProgramLauncher;
+
+// What the main window shares with its dialogs: the state, the message table,
+// the program launcher and the call that re-applies every dialog's texts.
+struct AppContext {
+    AppState state;
+    MessageTable messages;
+    ProgramLauncher* launcher = nullptr;
+    std::function<void()> Change_Language;
+
+    QString msg(int number) const { return messages.text(number); }
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "configurator/shell/MessageBoxes.h"
+
+#include <QList>
+#include <QString>
+
+// Stands in for the message boxes while it lives: records every box shown and
+// answers questions from a queue (No when the queue is empty).
+class FakeMessageBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        bool question;
+        QString text;
+    };
+
+    FakeMessageBoxes() { MessageBoxes::install(this); }
+    ~FakeMessageBoxes() override { MessageBoxes::install(nullptr); }
+
+    void error(QWidget*, const QString& text) override { shown.append({false, text}); }
+    bool question(QWidget*, const QString& text) override {
+        shown.append({true, text});
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+
+    QStringList errors() const {
+        QStringList list;
+        for (const Shown& s : shown)
+            if (!s.question)
+                list.append(s.text);
+        return list;
+    }
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    void clear() { shown.clear(); }
+
+    QList<Shown> shown;
+    QList<bool> answers;
+};

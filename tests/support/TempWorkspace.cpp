@@ -1,0 +1,44 @@
+#include "tests/support/TempWorkspace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+TempWorkspace::TempWorkspace() {
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    ctx.state.Set_Workspace(m_dir.path());
+    QDir().mkpath(ctx.state.Dir_Master);
+    QDir().mkpath(ctx.state.Dir_Projects);
+    QDir().mkpath(ctx.state.Dir_Language);
+    ctx.messages.Set_Default_Messages();
+}
+
+QString TempWorkspace::makeConfiguration(const QString& name) {
+    ctx.state.Active_Conf = name;
+    ctx.state.Dir_Conf = ctx.state.Dir_Projects + "/" + name;
+    QDir().mkpath(ctx.state.Dir_Conf + "/bin");
+    ctx.state.Set_Files();
+    return ctx.state.Dir_Conf;
+}
+
+void TempWorkspace::writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error(("cannot write " + path).toStdString());
+}
+
+QByteArray TempWorkspace::readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString testDataPath(const QString& relative) {
+    const QByteArray root = qgetenv("LUMARO_TEST_DATA");
+    return QDir(root.isEmpty() ? QStringLiteral(LUMARO_TEST_DATA_DEFAULT) : QString::fromLocal8Bit(root))
+        .filePath(relative);
+}
