@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A plain HTTP/1.0 GET: no cookies, no proxy, no authentication, bounded in time
+// and in reply size. Any failure (no network, no answer, an error status) gives
+// an empty body.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual QByteArray get(const QString& host, quint16 port, const QString& pathAndQuery) = 0;
+};
+
+// The version number "x.yyy" as the integer xyyy, or -1.
+int Conv_Version(const QString& Ver_str);
+
+// Asks the maker's web server (host, port) for the current version of this
+// program; true exactly when it reports a newer one than "2.500".
+bool Check_Version(HttpClient& http, const QString& host, quint16 port);
+// The same against the configured web server.
+bool Check_Version(HttpClient& http);
+
+// Addresses on the maker's web server (host and port from the build settings).
+QString Download_Page_Url();
+QString Home_Page_Url();

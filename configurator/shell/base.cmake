@@ -1,0 +1,2 @@
+target_sources(configurator_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MessageBoxes.cpp)

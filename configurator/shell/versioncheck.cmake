@@ -1,0 +1,2 @@
+target_sources(configurator_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/VersionCheck.cpp)
