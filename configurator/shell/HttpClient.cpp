@@ -2,10 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QList>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QTimer>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -31,6 +37,40 @@ bool waitSliced(QTcpSocket& socket, const QDeadlineTimer& deadline, bool forConn
         keepWindowsPainted();
     }
     return false;
+}
+
+// The host's first address, or a null address. The socket's own lookup would
+// block on the system resolver without a limit; this one ends at the deadline.
+QHostAddress resolve(const QString& host, const QDeadlineTimer& deadline) {
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        return literal;
+    std::optional<QHostInfo> found;
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+        const int id = QHostInfo::lookupHost(host, &loop, [&](const QHostInfo& info) {
+            found = info;
+            loop.quit();
+        });
+        if (!found)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!found) {
+            QHostInfo::abortHostLookup(id);
+            return {};
+        }
+    } else {
+        found = QHostInfo::fromName(host); // no event loop to wait in
+    }
+    if (found->error() != QHostInfo::NoError)
+        return {};
+    for (const QHostAddress& address : found->addresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address;
+    return found->addresses().isEmpty() ? QHostAddress() : found->addresses().first();
 }
 
 } // namespace
@@ -78,9 +118,14 @@ QByteArray TcpHttpClient::get(const QString& host, quint16 port, const QString& 
     const QDeadlineTimer total(m_limits.totalMs);
     const QDeadlineTimer connectDeadline(std::min(m_limits.connectMs, m_limits.totalMs));
 
+    const QHostAddress address = resolve(host, connectDeadline);
+    if (address.isNull())
+        return {};
+
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(host, port);
+    socket.setReadBufferSize(m_limits.maxReplyBytes + 1); // a hostile server cannot fill memory
+    socket.connectToHost(address, port);
     if (!waitSliced(socket, connectDeadline, true))
         return {};
 

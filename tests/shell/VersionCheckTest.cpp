@@ -3,6 +3,8 @@
 #include "tests/shell/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,20 @@ TEST(HttpClient, ReturnsTheBodyOrNothing) {
         LoopbackHttpServer tooBig(head + QByteArray(1001 - head.size(), 'a'));
         EXPECT_TRUE(TcpHttpClient(limits).get("127.0.0.1", tooBig.port(), "/").isEmpty());
     }
+}
+
+TEST(HttpClient, LooksUpHostNames) {
+    // Only where "localhost" is answered by the hosts file: never ask a name server.
+    QFile hosts(QStringLiteral("/etc/hosts"));
+    const QRegularExpression entry(QStringLiteral("^127\\.0\\.0\\.1\\s+(.*\\s)?localhost(\\s|$)"),
+                                   QRegularExpression::MultilineOption);
+    if (!hosts.open(QIODevice::ReadOnly) || !entry.match(QString::fromLatin1(hosts.readAll())).hasMatch())
+        GTEST_SKIP() << "no hosts file entry for localhost";
+    LoopbackHttpServer server(LoopbackHttpServer::reply(200, "VER. 2.600"));
+    TcpHttpClient client(quickLimits());
+    EXPECT_TRUE(Check_Version(client, QStringLiteral("localhost"), server.port()));
+    EXPECT_TRUE(
+        server.request().contains("\r\nHost: localhost:" + QByteArray::number(server.port()) + "\r\n"));
 }
 
 TEST(HttpClient, RefusedConnectionGivesNothingAtOnce) {
