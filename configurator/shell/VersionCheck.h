@@ -12,6 +12,11 @@ public:
     virtual QByteArray get(const QString& host, quint16 port, const QString& pathAndQuery) = 0;
 };
 
+// The program's own version ("2.500"), as the About box shows it.
+QString Program_Version();
+// The path and query of the version page on the maker's web server.
+QString Version_Page_Path();
+
 // The version number "x.yyy" as the integer xyyy, or -1.
 int Conv_Version(const QString& Ver_str);
 
