@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+
+// The clickable header strip of a category panel: caption on the left, a
+// chevron on the right that points up while the panel is expanded.
+class CategoryPanelHeader : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CategoryPanelHeader(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    void setExpanded(bool expanded);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_expanded = true;
+};
+
+// A collapsible panel of a scrolling panel group: a header of height Height,
+// and below it a client area whose controls sit at fixed positions. Its
+// expanded height is set by the owner's layout pass.
+class CategoryPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int HeaderHeight = 24;
+
+    explicit CategoryPanel(QWidget* parent = nullptr);
+
+    QWidget* client() const { return m_client; }
+    CategoryPanelHeader* header() const { return m_header; }
+
+    void setCaption(const QString& caption);
+    QString caption() const;
+
+    // The height when expanded, header included.
+    void setExpandedHeight(int height);
+    int expandedHeight() const { return m_expandedHeight; }
+
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyHeight();
+    void placeChildren();
+
+    CategoryPanelHeader* m_header;
+    QWidget* m_client;
+    int m_expandedHeight = HeaderHeight;
+    bool m_expanded = true;
+};

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "configurator/editors/ParGenForm.h"
+#include "configurator/shell/LangAware.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+
+#include <array>
+
+struct AppContext;
+class CategoryPanel;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+// The communication settings dialog: operation mode, the serial (Modbus slave)
+// side and the Ethernet (Modbus TCP master) side of the active configuration's
+// ParGen.xml. Created once, shown modally; every showing reloads the file.
+class TFParGen2 : public QDialog, public LangAware {
+    Q_OBJECT
+public:
+    explicit TFParGen2(AppContext& ctx, QWidget* parent = nullptr);
+
+    void Set_Lang() override;
+
+    // Loads ParGen.xml into the controls (fallbacks per element), clears
+    // Is_Change and lays the panels out for the loaded operation mode.
+    void FormShow();
+    void Order_TAB_Panels();
+    void Move_GroupBoxs();
+
+    // First failing check in an error box; false when one failed.
+    bool Controllo_Dati();
+    void Btn_OKClick();
+    void Btn_CancelClick();
+
+    // Change of any list or text field of the panels; the operation-mode list
+    // also re-runs the layout pass.
+    void On_Change(QObject* sender);
+    // Click of any check box of the panels.
+    void On_Click();
+
+    // A "." typed into an octet field is swallowed (key becomes null) and moves
+    // the focus to the next octet field, if there is one that can take it.
+    void KeyPress(QLineEdit* sender, QChar& key);
+    // Scrolls the panel group when globalPos lies over it; true when handled.
+    bool FormMouseWheel(int wheelDelta, const QPoint& globalPos);
+
+    bool Is_Change() const { return m_isChange; }
+
+    // The values the controls hold, and setting them all at once.
+    editors::ParGenForm formFromControls() const;
+    void setControls(const editors::ParGenForm& form);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildPanelOperationMode();
+    void buildPanelModbusSlave();
+    void buildPanelModbusTcpMaster();
+    void connectHandlers();
+    void Order_TAB_Panels_863();
+    void RePosition_Objects_863();
+    void RePosition_Object_Operation_Mode_863();
+    void RePosition_Object_Modbus_Slave();
+    void RePosition_Object_Modbus_TCP_Master();
+
+    QLabel* addLabel(QWidget* parent, const char* name, int row);
+    QComboBox* addList(QWidget* parent, const char* name, int row, int width);
+    QLineEdit* addField(QWidget* parent, const char* name, int row, int width);
+    QCheckBox* addCheck(QWidget* parent, const char* name, int row);
+    std::array<QLineEdit*, 4> addOctets(QWidget* parent, const char* prefix, int row,
+                                        QList<QLabel*>* dots = nullptr);
+
+    AppContext& m_ctx;
+    bool m_isChange = false;
+
+    QWidget* P_Title;
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QScrollArea* CPG;
+    QWidget* m_groupContent;
+    QWidget* P_Button;
+    QPushButton* Btn_OK;
+    QPushButton* Btn_Cancel;
+
+    CategoryPanel* CP_Operation_Mode_863;
+    QLabel* L_OperationMode_OperationMode_863;
+    QComboBox* CB_OperationMode_OperationMode_863;
+
+    CategoryPanel* CP_Modbus_Slave;
+    QLabel* L_Modbus_Slave_Serial;
+    QComboBox* CB_Modbus_Slave_Serial;
+    QLabel* L_Modbus_Slave_Baudrate;
+    QComboBox* CB_Modbus_Slave_Baudrate;
+    QLabel* L_Modbus_Slave_Parity;
+    QComboBox* CB_Modbus_Slave_Parity;
+    QLabel* L_Modbus_Slave_StopBits;
+    QComboBox* CB_Modbus_Slave_StopBits;
+    QLabel* L_Modbus_Slave_ID_Device;
+    QLineEdit* E_Modbus_Slave_ID_Device;
+    QCheckBox* CB_Modbus_Slave_En_Broadcast;
+    QCheckBox* CB_Modbus_Slave_NoException;
+
+    CategoryPanel* CP_Modbus_TCP_Master;
+    QLabel* L_ModbusTCPMaster_IP;
+    std::array<QLineEdit*, 4> E_ModbusTCPMaster_IP;
+    QLabel* L_ModbusTCPMaster_SM;
+    std::array<QLineEdit*, 4> E_ModbusTCPMaster_SM;
+    QCheckBox* CB_ModbusTCPMaster_GAT;
+    std::array<QLineEdit*, 4> E_ModbusTCPMaster_GAT;
+    QLabel* L_ModbusTCPMaster_Port;
+    QLineEdit* E_ModbusTCPMaster_Port;
+    QLabel* L_ModbusTCPMaster_TimeOut;
+    QLineEdit* E_ModbusTCPMaster_TimeOut;
+    QCheckBox* CB_ModbusTCPMaster_DontDisconnect;
+    QLabel* L_ModbusTCPMaster_FixIP;
+    std::array<QLineEdit*, 4> E_ModbusTCPMaster_FixIP;
+    QList<QLabel*> m_fixIpDots;
+
+    // Octet field -> the field a "." moves to (absent: none).
+    QHash<QLineEdit*, QLineEdit*> m_octetSuccessor;
+};

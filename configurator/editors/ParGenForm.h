@@ -1,0 +1,60 @@
+#pragma once
+
+#include "configurator/project/ParGenFile.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace editors {
+
+// What the communication settings dialog's controls hold between loading and
+// saving: field texts as typed, list indices and check states. Default values
+// are the ones a configuration without ParGen.xml shows.
+struct ParGenForm {
+    using Octets = std::array<QString, 4>;
+
+    int mode = 0; // TCP_MODE: list index 0..2
+    Octets ip = {"192", "168", "0", "10"};
+    Octets subnet = {"255", "255", "255", "0"};
+    Octets gateway = {"192", "168", "0", "1"};
+    QString port = "502";
+    bool gatewayEnabled = false;
+    QString timeOut = "1000";
+    bool noDisconnect = false;
+    Octets fixIp = {"192", "168", "0", "20"};
+    int serial = 1;   // 0 RS232, 1 RS485
+    int baud = 7;     // index into project::baudRates()
+    int parity = 0;   // list index: 0 NONE, 1 ODD, 2 EVEN (stored as 0, 3, 2)
+    int stopBits = 0; // 0 one stop bit, 1 two
+    QString idDevice = "1";
+    bool broadcast = false;
+    bool noException = false;
+
+    bool operator==(const ParGenForm&) const = default;
+};
+
+inline constexpr int kParityNone = 0;
+inline constexpr int kParityOdd = 1;
+inline constexpr int kParityEven = 2;
+inline constexpr int kStopBitItems = 2;
+
+// Plain decimal digits with an optional leading minus sign; nullopt for anything
+// else (blanks, "+", hexadecimal, a value beyond 32 bits).
+std::optional<int> parseInteger(const QString& text);
+// The value checks use: a text that is no integer counts as -1, so it fails them.
+int integerOrMinusOne(const QString& text);
+
+// Each element on its own: a missing element, or a text that does not convert,
+// gives its control the fallback. An empty record is the missing-file case.
+ParGenForm parGenFormFromFile(const project::ParGen& file);
+
+// All 28 elements, hidden controls included.
+project::ParGen parGenFileFromForm(const ParGenForm& form);
+
+// The checks before saving, in their fixed order. Returns the message number of
+// the first check that fails, or 0 when every check passes.
+int firstParGenError(const ParGenForm& form);
+
+} // namespace editors

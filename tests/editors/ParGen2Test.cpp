@@ -1,0 +1,711 @@
+#include "configurator/editors/ParGen2.h"
+#include "configurator/editors/CategoryPanel.h"
+#include "configurator/project/ParGenFile.h"
+
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/TempWorkspace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using editors::ParGenForm;
+
+namespace {
+
+class ParGen2Test : public ::testing::Test {
+protected:
+    ParGen2Test() {
+        ws.makeConfiguration("Plant");
+        dlg = std::make_unique<TFParGen2>(ws.ctx);
+    }
+
+    template <class T> T* find(const QString& name) {
+        T* w = dlg->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QLineEdit* edit(const QString& name) { return find<QLineEdit>(name); }
+    QComboBox* list(const QString& name) { return find<QComboBox>(name); }
+    QCheckBox* check(const QString& name) { return find<QCheckBox>(name); }
+    QComboBox* modeList() { return list("CB_OperationMode_OperationMode_863"); }
+    QString parGenPath() const { return ws.ctx.state.File_ParGen; }
+    bool shown(const QString& name) { return find<QWidget>(name)->isVisibleTo(dlg.get()); }
+
+    FakeMessageBoxes boxes;
+    TempWorkspace ws;
+    std::unique_ptr<TFParGen2> dlg;
+};
+
+// A form that passes every check, for cases that spoil one thing.
+ParGenForm validForm() {
+    ParGenForm f;
+    f.mode = 0;
+    f.gatewayEnabled = true;
+    return f;
+}
+
+TEST_F(ParGen2Test, EveryControlCarriesItsNameAndText) {
+    EXPECT_EQ(dlg->windowTitle(), "Set Communication");
+    EXPECT_EQ(dlg->size(), QSize(460, 600));
+    EXPECT_EQ(find<QLabel>("L_SW_Code")->text(), "DI94863");
+    EXPECT_EQ(find<QLabel>("L_SW_Desc")->text(), "Set Communication Setting");
+    EXPECT_EQ(find<QPushButton>("Btn_OK")->text(), "OK");
+    EXPECT_EQ(find<QPushButton>("Btn_Cancel")->text(), "Cancel");
+    EXPECT_EQ(find<CategoryPanel>("CP_Operation_Mode_863")->caption(), "1. Operation Mode");
+    EXPECT_EQ(find<CategoryPanel>("CP_Modbus_Slave")->caption(), "2. Modbus Slave");
+    EXPECT_EQ(find<CategoryPanel>("CP_Modbus_TCP_Master")->caption(), "3. Modbus TCP Master");
+
+    const std::pair<const char*, const char*> texts[] = {
+        {"L_OperationMode_OperationMode_863", "Operation Mode"},
+        {"L_Modbus_Slave_Serial", "Serial"},
+        {"L_Modbus_Slave_Baudrate", "Baudrate"},
+        {"L_Modbus_Slave_Parity", "Parity"},
+        {"L_Modbus_Slave_StopBits", "Stop Bits"},
+        {"L_Modbus_Slave_ID_Device", "ID Device"},
+        {"L_ModbusTCPMaster_IP", "IP ADDRESS"},
+        {"L_ModbusTCPMaster_SM", "SUBNET Mask"},
+        {"L_ModbusTCPMaster_Port", "Port"},
+        {"L_ModbusTCPMaster_TimeOut", "TimeOut (ms)"},
+        {"L_ModbusTCPMaster_FixIP", "Fix IP Address"},
+    };
+    for (const auto& [name, text] : texts)
+        EXPECT_EQ(find<QLabel>(name)->text(), text) << name;
+    EXPECT_EQ(check("CB_Modbus_Slave_En_Broadcast")->text(), "Enable Broadcast message with ID zero");
+    EXPECT_EQ(check("CB_Modbus_Slave_NoException")->text(), "No Modbus Exception on TCP TimeOut");
+    EXPECT_EQ(check("CB_ModbusTCPMaster_GAT")->text(), "GATEWAY");
+    EXPECT_EQ(check("CB_ModbusTCPMaster_DontDisconnect")->text(), "Don't disconnect the socket");
+    for (const char* prefix : {"IP", "SM", "GAT", "FixIP"})
+        for (int i = 1; i <= 4; ++i)
+            edit(QString("E_ModbusTCPMaster_%1%2").arg(prefix).arg(i));
+    edit("E_ModbusTCPMaster_Port");
+    edit("E_ModbusTCPMaster_TimeOut");
+    edit("E_Modbus_Slave_ID_Device");
+
+    auto items = [](QComboBox* box) {
+        QStringList l;
+        for (int i = 0; i < box->count(); ++i)
+            l << box->itemText(i);
+        return l;
+    };
+    EXPECT_EQ(items(modeList()), QStringList({"Normal Mode (with Translate Table)",
+                                              "Work with Fix IP Address", "Routing Slave Address"}));
+    EXPECT_EQ(items(list("CB_Modbus_Slave_Serial")), QStringList({"RS232", "RS485"}));
+    QStringList bauds;
+    for (int rate : project::baudRates())
+        bauds << QString::number(rate);
+    EXPECT_EQ(items(list("CB_Modbus_Slave_Baudrate")), bauds);
+    EXPECT_EQ(items(list("CB_Modbus_Slave_Parity")), QStringList({"NONE", "ODD", "EVEN"}));
+    EXPECT_EQ(items(list("CB_Modbus_Slave_StopBits")), QStringList({"1", "2"}));
+}
+
+TEST_F(ParGen2Test, SetLangFollowsTheMessageTable) {
+    ws.ctx.messages.setText(94, "Modo operativo");
+    ws.ctx.messages.setText(96, "IP fisso");
+    ws.ctx.messages.setText(264, "Bit di stop");
+    ws.ctx.messages.setText(89, "Comunicazione");
+    modeList()->setCurrentIndex(2);
+    dlg->Set_Lang();
+    EXPECT_EQ(dlg->windowTitle(), "Comunicazione");
+    EXPECT_EQ(find<CategoryPanel>("CP_Operation_Mode_863")->caption(), "1. Modo operativo");
+    EXPECT_EQ(find<QLabel>("L_Modbus_Slave_StopBits")->text(), "Bit di stop");
+    EXPECT_EQ(modeList()->count(), 3);
+    EXPECT_EQ(modeList()->itemText(1), "IP fisso");
+    EXPECT_EQ(modeList()->currentIndex(), 0);
+    // The operation mode label and the fixed lists are not translated.
+    EXPECT_EQ(find<QLabel>("L_OperationMode_OperationMode_863")->text(), "Operation Mode");
+}
+
+TEST_F(ParGen2Test, MissingFileShowsTheDefaults) {
+    ASSERT_FALSE(QFileInfo::exists(parGenPath()));
+    dlg->setControls([] {
+        ParGenForm f;
+        f.mode = 2;
+        f.port = "1";
+        f.serial = 0;
+        return f;
+    }());
+    dlg->FormShow();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(dlg->formFromControls(), ParGenForm{});
+    EXPECT_EQ(modeList()->currentText(), "Normal Mode (with Translate Table)");
+    EXPECT_EQ(list("CB_Modbus_Slave_Serial")->currentText(), "RS485");
+    EXPECT_EQ(list("CB_Modbus_Slave_Baudrate")->currentText(), "115200");
+    EXPECT_EQ(list("CB_Modbus_Slave_Parity")->currentText(), "NONE");
+    EXPECT_EQ(list("CB_Modbus_Slave_StopBits")->currentText(), "1");
+    EXPECT_EQ(edit("E_ModbusTCPMaster_IP4")->text(), "10");
+    EXPECT_EQ(edit("E_ModbusTCPMaster_FixIP4")->text(), "20");
+    EXPECT_FALSE(shown("E_ModbusTCPMaster_FixIP4"));
+    EXPECT_FALSE(dlg->Is_Change());
+    EXPECT_FALSE(QFileInfo::exists(parGenPath())) << "loading must not create the file";
+}
+
+TEST_F(ParGen2Test, FileValuesReachTheControls) {
+    TempWorkspace::writeFile(parGenPath(), TempWorkspace::readFile(testDataPath("editors/ParGen_mode1.xml")));
+    dlg->FormShow();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(modeList()->currentIndex(), 1);
+    EXPECT_EQ(edit("E_ModbusTCPMaster_IP1")->text(), "10");
+    EXPECT_EQ(edit("E_ModbusTCPMaster_SM3")->text(), "0");
+    EXPECT_EQ(edit("E_ModbusTCPMaster_GAT4")->text(), "254");
+    EXPECT_EQ(edit("E_ModbusTCPMaster_Port")->text(), "1502");
+    EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "2500");
+    EXPECT_EQ(edit("E_ModbusTCPMaster_FixIP4")->text(), "50");
+    EXPECT_TRUE(check("CB_ModbusTCPMaster_GAT")->isChecked());
+    EXPECT_TRUE(check("CB_ModbusTCPMaster_DontDisconnect")->isChecked());
+    EXPECT_EQ(list("CB_Modbus_Slave_Serial")->currentText(), "RS232");
+    EXPECT_EQ(list("CB_Modbus_Slave_Baudrate")->currentText(), "19200");
+    EXPECT_EQ(list("CB_Modbus_Slave_Parity")->currentText(), "ODD");
+    EXPECT_EQ(edit("E_Modbus_Slave_ID_Device")->text(), "17");
+    EXPECT_TRUE(check("CB_Modbus_Slave_En_Broadcast")->isChecked());
+    EXPECT_TRUE(check("CB_Modbus_Slave_NoException")->isChecked());
+    EXPECT_TRUE(shown("E_ModbusTCPMaster_FixIP1")) << "the layout follows the loaded mode";
+    EXPECT_FALSE(dlg->Is_Change());
+}
+
+TEST_F(ParGen2Test, OddElementTextsFallBackOneByOne) {
+    TempWorkspace::writeFile(parGenPath(), "<General_Parameter><TCP_MODE>7</TCP_MODE><PARITY>1</PARITY>"
+                                           "<SEL_SERIAL>abc</SEL_SERIAL><TCP_NO_DIS>01</TCP_NO_DIS>"
+                                           "<GATEWAY_ENABLE>01</GATEWAY_ENABLE><TCP_PORT>8080</TCP_PORT>"
+                                           "</General_Parameter>");
+    dlg->FormShow();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(modeList()->currentIndex(), 0);
+    EXPECT_EQ(list("CB_Modbus_Slave_Parity")->currentText(), "NONE");
+    EXPECT_EQ(list("CB_Modbus_Slave_Serial")->currentText(), "RS485");
+    EXPECT_FALSE(check("CB_ModbusTCPMaster_DontDisconnect")->isChecked());
+    EXPECT_TRUE(check("CB_ModbusTCPMaster_GAT")->isChecked());
+    EXPECT_EQ(edit("E_ModbusTCPMaster_Port")->text(), "8080");
+    EXPECT_EQ(edit("E_ModbusTCPMaster_TimeOut")->text(), "1000");
+}
+
+TEST_F(ParGen2Test, SomethingBeforeTheRootReadsAsNoElements) {
+    const QByteArray body =
+        "<General_Parameter><TCP_MODE>2</TCP_MODE><TCP_PORT>8080</TCP_PORT></General_Parameter>";
+    for (const QByteArray& prefix :
+         {QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), QByteArray("<!-- hand made -->\n")}) {
+        TempWorkspace::writeFile(parGenPath(), prefix + body);
+        dlg->FormShow();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << prefix.constData();
+        EXPECT_EQ(dlg->formFromControls(), ParGenForm{}) << prefix.constData();
+    }
+    TempWorkspace::writeFile(parGenPath(), body);
+    dlg->FormShow();
+    EXPECT_EQ(modeList()->currentIndex(), 2);
+    EXPECT_EQ(edit("E_ModbusTCPMaster_Port")->text(), "8080");
+}
+
+TEST_F(ParGen2Test, MalformedFileIsReportedAndLeftAlone) {
+    const QByteArray broken = "<General_Parameter><TCP_MODE>1</TCP_MODE><TCP_PORT>8080</General_Parameter>";
+    TempWorkspace::writeFile(parGenPath(), broken);
+    dlg->show();
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().contains(QDir::toNativeSeparators(parGenPath())))
+        << boxes.errors().first().toStdString();
+    EXPECT_EQ(dlg->formFromControls(), ParGenForm{});
+    EXPECT_FALSE(dlg->Is_Change());
+
+    // Leaving by Cancel or the close box does not touch it.
+    dlg->Btn_CancelClick();
+    EXPECT_FALSE(dlg->isVisible());
+    dlg->show();
+    dlg->close();
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_EQ(TempWorkspace::readFile(parGenPath()), broken);
+    EXPECT_EQ(boxes.errors().size(), 2) << "each showing reports it again";
+
+    // Only a confirmed OK replaces it, with what the dialog shows.
+    dlg->show();
+    dlg->Btn_OKClick();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    const auto saved = project::readParGen(parGenPath(), project::RootLookup::FirstNode);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->value("TCP_PORT"), QString("502"));
+}
+
+TEST_F(ParGen2Test, SaveMatchesTheFixtureByteForByte) {
+    const QByteArray fixture = TempWorkspace::readFile(testDataPath("editors/ParGen_mode1.xml"));
+    ASSERT_FALSE(fixture.isEmpty());
+    TempWorkspace::writeFile(parGenPath(), fixture);
+    dlg->show();
+    dlg->Btn_OKClick();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(TempWorkspace::readFile(parGenPath()), fixture);
+}
+
+TEST_F(ParGen2Test, RoundTripThroughTheControls) {
+    dlg->show();
+    // Edit as a user would, through the widgets.
+    modeList()->setCurrentIndex(2);
+    const std::pair<const char*, const char*> texts[] = {
+        {"E_ModbusTCPMaster_IP1", "172"},   {"E_ModbusTCPMaster_IP4", "9"},
+        {"E_ModbusTCPMaster_SM4", "128"},   {"E_ModbusTCPMaster_GAT2", "300"},
+        {"E_ModbusTCPMaster_Port", "0"},    {"E_ModbusTCPMaster_TimeOut", "100000000"},
+        {"E_ModbusTCPMaster_FixIP3", "77"}, {"E_Modbus_Slave_ID_Device", "247"}};
+    for (const auto& [name, text] : texts)
+        edit(name)->setText(text);
+    list("CB_Modbus_Slave_Serial")->setCurrentIndex(0);
+    list("CB_Modbus_Slave_Baudrate")->setCurrentIndex(15);
+    list("CB_Modbus_Slave_Parity")->setCurrentIndex(2);
+    check("CB_Modbus_Slave_En_Broadcast")->click();
+    check("CB_ModbusTCPMaster_DontDisconnect")->click();
+    const ParGenForm edited = dlg->formFromControls();
+    dlg->Btn_OKClick();
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+
+    const auto file = project::readParGen(parGenPath(), project::RootLookup::FirstNode);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->values.size(), 28);
+    EXPECT_EQ(file->value("TCP_MODE"), QString("2"));
+    EXPECT_EQ(file->value("PARITY"), QString("2"));
+    EXPECT_EQ(file->value("BAUD"), QString("15"));
+    EXPECT_EQ(file->value("TCP_GAT2"), QString("300")) << "unchecked gateway saved as typed";
+    EXPECT_EQ(file->value("TCP_FIX1_3"), QString("77")) << "hidden fixed address saved";
+    EXPECT_EQ(file->value("ADDRESS_RTU"), QString("247")) << "hidden ID Device saved";
+    EXPECT_EQ(file->value("ENABLE_BROADCAST"), QString("1"));
+    EXPECT_EQ(file->value("TCP_NO_DIS"), QString("1"));
+
+    TFParGen2 again(ws.ctx);
+    again.FormShow();
+    EXPECT_EQ(again.formFromControls(), edited);
+}
+
+TEST_F(ParGen2Test, OkSavesEvenWithoutEditsAndParityOddAsThree) {
+    ParGenForm f;
+    f.parity = editors::kParityOdd;
+    dlg->setControls(f);
+    dlg->Btn_OKClick();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(project::readParGen(parGenPath(), project::RootLookup::FirstNode)->value("PARITY"),
+              QString("3"));
+}
+
+struct CheckCase {
+    const char* what;
+    std::function<void(ParGenForm&)> spoil;
+    int message; // 0: passes
+};
+
+TEST_F(ParGen2Test, ChecksStopAtTheFirstErrorWithItsMessage) {
+    auto octet = [](ParGenForm::Octets ParGenForm::*field, int i, const char* text) {
+        return [=](ParGenForm& f) { (f.*field)[i] = text; };
+    };
+    auto fixMode = [](std::function<void(ParGenForm&)> inner) {
+        return [=](ParGenForm& f) {
+            f.mode = 1;
+            inner(f);
+        };
+    };
+    auto gatewayOff = [](std::function<void(ParGenForm&)> inner) {
+        return [=](ParGenForm& f) {
+            f.gatewayEnabled = false;
+            inner(f);
+        };
+    };
+    const CheckCase cases[] = {
+        {"all good", [](ParGenForm&) {}, 0},
+        {"IP1 255", octet(&ParGenForm::ip, 0, "255"), 0},
+        {"IP1 0", octet(&ParGenForm::ip, 0, "0"), 0},
+        {"IP1 256", octet(&ParGenForm::ip, 0, "256"), 143},
+        {"IP1 -1", octet(&ParGenForm::ip, 0, "-1"), 143},
+        {"IP2 empty", octet(&ParGenForm::ip, 1, ""), 144},
+        {"IP3 text", octet(&ParGenForm::ip, 2, "1a"), 145},
+        {"IP4 256", octet(&ParGenForm::ip, 3, "256"), 146},
+        {"SM1 256", octet(&ParGenForm::subnet, 0, "256"), 147},
+        {"SM2 256", octet(&ParGenForm::subnet, 1, "256"), 148},
+        {"SM3 256", octet(&ParGenForm::subnet, 2, "256"), 149},
+        {"SM4 blank", octet(&ParGenForm::subnet, 3, " 0"), 150},
+        {"GAT1 300 checked", octet(&ParGenForm::gateway, 0, "300"), 151},
+        {"GAT2 300 checked", octet(&ParGenForm::gateway, 1, "300"), 152},
+        {"GAT3 300 checked", octet(&ParGenForm::gateway, 2, "300"), 153},
+        {"GAT4 300 checked", octet(&ParGenForm::gateway, 3, "300"), 154},
+        {"GAT1 300 unchecked", gatewayOff(octet(&ParGenForm::gateway, 0, "300")), 0},
+        {"GAT4 text unchecked", gatewayOff(octet(&ParGenForm::gateway, 3, "x")), 0},
+        {"Port 65535", [](ParGenForm& f) { f.port = "65535"; }, 0},
+        {"Port 0", [](ParGenForm& f) { f.port = "0"; }, 0},
+        {"Port 65536", [](ParGenForm& f) { f.port = "65536"; }, 155},
+        {"Port empty", [](ParGenForm& f) { f.port = ""; }, 155},
+        {"Port -1", [](ParGenForm& f) { f.port = "-1"; }, 155},
+        {"TimeOut 100000000", [](ParGenForm& f) { f.timeOut = "100000000"; }, 0},
+        {"TimeOut 0", [](ParGenForm& f) { f.timeOut = "0"; }, 0},
+        {"TimeOut 100000001", [](ParGenForm& f) { f.timeOut = "100000001"; }, 156},
+        {"TimeOut huge", [](ParGenForm& f) { f.timeOut = "99999999999"; }, 156},
+        {"FixIP1 300 mode 0", octet(&ParGenForm::fixIp, 0, "300"), 0},
+        {"FixIP1 300 mode 2",
+         [](ParGenForm& f) {
+             f.mode = 2;
+             f.fixIp[0] = "300";
+         },
+         0},
+        {"FixIP1 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 0, "300")), 157},
+        {"FixIP2 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 1, "300")), 158},
+        {"FixIP3 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 2, "300")), 159},
+        {"FixIP4 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 3, "300")), 160},
+        {"FixIP4 255 mode 1", fixMode(octet(&ParGenForm::fixIp, 3, "255")), 0},
+        {"ID 1", [](ParGenForm& f) { f.idDevice = "1"; }, 0},
+        {"ID 247", [](ParGenForm& f) { f.idDevice = "247"; }, 0},
+        {"ID 0", [](ParGenForm& f) { f.idDevice = "0"; }, 161},
+        {"ID 248", [](ParGenForm& f) { f.idDevice = "248"; }, 161},
+        {"ID 0 hidden in mode 2",
+         [](ParGenForm& f) {
+             f.mode = 2;
+             f.idDevice = "0";
+         },
+         161},
+        {"two stop bits EVEN",
+         [](ParGenForm& f) {
+             f.stopBits = 1;
+             f.parity = editors::kParityEven;
+         },
+         265},
+        {"two stop bits ODD",
+         [](ParGenForm& f) {
+             f.stopBits = 1;
+             f.parity = editors::kParityOdd;
+         },
+         265},
+        {"two stop bits NONE",
+         [](ParGenForm& f) {
+             f.stopBits = 1;
+             f.parity = editors::kParityNone;
+         },
+         0},
+        {"one stop bit EVEN", [](ParGenForm& f) { f.parity = editors::kParityEven; }, 0},
+        // Order: the earlier step wins.
+        {"IP4 and Port",
+         [](ParGenForm& f) {
+             f.ip[3] = "x";
+             f.port = "x";
+         },
+         146},
+        {"Port and TimeOut",
+         [](ParGenForm& f) {
+             f.port = "x";
+             f.timeOut = "x";
+         },
+         155},
+        {"TimeOut and FixIP",
+         [](ParGenForm& f) {
+             f.mode = 1;
+             f.timeOut = "x";
+             f.fixIp[0] = "x";
+         },
+         156},
+        {"ID and stop bits",
+         [](ParGenForm& f) {
+             f.idDevice = "x";
+             f.stopBits = 1;
+             f.parity = 1;
+         },
+         161},
+    };
+    for (const CheckCase& c : cases) {
+        ParGenForm f = validForm();
+        c.spoil(f);
+        QFile::remove(parGenPath());
+        boxes.clear();
+        dlg->setResult(-1);
+        dlg->setControls(f);
+        dlg->Btn_OKClick();
+        if (c.message == 0) {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << c.what << ": " << boxes.lastText().toStdString();
+            EXPECT_EQ(dlg->result(), QDialog::Accepted) << c.what;
+            EXPECT_TRUE(QFileInfo::exists(parGenPath())) << c.what;
+        } else {
+            ASSERT_EQ(boxes.errors().size(), 1) << c.what;
+            EXPECT_EQ(boxes.errors().first(), ws.ctx.msg(c.message)) << c.what;
+            EXPECT_EQ(dlg->result(), -1) << c.what << ": the dialog stays open";
+            EXPECT_FALSE(QFileInfo::exists(parGenPath())) << c.what << ": nothing written";
+            EXPECT_EQ(dlg->formFromControls(), f) << c.what << ": entries stay as typed";
+        }
+    }
+}
+
+TEST_F(ParGen2Test, ChecksUseTheCurrentLanguage) {
+    ws.ctx.messages.setText(155, "PORTA tra 0 e 65535");
+    ParGenForm f;
+    f.port = "70000";
+    dlg->setControls(f);
+    EXPECT_FALSE(dlg->Controllo_Dati());
+    EXPECT_EQ(boxes.lastText(), "PORTA tra 0 e 65535");
+}
+
+TEST_F(ParGen2Test, FailedWriteIsReportedAndTheDialogStaysOpen) {
+    ws.ctx.state.Dir_Conf = ws.file("PROJECTS/Gone");
+    ws.ctx.state.Set_Files();
+    dlg->show();
+    dlg->Btn_OKClick();
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().contains(QDir::toNativeSeparators(parGenPath())))
+        << boxes.errors().first().toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+}
+
+struct LayoutCase {
+    int mode;
+    bool idDevice;
+    bool broadcast;
+    bool fixIp;
+};
+
+TEST_F(ParGen2Test, LayoutFollowsTheOperationMode) {
+    dlg->show();
+    auto* slave = find<CategoryPanel>("CP_Modbus_Slave");
+    auto* master = find<CategoryPanel>("CP_Modbus_TCP_Master");
+    auto* opMode = find<CategoryPanel>("CP_Operation_Mode_863");
+    const int stopTop = find<QLabel>("L_Modbus_Slave_StopBits")->y();
+
+    const LayoutCase cases[] = {{0, true, false, false}, {1, true, false, true}, {2, false, true, false}};
+    QMap<int, int> masterHeight;
+    QMap<int, int> slaveHeight;
+    for (const LayoutCase& c : cases) {
+        modeList()->setCurrentIndex(-1);
+        modeList()->setCurrentIndex(c.mode); // as the user choosing it
+        EXPECT_EQ(shown("L_Modbus_Slave_ID_Device"), c.idDevice) << c.mode;
+        EXPECT_EQ(shown("E_Modbus_Slave_ID_Device"), c.idDevice) << c.mode;
+        EXPECT_EQ(shown("CB_Modbus_Slave_En_Broadcast"), c.broadcast) << c.mode;
+        EXPECT_TRUE(shown("CB_Modbus_Slave_NoException"));
+        EXPECT_EQ(shown("L_ModbusTCPMaster_FixIP"), c.fixIp) << c.mode;
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(shown(QString("E_ModbusTCPMaster_FixIP%1").arg(i)), c.fixIp) << c.mode;
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(shown(QString("E_ModbusTCPMaster_FixIP_Dot%1").arg(i)), c.fixIp) << c.mode;
+        for (const char* always :
+             {"E_ModbusTCPMaster_IP1", "E_ModbusTCPMaster_GAT4", "E_ModbusTCPMaster_Port",
+              "CB_ModbusTCPMaster_DontDisconnect", "L_Modbus_Slave_StopBits"})
+            EXPECT_TRUE(shown(always)) << always << " in mode " << c.mode;
+
+        // The row under Stop Bits holds ID Device or the broadcast box; no exception below it.
+        if (c.idDevice) {
+            EXPECT_EQ(find<QLabel>("L_Modbus_Slave_ID_Device")->y(), stopTop + 28);
+            EXPECT_EQ(edit("E_Modbus_Slave_ID_Device")->y(), stopTop + 25);
+        } else {
+            EXPECT_EQ(check("CB_Modbus_Slave_En_Broadcast")->y(), stopTop + 28);
+        }
+        EXPECT_EQ(check("CB_Modbus_Slave_NoException")->y(), stopTop + 56);
+        masterHeight[c.mode] = master->height();
+        slaveHeight[c.mode] = slave->height();
+
+        // Panels stay stacked without gaps or overlaps.
+        EXPECT_EQ(slave->y(), opMode->y() + opMode->height());
+        EXPECT_EQ(master->y(), slave->y() + slave->height());
+    }
+    EXPECT_EQ(masterHeight[1], masterHeight[0] + 28);
+    EXPECT_EQ(masterHeight[2], masterHeight[0]);
+    EXPECT_EQ(slaveHeight[0], slaveHeight[2]);
+    const int noExceptionBottom = check("CB_Modbus_Slave_NoException")->geometry().bottom() + 1;
+    EXPECT_EQ(slave->height(), noExceptionBottom + CategoryPanel::HeaderHeight + 12);
+    EXPECT_TRUE(dlg->Is_Change());
+}
+
+TEST_F(ParGen2Test, PanelsCollapseAndExpand) {
+    dlg->show();
+    auto* slave = find<CategoryPanel>("CP_Modbus_Slave");
+    auto* master = find<CategoryPanel>("CP_Modbus_TCP_Master");
+    const int expanded = slave->height();
+    slave->header()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(slave->isExpanded());
+    EXPECT_EQ(slave->height(), CategoryPanel::HeaderHeight);
+    EXPECT_FALSE(shown("CB_Modbus_Slave_Serial"));
+    EXPECT_EQ(master->y(), slave->y() + CategoryPanel::HeaderHeight);
+    slave->header()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(slave->height(), expanded);
+    EXPECT_TRUE(shown("CB_Modbus_Slave_Serial"));
+    EXPECT_FALSE(dlg->Is_Change()) << "folding a panel is no edit";
+}
+
+TEST_F(ParGen2Test, EveryEditSetsIsChange) {
+    std::vector<std::pair<QString, std::function<void()>>> edits = {
+        {"mode", [&] { modeList()->setCurrentIndex(1); }},
+        {"baud", [&] { list("CB_Modbus_Slave_Baudrate")->setCurrentIndex(3); }},
+        {"octet", [&] { QTest::keyClick(edit("E_ModbusTCPMaster_SM4"), Qt::Key_5); }},
+        {"id", [&] { edit("E_Modbus_Slave_ID_Device")->setText("2"); }},
+        {"gateway box", [&] { check("CB_ModbusTCPMaster_GAT")->click(); }},
+        {"no exception box", [&] { check("CB_Modbus_Slave_NoException")->click(); }},
+    };
+    dlg->show();
+    for (auto& [what, doEdit] : edits) {
+        dlg->FormShow();
+        ASSERT_FALSE(dlg->Is_Change()) << what.toStdString();
+        doEdit();
+        EXPECT_TRUE(dlg->Is_Change()) << what.toStdString();
+    }
+}
+
+TEST_F(ParGen2Test, CancelAsksOnlyAfterEdits) {
+    TempWorkspace::writeFile(parGenPath(), TempWorkspace::readFile(testDataPath("editors/ParGen_mode1.xml")));
+    const QByteArray before = TempWorkspace::readFile(parGenPath());
+
+    dlg->show();
+    dlg->Btn_CancelClick();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+
+    dlg->show();
+    edit("E_ModbusTCPMaster_Port")->setText("9999");
+    boxes.answers = {false};
+    dlg->Btn_CancelClick();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().question);
+    EXPECT_EQ(boxes.shown.first().text, "Do you want to exit without saving changes?");
+    EXPECT_TRUE(dlg->isVisible()) << "No keeps the dialog open";
+    EXPECT_EQ(edit("E_ModbusTCPMaster_Port")->text(), "9999");
+
+    boxes.answers = {true};
+    dlg->Btn_CancelClick();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_EQ(TempWorkspace::readFile(parGenPath()), before);
+
+    // The next showing reloads the file: the edit is gone.
+    dlg->show();
+    EXPECT_EQ(edit("E_ModbusTCPMaster_Port")->text(), "1502");
+}
+
+TEST_F(ParGen2Test, CloseBoxLeavesWithoutQuestionAndEscapeActsAsCancel) {
+    dlg->show();
+    edit("E_ModbusTCPMaster_Port")->setText("9999");
+    dlg->close();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_FALSE(QFileInfo::exists(parGenPath()));
+
+    dlg->show();
+    edit("E_ModbusTCPMaster_Port")->setText("9999");
+    boxes.answers = {false};
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().question);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+struct DotCase {
+    const char* field;
+    const char* focusAfter; // nullptr: the focus stays
+    int mode;
+};
+
+TEST_F(ParGen2Test, DotMovesToTheNextOctet) {
+    const DotCase cases[] = {
+        {"E_ModbusTCPMaster_IP1", "E_ModbusTCPMaster_IP2", 0},
+        {"E_ModbusTCPMaster_IP3", "E_ModbusTCPMaster_IP4", 0},
+        {"E_ModbusTCPMaster_IP4", "E_ModbusTCPMaster_SM1", 0},
+        {"E_ModbusTCPMaster_SM2", "E_ModbusTCPMaster_SM3", 0},
+        {"E_ModbusTCPMaster_SM4", "E_ModbusTCPMaster_GAT1", 0},
+        {"E_ModbusTCPMaster_GAT1", "E_ModbusTCPMaster_GAT2", 0},
+        {"E_ModbusTCPMaster_GAT4", nullptr, 0},
+        {"E_ModbusTCPMaster_FixIP1", "E_ModbusTCPMaster_FixIP2", 1},
+        {"E_ModbusTCPMaster_FixIP3", "E_ModbusTCPMaster_FixIP4", 1},
+        {"E_ModbusTCPMaster_FixIP4", nullptr, 1},
+    };
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    for (const DotCase& c : cases) {
+        modeList()->setCurrentIndex(c.mode);
+        QLineEdit* field = edit(c.field);
+        field->setFocus();
+        field->setText("12");
+        QTest::keyClick(field, Qt::Key_Period);
+        EXPECT_EQ(field->text(), "12") << c.field << ": the dot is never inserted";
+        QWidget* expected = c.focusAfter ? edit(c.focusAfter) : field;
+        EXPECT_EQ(dlg->focusWidget(), expected) << c.field;
+    }
+    // Other keys reach the octet fields; the dot reaches the other fields.
+    QLineEdit* ip = edit("E_ModbusTCPMaster_IP2");
+    ip->clear();
+    ip->setFocus();
+    QTest::keyClicks(ip, "2x5");
+    EXPECT_EQ(ip->text(), "2x5");
+    QLineEdit* port = edit("E_ModbusTCPMaster_Port");
+    port->clear();
+    port->setFocus();
+    QTest::keyClicks(port, "5.0");
+    EXPECT_EQ(port->text(), "5.0");
+    EXPECT_EQ(dlg->focusWidget(), port);
+}
+
+TEST_F(ParGen2Test, KeyPressSwallowsOnlyTheDot) {
+    QChar key = QLatin1Char('7');
+    dlg->KeyPress(edit("E_ModbusTCPMaster_IP1"), key);
+    EXPECT_EQ(key, QLatin1Char('7'));
+    key = QLatin1Char('.');
+    dlg->KeyPress(edit("E_ModbusTCPMaster_GAT4"), key);
+    EXPECT_TRUE(key.isNull());
+}
+
+TEST_F(ParGen2Test, WheelOverTheGroupScrollsIt) {
+    dlg->show();
+    modeList()->setCurrentIndex(1);
+    auto* group = find<QScrollArea>("CPG");
+    QScrollBar* bar = group->verticalScrollBar();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0) << "all three panels fit the window";
+    // A window too small for the panels, as with a larger system font.
+    dlg->setFixedSize(460, 400);
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 20);
+    const int saved = QApplication::wheelScrollLines();
+    QApplication::setWheelScrollLines(1);
+
+    const QPoint inside = group->viewport()->mapToGlobal(group->viewport()->rect().center());
+    const QPoint outside = find<QWidget>("P_Button")->mapToGlobal(QPoint(5, 5));
+    bar->setValue(0);
+    EXPECT_TRUE(dlg->FormMouseWheel(-120, inside));
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    EXPECT_TRUE(dlg->FormMouseWheel(120, inside));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(dlg->FormMouseWheel(-120, outside));
+    EXPECT_EQ(bar->value(), 0);
+
+    // A real wheel over a list in the group scrolls the group, not the list's choice.
+    QApplication::setWheelScrollLines(3);
+    QComboBox* baud = list("CB_Modbus_Slave_Baudrate");
+    const int index = baud->currentIndex();
+    const QPoint local = baud->rect().center();
+    QWheelEvent wheel(local, baud->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(baud, &wheel);
+    EXPECT_EQ(baud->currentIndex(), index);
+    EXPECT_GT(bar->value(), 0);
+    QApplication::setWheelScrollLines(saved);
+}
+
+// Renders the dialog in each mode when LUMARO_SHOT_DIR names a folder.
+TEST_F(ParGen2Test, Screenshots) {
+    const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set LUMARO_SHOT_DIR to render the dialog";
+    QDir().mkpath(dir);
+    dlg->show();
+    for (int mode = 0; mode < 3; ++mode) {
+        modeList()->setCurrentIndex(mode);
+        QApplication::processEvents();
+        EXPECT_TRUE(dlg->grab().save(QString("%1/pargen_mode%2.png").arg(dir).arg(mode)));
+    }
+    find<CategoryPanel>("CP_Operation_Mode_863")->setExpanded(false);
+    dlg->setFixedSize(460, 420);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->grab().save(QString("%1/pargen_collapsed_scrolling.png").arg(dir)));
+}
+
+} // namespace
