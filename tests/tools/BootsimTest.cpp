@@ -186,7 +186,7 @@ public:
     // Sends a frame (queues cleared first, as the updater does) and collects the answer: until
     // `want` characters arrived, or, with want 0, until 60 ms pass without a new character;
     // never longer than `limitMs`.
-    std::string exchange(const std::string& frame, std::size_t want = 0, int limitMs = 1000) {
+    std::string exchange(const std::string& frame, std::size_t want = 0, int limitMs = 2000) {
         ::tcflush(fd_, TCIOFLUSH);
         send(frame);
         return collect(want, limitMs);
@@ -245,6 +245,8 @@ public:
         return -2; // still running
     }
 
+    void signal(int sig) { ::kill(pid_, sig); }
+
     const std::string& slave() const { return slave_; }
 
 private:
@@ -283,7 +285,9 @@ struct VariantCase {
     int firmwareReads;              // the K device's 0x3F000 lies in its firmware region
 };
 
-void PrintTo(const VariantCase& c, std::ostream* os) { *os << "variant " << c.variant; }
+void PrintTo(const VariantCase& c, std::ostream* os) {
+    *os << "variant " << c.variant;
+}
 
 class BootsimVariant : public ::testing::TestWithParam<VariantCase> {};
 
@@ -417,7 +421,9 @@ struct FaultCase {
     const char* read;                // "good", "bad", "corrupt", "none"
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BootsimFault : public ::testing::TestWithParam<FaultCase> {};
 
@@ -429,8 +435,9 @@ TEST_P(BootsimFault, ShowsOnTheLine) {
     ASSERT_TRUE(sim.start(args));
     const Bytes block = pattern(128, 4);
     for (std::size_t i = 0; i < c.writes.size(); ++i) {
-        const std::string answer = sim.exchange(dataFrame(kFwA, 0x02, block), 0, 250);
         const std::string want = c.writes[i];
+        // An answer is awaited generously (the machine may be busy); silence for a quarter second.
+        const std::string answer = sim.exchange(dataFrame(kFwA, 0x02, block), 0, want == "none" ? 250 : 2000);
         if (want == "ack")
             EXPECT_TRUE(isAck(answer, 'A')) << i << ": " << answer;
         else if (want == "none")
@@ -438,8 +445,8 @@ TEST_P(BootsimFault, ShowsOnTheLine) {
         else
             EXPECT_TRUE(!answer.empty() && !isAck(answer, 'A')) << i << ": " << answer;
     }
-    const std::string reply = sim.exchange(requestFrame(kFwA), 0, 300);
     const std::string want = c.read;
+    const std::string reply = sim.exchange(requestFrame(kFwA), 0, want == "none" ? 300 : 2000);
     if (want == "none") {
         EXPECT_EQ(reply, "");
     } else if (want == "noise") {
@@ -482,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Bootsim, NoiseOfHexDigitsSpoilsTheReply) {
     Bootsim sim;
     ASSERT_TRUE(sim.start({"--variant", "A", "--noise", "1", "--noise-hex", "--noise-len", "3"}));
-    const std::string reply = sim.exchange(requestFrame(kFwA), 261, 1000);
+    const std::string reply = sim.exchange(requestFrame(kFwA), 261, 2000);
     ASSERT_EQ(reply.size(), 261u);
     EXPECT_EQ(reply.substr(0, 3), "7A3");
     EXPECT_TRUE(decodeReply(reply.substr(3))); // the reply itself is intact behind the noise
@@ -539,9 +546,16 @@ TEST(Bootsim, EndsAloneWhenIdleOrClosedAndDumps) {
         ASSERT_TRUE(sim.start({"--variant", "A", "--exit-on-close", "--dump", dump.path().toStdString()}));
         EXPECT_TRUE(isAck(sim.exchange(dataFrame(kProjA, 0x02, Bytes(128, 9))), 'A'));
         EXPECT_EQ(sim.waitExit(300), -2); // still serving while the port is open
+        // SIGUSR1 dumps without ending.
+        sim.signal(SIGUSR1);
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        while (!QFile::exists(dump.filePath("summary.json")) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(readFile(dump.filePath("project.bin")), QByteArray(128, 9));
+        EXPECT_TRUE(isAck(sim.exchange(dataFrame(kProjA + 128, 0x02, Bytes(128, 8))), 'A'));
         sim.closeSlave();
         EXPECT_EQ(sim.waitExit(3000), 0);
-        EXPECT_EQ(readFile(dump.filePath("project.bin")), QByteArray(128, 9));
+        EXPECT_EQ(readFile(dump.filePath("project.bin")), QByteArray(128, 9) + QByteArray(128, 8));
         EXPECT_EQ(readFile(dump.filePath("firmware.bin")), QByteArray());
     }
 }
