@@ -119,7 +119,7 @@ std::optional<Answer> Device::handleFrame(std::string_view frame) {
     else
         answer = handleData(n, *memType, *address, *command, *length, frame);
 
-    if (answer && options_.noise.contains(wellFormed)) {
+    if (answer && !answer->bytes.empty() && options_.noise.contains(wellFormed)) {
         static const char kText[] = {'\0', '\xFF', '?', '\n', 'z', '\x7F', ' ', 'x'};
         static const char kHex[] = "7A3E9C15";
         std::string prefix;
@@ -260,7 +260,7 @@ std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType,
         ++counters_.unanswered;
         log(n, command == kCmdDescriptor ? "descriptor" : "write", address, command, length,
             outcome + ", answer dropped");
-        return std::nullopt;
+        return Answer{Answer::Write, {}}; // the device did its work; only the answer is lost
     }
     log(n, command == kCmdDescriptor ? "descriptor" : "write", address, command, length, outcome);
     return answer;

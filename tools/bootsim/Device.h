@@ -29,8 +29,9 @@ class Device {
 public:
     explicit Device(const Options& options);
 
-    // One frame as received, without its carriage return. Returns what the device sends back
-    // (nothing for garbage, for a dropped answer, or once the device has fallen silent).
+    // One frame as received, without its carriage return. Returns what the device sends back:
+    // nothing for garbage or once the device has fallen silent, empty bytes for an answer that
+    // a fault drops (the device still spent its time on the frame).
     std::optional<Answer> handleFrame(std::string_view frame);
 
     // A line that grew past any frame's length before its carriage return: counted, not judged.
