@@ -18,7 +18,9 @@ namespace {
 
 constexpr int IcmpHeaderSize = 8;
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 quint16 checksum(const unsigned char* data, int size) {
     quint32 sum = 0;
@@ -36,7 +38,9 @@ void putBigEndian16(unsigned char* at, quint16 value) {
     at[1] = static_cast<unsigned char>(value);
 }
 
-quint16 getBigEndian16(const unsigned char* at) { return static_cast<quint16>(at[0] << 8 | at[1]); }
+quint16 getBigEndian16(const unsigned char* at) {
+    return static_cast<quint16>(at[0] << 8 | at[1]);
+}
 
 } // namespace
 

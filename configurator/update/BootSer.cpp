@@ -152,11 +152,11 @@ void TFBootSer::FormShow() {
 
 void TFBootSer::showPage(int page) {
     const bool first = page == 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5, CB_Com,
-                                                      Btn_COM_List, Btn_Cancel, Btn_Next})
+    for (QWidget* w : std::initializer_list<QWidget*>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5,
+                                                      CB_Com, Btn_COM_List, Btn_Cancel, Btn_Next})
         w->setVisible(first);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf, CB_Read_Conf, Btn_Update})
+    for (QWidget* w : std::initializer_list<QWidget*>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf,
+                                                      CB_Read_Conf, Btn_Update})
         w->setVisible(!first);
 }
 
@@ -166,7 +166,9 @@ void TFBootSer::update_ComPort() {
     CB_Com->setCurrentIndex(CB_Com->count() > 0 ? 0 : -1);
 }
 
-void TFBootSer::Btn_COM_ListClick() { update_ComPort(); }
+void TFBootSer::Btn_COM_ListClick() {
+    update_ComPort();
+}
 
 void TFBootSer::Btn_NextClick() {
     if (CB_Com->currentText().isEmpty()) {

@@ -132,7 +132,9 @@ void TFBootTCP::setEchoClient(platform::EchoClient* client) {
     m_client = client ? client : m_realClient.get();
 }
 
-void TFBootTCP::setCheckClock(CheckClock* clock) { m_clock = clock ? clock : m_realClock.get(); }
+void TFBootTCP::setCheckClock(CheckClock* clock) {
+    m_clock = clock ? clock : m_realClock.get();
+}
 
 void TFBootTCP::Set_Lang() {
     setWindowTitle(m_ctx.msg(57));
@@ -173,17 +175,21 @@ void TFBootTCP::FormShow() {
 
 void TFBootTCP::showPage(int page) {
     const bool first = page == 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3,
-                                                      Label4, L_Ping, Btn_Ping, LPing, Btn_Cancel, Btn_Next})
-        w->setVisible(first);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf, CB_Read_Conf, Btn_Update})
+         std::initializer_list<QWidget*>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4,
+                                         L_Ping, Btn_Ping, LPing, Btn_Cancel, Btn_Next})
+        w->setVisible(first);
+    for (QWidget* w : std::initializer_list<QWidget*>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf,
+                                                      CB_Read_Conf, Btn_Update})
         w->setVisible(!first);
 }
 
 bool TFBootTCP::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String(".")) {
-        QLineEdit* next = watched == E_IP1 ? E_IP2 : watched == E_IP2 ? E_IP3 : watched == E_IP3 ? E_IP4 : nullptr;
+        QLineEdit* next = watched == E_IP1   ? E_IP2
+                          : watched == E_IP2 ? E_IP3
+                          : watched == E_IP3 ? E_IP4
+                                             : nullptr;
         if (next) {
             if (next->isVisible() && next->isEnabled() && next->focusPolicy() != Qt::NoFocus)
                 next->setFocus(Qt::TabFocusReason);
@@ -262,5 +268,6 @@ void TFBootTCP::LbButton4Click() {
         return;
     }
     if (m_ctx.launcher)
-        m_ctx.launcher->Start_Program(m_ctx.state.Dir_Program + QStringLiteral("/Ethernet_Update"), QString(), 0);
+        m_ctx.launcher->Start_Program(m_ctx.state.Dir_Program + QStringLiteral("/Ethernet_Update"), QString(),
+                                      0);
 }

@@ -8,7 +8,8 @@ void RealCheckClock::pause(int ms) {
     QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-ConnectionCheckResult runConnectionCheck(platform::EchoClient& client, const QString& host, CheckClock& clock) {
+ConnectionCheckResult runConnectionCheck(platform::EchoClient& client, const QString& host,
+                                         CheckClock& clock) {
     ConnectionCheckResult r;
     try {
         const qint64 start = clock.nowMs();

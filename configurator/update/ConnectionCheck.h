@@ -41,4 +41,5 @@ inline constexpr int CheckRepliesWanted = 2;
 inline constexpr int CheckPollMs = 10;
 
 // `host` is the address text; it is also the data of every echo.
-ConnectionCheckResult runConnectionCheck(platform::EchoClient& client, const QString& host, CheckClock& clock);
+ConnectionCheckResult runConnectionCheck(platform::EchoClient& client, const QString& host,
+                                         CheckClock& clock);

@@ -121,9 +121,13 @@ void addIndented(QVBoxLayout* column, QWidget* widget, int indent) {
     column->addLayout(row);
 }
 
-UserInputBlocker::UserInputBlocker() { qApp->installEventFilter(this); }
+UserInputBlocker::UserInputBlocker() {
+    qApp->installEventFilter(this);
+}
 
-UserInputBlocker::~UserInputBlocker() { qApp->removeEventFilter(this); }
+UserInputBlocker::~UserInputBlocker() {
+    qApp->removeEventFilter(this);
+}
 
 bool UserInputBlocker::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
