@@ -39,4 +39,17 @@ public:
     QStringList names;
 };
 
+// Another listing with a few names added after its own, e.g. the machine's ports
+// plus the pseudo-terminal of a simulated device.
+class ExtendedSerialPortLister : public SerialPortLister {
+public:
+    ExtendedSerialPortLister(SerialPortLister& base, QStringList extraNames)
+        : m_base(base), m_extraNames(std::move(extraNames)) {}
+    QStringList EnumPorts() override { return m_base.EnumPorts() + m_extraNames; }
+
+private:
+    SerialPortLister& m_base;
+    QStringList m_extraNames;
+};
+
 } // namespace platform

@@ -188,7 +188,17 @@ void TFBootSer::Btn_UpdateClick() {
     request.dirMaster = m_ctx.state.Dir_Master;
     request.dirConf = m_ctx.state.Dir_Conf;
     // Folders with blanks stay one parameter each: the launcher splits with the updater's rules.
-    const QString commandLine = platform::joinCommandLine(serialUpdaterArguments(request));
+    const QStringList arguments = serialUpdaterArguments(request);
+    for (const QString& argument : arguments) {
+        if (argument.contains(QLatin1Char('"'))) {
+            // Those rules have no way to pass a double quote: the updater would get other folders.
+            Show_Error(this, QStringLiteral("\"%1\" holds a double quote, which the serial updater's command "
+                                            "line cannot pass on. Rename the folder and try again.")
+                                 .arg(argument));
+            return;
+        }
+    }
+    const QString commandLine = platform::joinCommandLine(arguments);
     if (m_ctx.launcher)
         m_ctx.launcher->Start_Program(m_ctx.state.Dir_Program + QStringLiteral("/Ser_94863_Update"),
                                       commandLine, 0);

@@ -73,6 +73,14 @@ TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
     column->addLayout(addressRow);
     for (QLineEdit* edit : {E_IP1, E_IP2, E_IP3})
         edit->installEventFilter(this);
+    // A checked address that the user then changes is no longer checked.
+    for (QLineEdit* edit : {E_IP1, E_IP2, E_IP3, E_IP4})
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            if (m_eseguiPing) {
+                m_eseguiPing = false;
+                LPing->clear();
+            }
+        });
 
     column->addSpacing(8);
     L_Ping = new QLabel(body);

@@ -206,3 +206,24 @@ TEST_F(BootSerTest, APseudoTerminalCanStandInForTheDevice) {
     EXPECT_TRUE(QFileInfo::exists(parameters[0]));
     ::close(master);
 }
+
+TEST_F(BootSerTest, AFolderWithADoubleQuoteIsRefusedNotMangled) {
+    ws.ctx.state.Dir_Conf = ws.ctx.state.Dir_Projects + QStringLiteral("/Plant \"A\"");
+    dlg->show();
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    ASSERT_EQ(boxesShown.errors().size(), 1);
+    EXPECT_TRUE(boxesShown.errors()[0].contains(QLatin1String("Plant \"A\"/bin/")));
+}
+
+TEST_F(BootSerTest, ThePortListCanTakeExtraNamesAfterTheMachinesPorts) {
+    platform::ExtendedSerialPortLister extended(ports, QStringList{"pts/3"});
+    dlg->setPortLister(&extended);
+    dlg->show();
+    EXPECT_EQ(comItems(), (QStringList{"ttyS0", "ttyUSB0", "pts/3"}));
+    child<QComboBox>("CB_Com")->setCurrentIndex(2);
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_EQ(updaterParameters().value(0), QStringLiteral("/dev/pts/3"));
+}

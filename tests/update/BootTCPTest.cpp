@@ -335,3 +335,18 @@ TEST_F(BootTCPTest, AParameterFileThatCannotBeWrittenStopsTheUpdate) {
     EXPECT_TRUE(boxesShown.errors()[0].contains(QLatin1String("gone/Ethernet_Update.xml")));
     EXPECT_TRUE(launcher.calls.isEmpty()); // never an updater working from a stale file
 }
+
+TEST_F(BootTCPTest, ChangingTheAddressAfterTheCheckAsksForANewCheck) {
+    answerEveryEcho();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    dlg->LbButton1Click();
+    ASSERT_TRUE(dlg->Esegui_Ping());
+    edit(4)->setFocus();
+    QTest::keyClick(edit(4), Qt::Key_Backspace); // the user edits the checked address
+    EXPECT_FALSE(dlg->Esegui_Ping());
+    EXPECT_TRUE(pingText().isEmpty());
+    dlg->LbButton2Click();
+    EXPECT_EQ(boxesShown.errors(), QStringList{"Device not found in network"});
+    EXPECT_EQ(ws.ctx.state.Last_IP_Address, QStringLiteral("10.1.2.3")); // the unchecked one is not kept
+}
