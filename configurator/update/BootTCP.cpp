@@ -1,0 +1,281 @@
+#include "configurator/update/BootTCP.h"
+
+#include "configurator/project/AtomicFile.h"
+#include "configurator/project/FileError.h"
+#include "configurator/shell/MessageBoxes.h"
+#include "configurator/update/ConnectionCheck.h"
+#include "configurator/update/EthernetUpdateFile.h"
+#include "configurator/update/UpdateDialogParts.h"
+#include "platform/EchoClient.h"
+#include "platform/ProgramLauncher.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+using namespace update_ui;
+
+namespace {
+
+QCheckBox* makeCheckBox(QWidget* parent, const char* name) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(true);
+    return box;
+}
+
+const QColor Green(0x00, 0x80, 0x00);
+const QColor Red(0xFF, 0x00, 0x00);
+
+} // namespace
+
+TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_realClient(std::make_unique<platform::IcmpEchoClient>()),
+      m_realClock(std::make_unique<RealCheckClock>()), m_client(m_realClient.get()),
+      m_clock(m_realClock.get()) {
+    setObjectName(QStringLiteral("FBootTCP"));
+    QVBoxLayout* top = setUpDialog(this);
+    top->addWidget(makeTitlePanel(this, &L_SW_Code, &L_SW_Desc));
+
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 10, 12, 4);
+    column->setSpacing(4);
+
+    L_IP_Address = new QLabel(body);
+    L_IP_Address->setObjectName(QStringLiteral("L_IP_Address"));
+    column->addWidget(L_IP_Address);
+
+    auto* addressRow = new QHBoxLayout;
+    addressRow->setContentsMargins(16, 0, 0, 0);
+    addressRow->setSpacing(3);
+    QLineEdit** edits[] = {&E_IP1, &E_IP2, &E_IP3, &E_IP4};
+    QLabel** dots[] = {&Label2, &Label3, &Label4};
+    for (int i = 0; i < 4; ++i) {
+        auto* edit = new QLineEdit(QStringLiteral("0"), body);
+        edit->setObjectName(QStringLiteral("E_IP%1").arg(i + 1));
+        edit->setFixedWidth(40);
+        edit->setAlignment(Qt::AlignCenter);
+        *edits[i] = edit;
+        addressRow->addWidget(edit);
+        if (i < 3) {
+            auto* dot = new QLabel(QStringLiteral("."), body);
+            dot->setObjectName(QStringLiteral("Label%1").arg(i + 2));
+            *dots[i] = dot;
+            addressRow->addWidget(dot);
+        }
+    }
+    addressRow->addStretch(1);
+    column->addLayout(addressRow);
+    for (QLineEdit* edit : {E_IP1, E_IP2, E_IP3})
+        edit->installEventFilter(this);
+    // A checked address that the user then changes is no longer checked.
+    for (QLineEdit* edit : {E_IP1, E_IP2, E_IP3, E_IP4})
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            if (m_eseguiPing) {
+                m_eseguiPing = false;
+                LPing->clear();
+            }
+        });
+
+    column->addSpacing(8);
+    L_Ping = new QLabel(body);
+    L_Ping->setObjectName(QStringLiteral("L_Ping"));
+    column->addWidget(L_Ping);
+    Btn_Ping = makeButton(body, "Btn_Ping");
+    LPing = new QLabel(body);
+    LPing->setObjectName(QStringLiteral("LPing"));
+    QFont bold = LPing->font();
+    bold.setBold(true);
+    LPing->setFont(bold);
+    auto* pingRow = new QHBoxLayout;
+    pingRow->setContentsMargins(16, 0, 0, 0);
+    pingRow->setSpacing(10);
+    pingRow->addWidget(Btn_Ping);
+    pingRow->addWidget(LPing, 1);
+    column->addLayout(pingRow);
+
+    L_Options = new QLabel(body);
+    L_Options->setObjectName(QStringLiteral("L_Options"));
+    L_Options->setFont(bold);
+    CB_Firmware = makeCheckBox(body, "CB_Firmware");
+    CB_Read_Firm = makeCheckBox(body, "CB_Read_Firm");
+    CB_Conf = makeCheckBox(body, "CB_Conf");
+    CB_Read_Conf = makeCheckBox(body, "CB_Read_Conf");
+    column->addWidget(L_Options);
+    addIndented(column, CB_Firmware, 16);
+    addIndented(column, CB_Read_Firm, 36);
+    addIndented(column, CB_Conf, 16);
+    addIndented(column, CB_Read_Conf, 36);
+    column->addStretch(1);
+    top->addWidget(body, 1);
+
+    QBoxLayout* buttons = nullptr;
+    top->addWidget(makeButtonPanel(this, &buttons));
+    Btn_Update = makeButton(this, "Btn_Update");
+    Btn_Cancel = makeButton(this, "Btn_Cancel");
+    Btn_Next = makeButton(this, "Btn_Next");
+    buttons->addWidget(Btn_Update);
+    buttons->addStretch(1);
+    buttons->addWidget(Btn_Cancel);
+    buttons->addWidget(Btn_Next);
+
+    connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
+    connect(Btn_Update, &QPushButton::clicked, this, &TFBootTCP::LbButton4Click);
+
+    L_SW_Code->setText(m_ctx.state.SW_Code);
+    Set_Lang();
+    showPage(1);
+}
+
+TFBootTCP::~TFBootTCP() = default;
+
+void TFBootTCP::setEchoClient(platform::EchoClient* client) {
+    m_client = client ? client : m_realClient.get();
+}
+
+void TFBootTCP::setCheckClock(CheckClock* clock) {
+    m_clock = clock ? clock : m_realClock.get();
+}
+
+void TFBootTCP::Set_Lang() {
+    setWindowTitle(m_ctx.msg(57));
+    L_SW_Desc->setText(m_ctx.msg(57));
+    L_Ping->setText(m_ctx.msg(59));
+    Btn_Ping->setText(m_ctx.msg(60));
+    Btn_Cancel->setText(m_ctx.msg(61));
+    Btn_Next->setText(m_ctx.msg(62));
+    L_Options->setText(m_ctx.msg(63));
+    CB_Firmware->setText(m_ctx.msg(64));
+    CB_Read_Firm->setText(m_ctx.msg(65));
+    CB_Conf->setText(m_ctx.msg(66));
+    CB_Read_Conf->setText(m_ctx.msg(67));
+    Btn_Update->setText(m_ctx.msg(68));
+}
+
+void TFBootTCP::showEvent(QShowEvent* event) {
+    // Only our own show, not the window system restoring a minimised window.
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFBootTCP::FormShow() {
+    showPage(1);
+    LPing->clear();
+    const QString& last = m_ctx.state.Last_IP_Address;
+    QString ip1, ip2, ip3, ip4;
+    if (!last.isEmpty() && Valid_IP(last, ip1, ip2, ip3, ip4)) {
+        E_IP1->setText(ip1);
+        E_IP2->setText(ip2);
+        E_IP3->setText(ip3);
+        E_IP4->setText(ip4);
+    }
+    L_IP_Address->setText(m_ctx.msg(58) + QStringLiteral("VI94863"));
+    m_eseguiPing = false;
+}
+
+void TFBootTCP::showPage(int page) {
+    const bool first = page == 1;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4,
+                                         L_Ping, Btn_Ping, LPing, Btn_Cancel, Btn_Next})
+        w->setVisible(first);
+    for (QWidget* w : std::initializer_list<QWidget*>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf,
+                                                      CB_Read_Conf, Btn_Update})
+        w->setVisible(!first);
+}
+
+bool TFBootTCP::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String(".")) {
+        QLineEdit* next = watched == E_IP1   ? E_IP2
+                          : watched == E_IP2 ? E_IP3
+                          : watched == E_IP3 ? E_IP4
+                                             : nullptr;
+        if (next) {
+            if (next->isVisible() && next->isEnabled() && next->focusPolicy() != Qt::NoFocus)
+                next->setFocus(Qt::TabFocusReason);
+            return true; // the dot itself is never typed into the first three boxes
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString TFBootTCP::ipAddressText() const {
+    return QStringList{E_IP1->text(), E_IP2->text(), E_IP3->text(), E_IP4->text()}.join(QLatin1Char('.'));
+}
+
+void TFBootTCP::showPingResult(int message, const QColor& colour) {
+    QPalette palette = LPing->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    LPing->setPalette(palette);
+    LPing->setText(m_ctx.msg(message));
+}
+
+void TFBootTCP::LbButton1Click() {
+    m_eseguiPing = false;
+    m_ping = 0;
+    LPing->setToolTip(QString());
+    ConnectionCheckResult result;
+    {
+        // Up to 10 s of echoes: the windows repaint, the user waits.
+        UserInputBlocker blockInput;
+        result = runConnectionCheck(*m_client, ipAddressText(), *m_clock);
+    }
+    m_ping = result.ping_;
+    switch (result.outcome) {
+    case ConnectionCheckResult::Found:
+        m_eseguiPing = true;
+        showPingResult(69, Green);
+        break;
+    case ConnectionCheckResult::NotFound:
+        showPingResult(70, Red);
+        break;
+    case ConnectionCheckResult::Failed:
+        showPingResult(71, Red);
+        LPing->setToolTip(result.error); // the reason, for whoever looks closer
+        break;
+    }
+}
+
+void TFBootTCP::LbButton2Click() {
+    if (!m_eseguiPing) {
+        Show_Error(this, m_ctx.msg(72));
+        return;
+    }
+    showPage(2);
+    m_ctx.state.Last_IP_Address = ipAddressText();
+}
+
+void TFBootTCP::Compile_XML_Parameter_841() {
+    EthernetUpdateRequest request;
+    request.ipAddress = ipAddressText();
+    request.dirMaster = m_ctx.state.Dir_Master;
+    request.dirConf = m_ctx.state.Dir_Conf;
+    request.firmware = CB_Firmware->isChecked();
+    request.readFirmware = CB_Read_Firm->isChecked();
+    request.configuration = CB_Conf->isChecked();
+    request.readConfiguration = CB_Read_Conf->isChecked();
+    project::writeFileAtomically(m_ctx.state.Dir_Program + QLatin1Char('/') +
+                                     QLatin1String(EthernetParameterFileName),
+                                 ::Compile_XML_Parameter_841(request));
+}
+
+void TFBootTCP::LbButton4Click() {
+    try {
+        Compile_XML_Parameter_841();
+    } catch (const FileError& e) {
+        // Without its parameter file the Ethernet updater would work from a stale one.
+        Show_Error(this, e.text());
+        return;
+    }
+    if (m_ctx.launcher)
+        m_ctx.launcher->Start_Program(m_ctx.state.Dir_Program + QStringLiteral("/Ethernet_Update"), QString(),
+                                      0);
+}

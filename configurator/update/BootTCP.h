@@ -1,0 +1,85 @@
+#pragma once
+
+#include "configurator/shell/AppContext.h"
+#include "configurator/shell/LangAware.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class CheckClock;
+
+namespace platform {
+class EchoClient;
+}
+
+// The update over Ethernet: page 1 takes the device's address and checks by
+// ping that it answers, page 2 picks what to update, writes the parameter file
+// "Ethernet_Update.xml" and starts the Ethernet updater.
+class TFBootTCP : public QDialog, public LangAware {
+    Q_OBJECT
+public:
+    explicit TFBootTCP(AppContext& ctx, QWidget* parent = nullptr);
+    ~TFBootTCP() override;
+
+    void Set_Lang() override;
+
+    // The echo client and the clock of the connection check; nullptr restores the
+    // real ones. The dialog does not take ownership.
+    void setEchoClient(platform::EchoClient* client);
+    void setCheckClock(CheckClock* clock);
+
+    void FormShow();
+    void LbButton1Click(); // Btn_Ping: the connection check
+    void LbButton2Click(); // Btn_Next
+    void LbButton4Click(); // Btn_Update
+    // Writes the parameter file into the workspace folder; throws FileError.
+    void Compile_XML_Parameter_841();
+
+    bool Esegui_Ping() const { return m_eseguiPing; }
+    int ping_() const { return m_ping; }
+    // The four edit texts joined by ".".
+    QString ipAddressText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showPage(int page);
+    void showPingResult(int message, const QColor& colour);
+
+    AppContext& m_ctx;
+    std::unique_ptr<platform::EchoClient> m_realClient;
+    std::unique_ptr<CheckClock> m_realClock;
+    platform::EchoClient* m_client;
+    CheckClock* m_clock;
+    bool m_eseguiPing = false;
+    int m_ping = 0;
+
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* L_IP_Address;
+    QLineEdit* E_IP1;
+    QLineEdit* E_IP2;
+    QLineEdit* E_IP3;
+    QLineEdit* E_IP4;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* L_Ping;
+    QPushButton* Btn_Ping;
+    QLabel* LPing;
+    QLabel* L_Options;
+    QCheckBox* CB_Firmware;
+    QCheckBox* CB_Read_Firm;
+    QCheckBox* CB_Conf;
+    QCheckBox* CB_Read_Conf;
+    QPushButton* Btn_Cancel;
+    QPushButton* Btn_Next;
+    QPushButton* Btn_Update;
+};

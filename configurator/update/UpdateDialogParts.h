@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+class QBoxLayout;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// What the two update dialogs share: their font, the title panel, the button
+// panel, indented rows, and a guard that keeps the user out while a wait runs.
+namespace update_ui {
+
+inline constexpr int ClientWidth = 350;
+inline constexpr int ClientHeight = 233;
+
+// Sets the dialog's fixed client size, border and font; returns its top-level layout.
+QVBoxLayout* setUpDialog(QDialog* dialog);
+
+// The title panel `P_Title` with `L_SW_Code` (large grey) and `L_SW_Desc` (grey bold).
+QWidget* makeTitlePanel(QWidget* parent, QLabel** swCode, QLabel** swDesc);
+
+// The button panel `P_Button`; the caller adds the buttons to the returned layout.
+QWidget* makeButtonPanel(QWidget* parent, QBoxLayout** buttons);
+
+QPushButton* makeButton(QWidget* parent, const char* objectName);
+
+// Adds `widget` to `column`, `indent` pixels from its left edge.
+void addIndented(QVBoxLayout* column, QWidget* widget, int indent);
+
+// While it lives, no keyboard, mouse or close request reaches any window; paint
+// and timer events still run.
+class UserInputBlocker : public QObject {
+public:
+    UserInputBlocker();
+    ~UserInputBlocker() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace update_ui

@@ -1,0 +1,229 @@
+#include "configurator/update/BootSer.h"
+#include "platform/CommandLine.h"
+#include "platform/SerialPortList.h"
+#include "tests/support/FakeLauncher.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/TempWorkspace.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BootSerTest : public ::testing::Test {
+protected:
+    BootSerTest() {
+        ws.ctx.launcher = &launcher;
+        ws.makeConfiguration(QStringLiteral("Plant 1"));
+        ports.names = QStringList{"ttyS0", "ttyUSB0"};
+        dlg = std::make_unique<TFBootSer>(ws.ctx);
+        dlg->setPortLister(&ports);
+    }
+
+    template <class T> T* child(const char* name) {
+        T* w = dlg->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QStringList comItems() {
+        QStringList items;
+        for (int i = 0; i < child<QComboBox>("CB_Com")->count(); ++i)
+            items.append(child<QComboBox>("CB_Com")->itemText(i));
+        return items;
+    }
+    bool onFirstPage() {
+        const bool first = !child<QPushButton>("Btn_Next")->isHidden();
+        for (const char* name : {"L_Steps1", "L_Steps2", "L_Steps3", "L_Steps4", "L_Steps5"})
+            EXPECT_EQ(first, !child<QLabel>(name)->isHidden()) << name;
+        EXPECT_EQ(first, !child<QComboBox>("CB_Com")->isHidden());
+        EXPECT_EQ(first, !child<QPushButton>("Btn_COM_List")->isHidden());
+        EXPECT_EQ(first, !child<QPushButton>("Btn_Cancel")->isHidden());
+        EXPECT_EQ(first, child<QLabel>("L_Options")->isHidden());
+        for (const char* name : {"CB_Firmware", "CB_Read_Firm", "CB_Conf", "CB_Read_Conf"})
+            EXPECT_EQ(first, child<QCheckBox>(name)->isHidden()) << name;
+        EXPECT_EQ(first, child<QPushButton>("Btn_Update")->isHidden());
+        return first;
+    }
+    void setBoxes(bool fw, bool fr, bool pw, bool pr) {
+        child<QCheckBox>("CB_Firmware")->setChecked(fw);
+        child<QCheckBox>("CB_Read_Firm")->setChecked(fr);
+        child<QCheckBox>("CB_Conf")->setChecked(pw);
+        child<QCheckBox>("CB_Read_Conf")->setChecked(pr);
+    }
+    // The parameters the serial updater gets from the one start recorded.
+    QStringList updaterParameters() {
+        EXPECT_EQ(launcher.calls.size(), 1);
+        return launcher.calls.isEmpty() ? QStringList()
+                                        : platform::splitCommandLine(launcher.calls[0].parameter);
+    }
+
+    TempWorkspace ws;
+    FakeMessageBoxes boxesShown;
+    FakeLauncher launcher;
+    platform::FixedSerialPortLister ports;
+    std::unique_ptr<TFBootSer> dlg;
+};
+
+} // namespace
+
+TEST_F(BootSerTest, CreatedWithItsTextsAndEveryBoxChecked) {
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Update Device by Serial"));
+    EXPECT_EQ(child<QLabel>("L_SW_Code")->text(), QStringLiteral("DI94863"));
+    EXPECT_EQ(child<QLabel>("L_SW_Desc")->text(), ws.ctx.msg(74));
+    EXPECT_EQ(child<QLabel>("L_Steps3")->text(), ws.ctx.msg(77));
+    EXPECT_EQ(child<QPushButton>("Btn_COM_List")->toolTip(), QStringLiteral("Update COM Ports List"));
+    EXPECT_TRUE(child<QPushButton>("Btn_COM_List")->text().isEmpty());
+    EXPECT_EQ(child<QPushButton>("Btn_Update")->text(), QStringLiteral("Execute Update Firmware"));
+    for (const char* name : {"CB_Firmware", "CB_Read_Firm", "CB_Conf", "CB_Read_Conf"})
+        EXPECT_TRUE(child<QCheckBox>(name)->isChecked()) << name;
+    EXPECT_EQ(dlg->size(), QSize(350, 233));
+
+    ws.ctx.messages.setText(80, QStringLiteral("Aggiorna elenco porte"));
+    ws.ctx.messages.setText(88, QStringLiteral("Esegui"));
+    dlg->Set_Lang();
+    EXPECT_EQ(child<QPushButton>("Btn_COM_List")->toolTip(), QStringLiteral("Aggiorna elenco porte"));
+    EXPECT_EQ(child<QPushButton>("Btn_Update")->text(), QStringLiteral("Esegui"));
+}
+
+TEST_F(BootSerTest, EveryShowingListsThePortsAfreshAndStartsOnPageOne) {
+    dlg->show();
+    EXPECT_EQ(comItems(), (QStringList{"ttyS0", "ttyUSB0"}));
+    EXPECT_EQ(child<QComboBox>("CB_Com")->currentText(), QStringLiteral("ttyS0"));
+    EXPECT_FALSE(child<QComboBox>("CB_Com")->isEditable());
+    EXPECT_TRUE(onFirstPage());
+    child<QComboBox>("CB_Com")->setCurrentIndex(1);
+    dlg->Btn_NextClick();
+    EXPECT_FALSE(onFirstPage());
+
+    ports.names = QStringList{"ttyACM0"};
+    dlg->hide();
+    dlg->show();
+    EXPECT_TRUE(onFirstPage());
+    EXPECT_EQ(comItems(), QStringList{"ttyACM0"});
+    EXPECT_EQ(child<QComboBox>("CB_Com")->currentIndex(), 0);
+}
+
+TEST_F(BootSerTest, RefreshButtonRelistsThePorts) {
+    dlg->show();
+    ports.names = QStringList{"ttyUSB0", "ttyUSB1", "ttyUSB2"};
+    QTest::mouseClick(child<QPushButton>("Btn_COM_List"), Qt::LeftButton);
+    EXPECT_EQ(comItems(), (QStringList{"ttyUSB0", "ttyUSB1", "ttyUSB2"}));
+    EXPECT_EQ(child<QComboBox>("CB_Com")->currentText(), QStringLiteral("ttyUSB0"));
+}
+
+TEST_F(BootSerTest, NoPortShowsMessage224AndStays) {
+    ports.names.clear();
+    dlg->show();
+    EXPECT_EQ(child<QComboBox>("CB_Com")->currentIndex(), -1);
+    QTest::mouseClick(child<QPushButton>("Btn_Next"), Qt::LeftButton);
+    EXPECT_EQ(boxesShown.errors(), QStringList{"Error! Select the COM port to use for the Update"});
+    EXPECT_TRUE(onFirstPage());
+    EXPECT_TRUE(launcher.calls.isEmpty());
+}
+
+TEST_F(BootSerTest, CheckBoxesKeepTheUsersChoiceAcrossShowings) {
+    dlg->show();
+    dlg->Btn_NextClick();
+    setBoxes(false, true, false, false);
+    dlg->hide();
+    dlg->show();
+    dlg->Btn_NextClick();
+    EXPECT_FALSE(child<QCheckBox>("CB_Firmware")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("CB_Read_Firm")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("CB_Conf")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("CB_Read_Conf")->isChecked());
+}
+
+struct OptionCase {
+    bool fw, fr, pw, pr;
+    const char* words; // parameters 2..5
+};
+
+class BootSerOptions : public BootSerTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(BootSerOptions, SevenParametersReachTheUpdaterEvenWithBlanksInTheFolders) {
+    const OptionCase& c = GetParam();
+    // Blanks in both folders, and a MASTER folder path of its own with a blank too.
+    ws.ctx.state.Dir_Master = ws.path() + QStringLiteral("/MASTER files");
+    dlg->show();
+    child<QComboBox>("CB_Com")->setCurrentIndex(1);
+    dlg->Btn_NextClick();
+    setBoxes(c.fw, c.fr, c.pw, c.pr);
+    QTest::mouseClick(child<QPushButton>("Btn_Update"), Qt::LeftButton);
+
+    QStringList expected{QStringLiteral("/dev/ttyUSB0")};
+    expected += QString::fromLatin1(c.words).split(' ');
+    expected +=
+        {ws.path() + QStringLiteral("/MASTER files"), ws.path() + QStringLiteral("/PROJECTS/Plant 1/bin/")};
+    EXPECT_EQ(updaterParameters(), expected);
+    EXPECT_EQ(launcher.calls[0].program, ws.path() + QStringLiteral("/Ser_94863_Update"));
+    EXPECT_EQ(launcher.calls[0].tipo, 0);
+    EXPECT_FALSE(onFirstPage()); // the dialog stays on page 2 afterwards
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BootSerOptions,
+                         ::testing::Values(OptionCase{true, true, true, true, "FW FR PW PR"},
+                                           OptionCase{false, false, false, false, "NO NO NO NO"},
+                                           // Read-back boxes are passed on as they stand.
+                                           OptionCase{false, true, true, false, "NO FR PW NO"},
+                                           OptionCase{true, false, false, true, "FW NO NO PR"}));
+
+TEST_F(BootSerTest, FoldersWithoutBlanksStillGiveSevenParameters) {
+    ws.ctx.state.Dir_Master = QStringLiteral("/opt/lumaro/MASTER");
+    ws.ctx.state.Dir_Conf = QStringLiteral("/opt/lumaro/PROJECTS/P1");
+    dlg->show();
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_EQ(updaterParameters(), (QStringList{"/dev/ttyS0", "FW", "FR", "PW", "PR", "/opt/lumaro/MASTER",
+                                                "/opt/lumaro/PROJECTS/P1/bin/"}));
+}
+
+TEST_F(BootSerTest, APseudoTerminalCanStandInForTheDevice) {
+    // The seam for a simulated device: a lister that names the pseudo-terminal.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    ASSERT_TRUE(slave.startsWith(QLatin1String("/dev/")));
+    ports.names = QStringList{slave.mid(5)}; // e.g. "pts/3"
+    dlg->show();
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    const QStringList parameters = updaterParameters();
+    ASSERT_EQ(parameters.size(), 7);
+    EXPECT_EQ(parameters[0], slave);
+    EXPECT_TRUE(QFileInfo::exists(parameters[0]));
+    ::close(master);
+}
+
+TEST_F(BootSerTest, AFolderWithADoubleQuoteIsRefusedNotMangled) {
+    ws.ctx.state.Dir_Conf = ws.ctx.state.Dir_Projects + QStringLiteral("/Plant \"A\"");
+    dlg->show();
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    ASSERT_EQ(boxesShown.errors().size(), 1);
+    EXPECT_TRUE(boxesShown.errors()[0].contains(QLatin1String("Plant \"A\"/bin/")));
+}
+
+TEST_F(BootSerTest, ThePortListCanTakeExtraNamesAfterTheMachinesPorts) {
+    platform::ExtendedSerialPortLister extended(ports, QStringList{"pts/3"});
+    dlg->setPortLister(&extended);
+    dlg->show();
+    EXPECT_EQ(comItems(), (QStringList{"ttyS0", "ttyUSB0", "pts/3"}));
+    child<QComboBox>("CB_Com")->setCurrentIndex(2);
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_EQ(updaterParameters().value(0), QStringLiteral("/dev/pts/3"));
+}
