@@ -73,6 +73,7 @@ void ConfigurationCompiler::putBoth(Field inParameters, Field inKHeader, std::ui
 void ConfigurationCompiler::Compile_Configuration() {
     // A compile that stops half-way leaves a mix of old and new images: never save those.
     m_compiled = false;
+    m_sources.reset();
     Build_Bank_A();
 
     // Standard layout: bank1.bin, bank2.bin and the K image.

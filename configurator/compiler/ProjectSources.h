@@ -41,6 +41,12 @@ public:
     explicit ProjectSources(ProjectPaths paths) : m_paths(std::move(paths)) {}
 
     const ProjectPaths& paths() const { return m_paths; }
+    // Forgets what was read: the next compile reads the files afresh.
+    void reset() {
+        m_parGen = {};
+        m_var = {};
+        m_routing = {};
+    }
 
     const ParGenSource& parGen();
     const TableSource& var();
