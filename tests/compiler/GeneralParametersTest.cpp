@@ -112,8 +112,9 @@ TEST_P(Settings, ConvertAsTheDeviceExpects) {
         p.values.remove(QString::fromLatin1(s.element));
     Configuration config;
     config.writeParGen(p);
-    if (!s.text)
+    if (!s.text) {
         ASSERT_FALSE(TempWorkspace::readFile(config.parGenPath()).contains(s.element));
+    }
     auto c = config.compile();
     const QByteArray b = c->image(BankImage::Parameters);
     const QByteArray k = c->image(BankImage::K);
