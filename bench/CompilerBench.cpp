@@ -48,9 +48,9 @@ struct LargestConfiguration {
         std::vector<project::TableRow> routingRows;
         for (int i = 0; i < 247; ++i) {
             // Every tenth row is a broadcast row.
-            routingRows.push_back({QString::number(i % 10 == 0 ? 0 : 1 + i), "10", "1", "0", QString::number(i),
-                                   QString::number(i), i % 7 == 0 ? "Y" : "N", "100", i % 2 ? "Y" : "N", "N",
-                                   QStringLiteral("slave %1").arg(i)});
+            routingRows.push_back({QString::number(i % 10 == 0 ? 0 : 1 + i), "10", "1", "0",
+                                   QString::number(i), QString::number(i), i % 7 == 0 ? "Y" : "N", "100",
+                                   i % 2 ? "Y" : "N", "N", QStringLiteral("slave %1").arg(i)});
         }
         project::writeTable(routing, project::routingFormat(), routingRows);
     }
@@ -64,7 +64,8 @@ LargestConfiguration& configuration() {
 void BM_CompileLargest(benchmark::State& state) {
     LargestConfiguration& c = configuration();
     for (auto _ : state) {
-        auto compiler = std::make_unique<compiler::ConfigurationCompiler>(compiler::ProjectPaths{c.parGen, c.var, c.routing});
+        auto compiler = std::make_unique<compiler::ConfigurationCompiler>(
+            compiler::ProjectPaths{c.parGen, c.var, c.routing});
         compiler->Compile_Configuration();
         benchmark::DoNotOptimize(compiler->image(compiler::BankImage::K).size());
     }
@@ -75,7 +76,8 @@ void BM_CompileAndSaveLargest(benchmark::State& state) {
     LargestConfiguration& c = configuration();
     for (auto _ : state)
         compiler::Compile_And_Save(c.parGen, c.var, c.routing, c.bin);
-    state.counters["bank_k_bytes"] = static_cast<double>(QFileInfo(QDir(c.bin).filePath("bank_k.bin")).size());
+    state.counters["bank_k_bytes"] =
+        static_cast<double>(QFileInfo(QDir(c.bin).filePath("bank_k.bin")).size());
 }
 BENCHMARK(BM_CompileAndSaveLargest)->Unit(benchmark::kMillisecond);
 

@@ -26,14 +26,35 @@ constexpr CompactField kRoutingRecord[] = {
 };
 
 constexpr CompactField kGeneralSection[] = {
-    {1, "TCP_IP1"},    {1, "TCP_IP2"},     {1, "TCP_IP3"},    {1, "TCP_IP4"},
-    {1, "TCP_SUB1"},   {1, "TCP_SUB2"},    {1, "TCP_SUB3"},   {1, "TCP_SUB4"},
-    {1, "TCP_GAT1"},   {1, "TCP_GAT2"},    {1, "TCP_GAT3"},   {1, "TCP_GAT4"},
-    {2, "TCP_PORT"},   {1, "TCP_NO_DIS"},  {1, "TCP_MODE"},   {1, "TCP_FIX1_1"},
-    {1, "TCP_FIX1_2"}, {1, "TCP_FIX1_3"},  {1, "TCP_FIX1_4"}, {3, nullptr, Source::Reserved},
-    {1, "ADDRESS_RTU"}, {1, "BAUD"},       {1, "PARITY"},     {2, "TIME_OUT"},
-    {2, nullptr, Source::TranslateCount},  {1, "SEL_SERIAL"}, {1, nullptr, Source::RoutingCount},
-    {1, nullptr, Source::Reserved},        {1, "GATEWAY_ENABLE", Source::GatewaySwitch},
+    {1, "TCP_IP1"},
+    {1, "TCP_IP2"},
+    {1, "TCP_IP3"},
+    {1, "TCP_IP4"},
+    {1, "TCP_SUB1"},
+    {1, "TCP_SUB2"},
+    {1, "TCP_SUB3"},
+    {1, "TCP_SUB4"},
+    {1, "TCP_GAT1"},
+    {1, "TCP_GAT2"},
+    {1, "TCP_GAT3"},
+    {1, "TCP_GAT4"},
+    {2, "TCP_PORT"},
+    {1, "TCP_NO_DIS"},
+    {1, "TCP_MODE"},
+    {1, "TCP_FIX1_1"},
+    {1, "TCP_FIX1_2"},
+    {1, "TCP_FIX1_3"},
+    {1, "TCP_FIX1_4"},
+    {3, nullptr, Source::Reserved},
+    {1, "ADDRESS_RTU"},
+    {1, "BAUD"},
+    {1, "PARITY"},
+    {2, "TIME_OUT"},
+    {2, nullptr, Source::TranslateCount},
+    {1, "SEL_SERIAL"},
+    {1, nullptr, Source::RoutingCount},
+    {1, nullptr, Source::Reserved},
+    {1, "GATEWAY_ENABLE", Source::GatewaySwitch},
 };
 
 constexpr std::size_t kHeaderSize = 16;
@@ -97,11 +118,13 @@ void ConfigurationCompiler::Build_Bank_A() {
 
         const TableSource& routingTable = m_sources.routing();
         const project::TableFormat& routingFormat = project::routingFormat();
-        auto routingValue = [&](const project::TableRow& row, const char* name) -> const std::optional<QString>& {
+        auto routingValue = [&](const project::TableRow& row,
+                                const char* name) -> const std::optional<QString>& {
             return row.at(static_cast<std::size_t>(routingFormat.column(QString::fromLatin1(name))));
         };
         for (const project::TableRow& row : routingTable.rows)
-            out.appendRecord(kRoutingRecord, [&](const char* name) -> const auto& { return routingValue(row, name); });
+            out.appendRecord(
+                kRoutingRecord, [&](const char* name) -> const auto& { return routingValue(row, name); });
         out.setHeader(kAddressListOffset, static_cast<std::uint32_t>(out.position));
 
         for (const project::TableRow& row : routingTable.rows)

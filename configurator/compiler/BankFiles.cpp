@@ -12,7 +12,8 @@ namespace compiler {
 namespace {
 
 [[noreturn]] void cannotWrite(const QString& path, const QString& why) {
-    throw FileError(QStringLiteral("Cannot write the bank file \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
+    throw FileError(
+        QStringLiteral("Cannot write the bank file \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 } // namespace
@@ -24,7 +25,8 @@ void ConfigurationCompiler::Save_Bank_Files(const QString& binDir) const {
     // they renamed into place, so a failed write leaves every old bank file as it was.
     std::array<std::unique_ptr<QSaveFile>, kBankImageCount> files;
     for (std::size_t i = 0; i < kBankImageCount; ++i) {
-        const QString path = QDir(binDir).filePath(QString::fromLatin1(bankFileName(static_cast<BankImage>(i))));
+        const QString path =
+            QDir(binDir).filePath(QString::fromLatin1(bankFileName(static_cast<BankImage>(i))));
         files[i] = std::make_unique<QSaveFile>(path);
         QSaveFile& file = *files[i];
         const QByteArray bytes = m_images[i].bytes();

@@ -26,6 +26,8 @@ constexpr std::uint32_t ipValue(std::uint8_t a, std::uint8_t b, std::uint8_t c, 
 }
 
 // Octet i (0 = first of the dotted form) of a 4-byte address field.
-constexpr Field ipOctet(Field address, std::size_t i) { return Field{address.offset + i, 1}; }
+constexpr Field ipOctet(Field address, std::size_t i) {
+    return Field{address.offset + i, 1};
+}
 
 } // namespace compiler

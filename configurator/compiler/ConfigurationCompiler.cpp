@@ -34,9 +34,13 @@ const char* bankFileName(BankImage image) {
     return "";
 }
 
-void ConfigurationCompiler::Default_Parameters() { applyLayout(m_parameters, parameterBlockLayout()); }
+void ConfigurationCompiler::Default_Parameters() {
+    applyLayout(m_parameters, parameterBlockLayout());
+}
 
-void ConfigurationCompiler::Default_K_Header() { applyLayout(m_kHeader, kHeaderLayout()); }
+void ConfigurationCompiler::Default_K_Header() {
+    applyLayout(m_kHeader, kHeaderLayout());
+}
 
 void ConfigurationCompiler::Clear_Tables() {
     for (Entry& entry : m_translate)

@@ -52,7 +52,9 @@ void fillFields(Entry& entry, const project::TableRow& row, const project::Table
     }
 }
 
-bool isY(const std::optional<QString>& text) { return text == QLatin1String("Y"); }
+bool isY(const std::optional<QString>& text) {
+    return text == QLatin1String("Y");
+}
 
 std::uint32_t routingFlags(const project::TableRow& row) {
     const auto& format = project::routingFormat();
@@ -124,8 +126,10 @@ void ConfigurationCompiler::Load_Tables(bool Esp32) {
     }
     putBoth(param::RoutingCount, kheader::RoutingCount, static_cast<std::uint32_t>(m_r));
     const auto routingBytes = static_cast<std::uint32_t>(kEntrySize * m_r);
-    putField(m_kHeader, kheader::BroadcastAddress, getField(m_kHeader, kheader::RoutingAddress) + routingBytes);
-    putField(m_parameters, param::BroadcastAddress, getField(m_parameters, param::RoutingAddress) + routingBytes);
+    putField(m_kHeader, kheader::BroadcastAddress,
+             getField(m_kHeader, kheader::RoutingAddress) + routingBytes);
+    putField(m_parameters, param::BroadcastAddress,
+             getField(m_parameters, param::RoutingAddress) + routingBytes);
 
     // Rows with slave address 0 become broadcast routing entries, after the others,
     // only when broadcast is enabled.

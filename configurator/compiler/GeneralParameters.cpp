@@ -17,7 +17,8 @@ public:
     QString text(const char* name) const {
         const auto value = m_source.values.value(QString::fromLatin1(name));
         if (!value)
-            throw CompileError(QStringLiteral("\"%1\": the element %2 is missing.").arg(file(), QLatin1String(name)));
+            throw CompileError(
+                QStringLiteral("\"%1\": the element %2 is missing.").arg(file(), QLatin1String(name)));
         return *value;
     }
 
@@ -68,13 +69,14 @@ void ConfigurationCompiler::Load_General_Parameters() {
     const QString& path = m_sources.paths().parGen;
     const ParGenSource& source = m_sources.parGen();
     if (!source.exists) {
-        throw CompileError(QStringLiteral("The communication settings file \"%1\" does not exist: confirm the "
-                                          "communication settings of the configuration first.")
-                               .arg(QDir::toNativeSeparators(path)));
+        throw CompileError(
+            QStringLiteral("The communication settings file \"%1\" does not exist: confirm the "
+                           "communication settings of the configuration first.")
+                .arg(QDir::toNativeSeparators(path)));
     }
     if (!source.hasRoot) {
-        throw CompileError(
-            QStringLiteral("\"%1\" has no General_Parameter element at its top level.").arg(QDir::toNativeSeparators(path)));
+        throw CompileError(QStringLiteral("\"%1\" has no General_Parameter element at its top level.")
+                               .arg(QDir::toNativeSeparators(path)));
     }
     const ParGenReader in(source, path);
     const char* const ip[] = {"TCP_IP1", "TCP_IP2", "TCP_IP3", "TCP_IP4"};

@@ -37,12 +37,12 @@ struct ExampleFiles {
 };
 
 const QByteArray kExampleImage = QByteArray::fromHex("10000000240000003600000039000000"
-                                                     "0364000a000001c8000a"   // translate records
+                                                     "0364000a000001c8000a" // translate records
                                                      "04ffffc0a80105a00f7d"
-                                                     "050a00000501"           // routing records
+                                                     "050a00000501" // routing records
                                                      "000a00006303"
                                                      "f701020304ff"
-                                                     "0500f7") +              // address list
+                                                     "0500f7") + // address list
                                  typicalGeneralSection(2, 3);
 
 TEST(BankA, ParGenOnlyGives50Bytes) {
@@ -129,7 +129,8 @@ std::function<void(ExampleFiles&)> varAttribute(int row, int column, const char*
     return [=](ExampleFiles& f) { f.var[row][column] = text ? std::optional<QString>(text) : std::nullopt; };
 }
 std::function<void(ExampleFiles&)> routingAttribute(int row, int column, const char* text) {
-    return [=](ExampleFiles& f) { f.routing[row][column] = text ? std::optional<QString>(text) : std::nullopt; };
+    return
+        [=](ExampleFiles& f) { f.routing[row][column] = text ? std::optional<QString>(text) : std::nullopt; };
 }
 std::function<void(ExampleFiles&)> element(const char* name, const char* text) {
     return [=](ExampleFiles& f) {
@@ -154,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"ADDRESS_RTU missing", element("ADDRESS_RTU", nullptr), 80, 3},
                     StopCase{"SEL_SERIAL not a number", element("SEL_SERIAL", "x"), 87, 3},
                     StopCase{"STOPBITS is not part of it", element("STOPBITS", "x"), 91, 3},
-                    StopCase{"ENABLE_BROADCAST is not part of it", element("ENABLE_BROADCAST", nullptr), 91, 3},
+                    StopCase{"ENABLE_BROADCAST is not part of it", element("ENABLE_BROADCAST", nullptr), 91,
+                             3},
                     StopCase{"ParGen.xml missing", [](ExampleFiles&) {}, 57, 3, true}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::to_string(info.index); });
 
@@ -165,8 +167,9 @@ TEST(BankA, UnreadableFilesEndTheImage) {
     TempWorkspace::writeFile(config.parGenPath(), "<Other><TCP_IP1>1</TCP_IP1></Other>");
     EXPECT_EQ(bankA(config), kExampleImage.left(57));
     // A var.xml that is not well-formed ends it before the translate section.
-    TempWorkspace::writeFile(config.varPath(), "<TCP_MASTER_TO_RTU_SLAVE><row DATA_TYPE=\"1\" DATA_TYPE=\"2\"/>"
-                                               "</TCP_MASTER_TO_RTU_SLAVE>");
+    TempWorkspace::writeFile(config.varPath(),
+                             "<TCP_MASTER_TO_RTU_SLAVE><row DATA_TYPE=\"1\" DATA_TYPE=\"2\"/>"
+                             "</TCP_MASTER_TO_RTU_SLAVE>");
     EXPECT_EQ(bankA(config), QByteArray::fromHex("10000000000000000000000000000000"));
 }
 

@@ -15,8 +15,8 @@ using namespace compiler_test;
 
 namespace {
 
-const char* const kBankFiles[] = {"bank_A.bin", "bank1.bin", "bank2.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin",
-                                  "bank_k.bin"};
+const char* const kBankFiles[] = {"bank_A.bin",       "bank1.bin",        "bank2.bin",
+                                  "bank_ESP32_1.bin", "bank_ESP32_2.bin", "bank_k.bin"};
 
 void compileAndSave(const Configuration& config) {
     Compile_And_Save(config.parGenPath(), config.varPath(), config.routingPath(), config.binDir());
@@ -64,8 +64,9 @@ TEST(CompileSequence, ParGenOnlyGivesTheSmallestFiles) {
     config.writeParGen(typicalParGen());
     compileAndSave(config);
     const auto files = bankFiles(config);
-    const std::map<QString, int> sizes = {{"bank_A.bin", 50},       {"bank1.bin", 2048},       {"bank2.bin", 0},
-                                          {"bank_ESP32_1.bin", 2048}, {"bank_ESP32_2.bin", 0}, {"bank_k.bin", 2048}};
+    const std::map<QString, int> sizes = {{"bank_A.bin", 50},      {"bank1.bin", 2048},
+                                          {"bank2.bin", 0},        {"bank_ESP32_1.bin", 2048},
+                                          {"bank_ESP32_2.bin", 0}, {"bank_k.bin", 2048}};
     ASSERT_EQ(files.size(), sizes.size());
     for (const auto& [name, size] : sizes)
         EXPECT_EQ(files.at(name).size(), size) << name.toStdString();
@@ -85,7 +86,8 @@ TEST(CompileSequence, RepeatableAndReadOnlyOnTheProjectFiles) {
     EXPECT_EQ(TempWorkspace::readFile(config.varPath()), var);
     EXPECT_EQ(TempWorkspace::readFile(config.routingPath()), routing);
     // Nothing but the six files is left in the bin folder (no temporary files).
-    EXPECT_EQ(QDir(config.binDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 6);
+    EXPECT_EQ(QDir(config.binDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              6);
 }
 
 TEST(CompileSequence, DeletedRowShortensTheFilesWithoutStaleTail) {
@@ -131,7 +133,8 @@ TEST_P(CompileErrors, EndTheCompileAndTouchNoBankFile) {
         ADD_FAILURE() << "compiled although " << e.what;
     } catch (const FileError& error) {
         for (const char* part : e.textHas)
-            EXPECT_TRUE(error.text().contains(QString::fromUtf8(part))) << error.text().toStdString() << " lacks " << part;
+            EXPECT_TRUE(error.text().contains(QString::fromUtf8(part)))
+                << error.text().toStdString() << " lacks " << part;
         EXPECT_EQ(QString::fromStdString(error.what()), error.text());
     }
     EXPECT_EQ(bankFiles(config), old);
@@ -140,7 +143,8 @@ TEST_P(CompileErrors, EndTheCompileAndTouchNoBankFile) {
 std::function<void(const Configuration&)> copyFixture(const char* fixture, const char* target) {
     return [=](const Configuration& config) {
         QFile::remove(config.dir + "/" + target);
-        ASSERT_TRUE(QFile::copy(testDataPath(QStringLiteral("compiler/") + fixture), config.dir + "/" + target));
+        ASSERT_TRUE(
+            QFile::copy(testDataPath(QStringLiteral("compiler/") + fixture), config.dir + "/" + target));
     };
 }
 
@@ -165,19 +169,26 @@ std::function<void(const Configuration&)> removeElement(const char* name) {
 
 std::vector<ErrorCase> errorCases() {
     std::vector<ErrorCase> cases = {
-        {"ParGen.xml missing", [](const Configuration& c) { QFile::remove(c.parGenPath()); },
+        {"ParGen.xml missing",
+         [](const Configuration& c) { QFile::remove(c.parGenPath()); },
          {"ParGen.xml", "does not exist"}},
         {"ParGen.xml empty", copyFixture("empty.xml", "ParGen.xml"), {"ParGen.xml", "not a valid XML"}},
-        {"ParGen.xml root of another name", copyFixture("pargen_wrong_root.xml", "ParGen.xml"),
+        {"ParGen.xml root of another name",
+         copyFixture("pargen_wrong_root.xml", "ParGen.xml"),
          {"ParGen.xml", "General_Parameter"}},
-        {"var.xml with two top-level elements", copyFixture("two_roots.xml", "var.xml"),
+        {"var.xml with two top-level elements",
+         copyFixture("two_roots.xml", "var.xml"),
          {"var.xml", "not a valid XML", "line 4"}},
         {"var.xml empty", copyFixture("empty.xml", "var.xml"), {"var.xml", "not a valid XML"}},
-        {"Routing.xml with a duplicate attribute", copyFixture("duplicate_attribute.xml", "Routing.xml"),
+        {"Routing.xml with a duplicate attribute",
+         copyFixture("duplicate_attribute.xml", "Routing.xml"),
          {"Routing.xml", "not a valid XML", "line 2"}},
-        {"Routing.xml row without RTU_SA", copyFixture("routing_row_without_rtu_sa.xml", "Routing.xml"),
+        {"Routing.xml row without RTU_SA",
+         copyFixture("routing_row_without_rtu_sa.xml", "Routing.xml"),
          {"Routing.xml", "row 2", "RTU_SA"}},
-        {"TCP_PORT with a blank", setElement("TCP_PORT", "50 2"), {"ParGen.xml", "TCP_PORT", "\"50 2\"", "integer"}},
+        {"TCP_PORT with a blank",
+         setElement("TCP_PORT", "50 2"),
+         {"ParGen.xml", "TCP_PORT", "\"50 2\"", "integer"}},
         {"BAUD empty", setElement("BAUD", ""), {"ParGen.xml", "BAUD", "integer"}},
         {"TIME_OUT beyond 32 bits", setElement("TIME_OUT", "4294967296"), {"TIME_OUT", "4294967296"}},
         {"TCP_IP4 a word", setElement("TCP_IP4", "five"), {"TCP_IP4", "five"}},
@@ -196,7 +207,9 @@ std::vector<ErrorCase> errorCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Compiler, CompileErrors, testing::ValuesIn(errorCases()),
-                         [](const testing::TestParamInfo<ErrorCase>& info) { return std::to_string(info.index); });
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             return std::to_string(info.index);
+                         });
 
 TEST(CompileSequence, OptionalElementsMayBeMissing) {
     Configuration config;
@@ -234,7 +247,8 @@ TEST(CompileSequence, BankFileThatCannotBeWrittenIsAnErrorAndLeavesTheOthers) {
         EXPECT_TRUE(error.text().contains("bank2.bin")) << error.text().toStdString();
     }
     EXPECT_EQ(bankFiles(config), old);
-    EXPECT_EQ(QDir(config.binDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 6);
+    EXPECT_EQ(QDir(config.binDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              6);
 }
 
 TEST(CompileSequence, MissingBinFolderIsAnError) {

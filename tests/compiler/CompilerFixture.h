@@ -45,8 +45,8 @@ inline project::TableRow varRow(int dataType, int rtuAddress, std::initializer_l
 
 // A Routing.xml row with every attribute set.
 inline project::TableRow routingRow(const char* rtuSa, std::initializer_list<int> ip, int tcpSa,
-                                    const char* reserved = "N", const char* errors = "", const char* udp = "N",
-                                    const char* broadcast = "N") {
+                                    const char* reserved = "N", const char* errors = "",
+                                    const char* udp = "N", const char* broadcast = "N") {
     project::TableRow r;
     r.push_back(QString::fromUtf8(rtuSa));
     for (int octet : ip)
@@ -63,13 +63,34 @@ inline project::TableRow routingRow(const char* rtuSa, std::initializer_list<int
 // Communication settings as the dialog writes them: all 28 elements.
 inline project::ParGen typicalParGen() {
     const std::map<const char*, const char*> values = {
-        {"TCP_MODE", "0"},       {"TCP_IP1", "10"},        {"TCP_IP2", "1"},        {"TCP_IP3", "2"},
-        {"TCP_IP4", "3"},        {"TCP_SUB1", "255"},      {"TCP_SUB2", "255"},     {"TCP_SUB3", "0"},
-        {"TCP_SUB4", "0"},       {"TCP_GAT1", "192"},      {"TCP_GAT2", "168"},     {"TCP_GAT3", "0"},
-        {"TCP_GAT4", "1"},       {"TCP_PORT", "502"},      {"GATEWAY_ENABLE", "1"}, {"TIME_OUT", "1500"},
-        {"TCP_NO_DIS", "1"},     {"TCP_FIX1_1", "172"},    {"TCP_FIX1_2", "16"},    {"TCP_FIX1_3", "5"},
-        {"TCP_FIX1_4", "9"},     {"SEL_SERIAL", "1"},      {"BAUD", "7"},           {"PARITY", "2"},
-        {"STOPBITS", "0"},       {"ADDRESS_RTU", "17"},    {"ENABLE_BROADCAST", "0"}, {"ENABLE_NOEXCEPTION", "0"},
+        {"TCP_MODE", "0"},
+        {"TCP_IP1", "10"},
+        {"TCP_IP2", "1"},
+        {"TCP_IP3", "2"},
+        {"TCP_IP4", "3"},
+        {"TCP_SUB1", "255"},
+        {"TCP_SUB2", "255"},
+        {"TCP_SUB3", "0"},
+        {"TCP_SUB4", "0"},
+        {"TCP_GAT1", "192"},
+        {"TCP_GAT2", "168"},
+        {"TCP_GAT3", "0"},
+        {"TCP_GAT4", "1"},
+        {"TCP_PORT", "502"},
+        {"GATEWAY_ENABLE", "1"},
+        {"TIME_OUT", "1500"},
+        {"TCP_NO_DIS", "1"},
+        {"TCP_FIX1_1", "172"},
+        {"TCP_FIX1_2", "16"},
+        {"TCP_FIX1_3", "5"},
+        {"TCP_FIX1_4", "9"},
+        {"SEL_SERIAL", "1"},
+        {"BAUD", "7"},
+        {"PARITY", "2"},
+        {"STOPBITS", "0"},
+        {"ADDRESS_RTU", "17"},
+        {"ENABLE_BROADCAST", "0"},
+        {"ENABLE_NOEXCEPTION", "0"},
     };
     project::ParGen p;
     for (const auto& [name, text] : values)
@@ -88,7 +109,9 @@ inline std::uint32_t le16(const QByteArray& bytes, int offset) {
     return static_cast<std::uint8_t>(bytes.at(offset)) | static_cast<std::uint8_t>(bytes.at(offset + 1)) << 8;
 }
 
-inline std::uint32_t byteAt(const QByteArray& bytes, int offset) { return static_cast<std::uint8_t>(bytes.at(offset)); }
+inline std::uint32_t byteAt(const QByteArray& bytes, int offset) {
+    return static_cast<std::uint8_t>(bytes.at(offset));
+}
 
 inline std::uint32_t sumOfBytes(const QByteArray& bytes, int from, int to) {
     std::uint32_t sum = 0;
@@ -131,7 +154,8 @@ public:
                            const std::vector<project::TableRow>& rows) {
         bool complete = true;
         for (const auto& r : rows)
-            complete = complete && std::all_of(r.begin(), r.end(), [](const auto& v) { return v.has_value(); });
+            complete =
+                complete && std::all_of(r.begin(), r.end(), [](const auto& v) { return v.has_value(); });
         if (complete) {
             project::writeTable(path, format, rows);
             return;

@@ -37,18 +37,40 @@ TEST(DeviceRecords, NamedFieldsMatchTheLayout) {
         }
         return false;
     };
-    for (Field f : {param::SlaveAddress, param::TimeOut, param::IpAddress, param::SubnetMask, param::Gateway,
-                    param::ApplicationPort, param::TcpPort, param::TcpPortAgain, param::TranslateCount,
-                    param::TranslateAddress, param::Baud, param::BaudAgain, param::Parity, param::ParityAgain,
-                    param::StopBits, param::StopBitsAgain, param::Rs232, param::RoutingCount, param::RoutingAddress,
-                    param::FixedIp, param::OperationMode, param::BroadcastCount, param::BroadcastAddress,
-                    param::RoutingRowsRead, param::Options, param::Checksum})
+    for (Field f : {param::SlaveAddress,
+                    param::TimeOut,
+                    param::IpAddress,
+                    param::SubnetMask,
+                    param::Gateway,
+                    param::ApplicationPort,
+                    param::TcpPort,
+                    param::TcpPortAgain,
+                    param::TranslateCount,
+                    param::TranslateAddress,
+                    param::Baud,
+                    param::BaudAgain,
+                    param::Parity,
+                    param::ParityAgain,
+                    param::StopBits,
+                    param::StopBitsAgain,
+                    param::Rs232,
+                    param::RoutingCount,
+                    param::RoutingAddress,
+                    param::FixedIp,
+                    param::OperationMode,
+                    param::BroadcastCount,
+                    param::BroadcastAddress,
+                    param::RoutingRowsRead,
+                    param::Options,
+                    param::Checksum})
         EXPECT_TRUE(onLayout(parameterBlockLayout(), f)) << "parameter field 0x" << std::hex << f.offset;
-    for (Field f : {kheader::Baud, kheader::Parity, kheader::StopBits, kheader::SlaveAddress, kheader::TimeOut,
-                    kheader::IpAddress, kheader::SubnetMask, kheader::Gateway, kheader::ApplicationPort,
-                    kheader::TcpPort, kheader::TcpPortAgain, kheader::Options, kheader::BaudAgain,
-                    kheader::ParityAgain, kheader::StopBitsAgain, kheader::TranslateCount, kheader::TranslateAddress,
-                    kheader::RoutingCount, kheader::RoutingAddress, kheader::FixedIp, kheader::OperationMode,
+    for (Field f : {kheader::Baud,           kheader::Parity,           kheader::StopBits,
+                    kheader::SlaveAddress,   kheader::TimeOut,          kheader::IpAddress,
+                    kheader::SubnetMask,     kheader::Gateway,          kheader::ApplicationPort,
+                    kheader::TcpPort,        kheader::TcpPortAgain,     kheader::Options,
+                    kheader::BaudAgain,      kheader::ParityAgain,      kheader::StopBitsAgain,
+                    kheader::TranslateCount, kheader::TranslateAddress, kheader::RoutingCount,
+                    kheader::RoutingAddress, kheader::FixedIp,          kheader::OperationMode,
                     kheader::BroadcastCount, kheader::BroadcastAddress})
         EXPECT_TRUE(onLayout(kHeaderLayout(), f)) << "K header field 0x" << std::hex << f.offset;
 }
@@ -117,7 +139,8 @@ TEST(ByteField, WritesLittleEndianKeepingLowBits) {
     putField(bytes, Field{1, 2}, 0x12345678u);
     putField(bytes, Field{3, 1}, fieldBits(-1));
     putField(bytes, Field{4, 4}, fieldBits(-2));
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes.data()), 8), QByteArray::fromHex("007856fffeffffff"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes.data()), 8),
+              QByteArray::fromHex("007856fffeffffff"));
     EXPECT_EQ(getField(bytes, Field{1, 2}), 0x5678u);
     EXPECT_THROW(putField(bytes, Field{6, 4}, 0), std::logic_error);
 }

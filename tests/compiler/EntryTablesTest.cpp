@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     Compiler, TranslateRows,
     testing::Values(
         // Absent attributes leave 0, also N_POINT.
-        TranslateCase{row({"3", "1", "1", "2", "3", "4", "5", nullptr, ""}), "01000300010203040500000000000000"},
+        TranslateCase{row({"3", "1", "1", "2", "3", "4", "5", nullptr, ""}),
+                      "01000300010203040500000000000000"},
         // Non-numeric texts take the defaults: type 3, IP 192.168.0.5, one point.
         TranslateCase{row({"x", "y", "a", "b", "c", "d", "", "n", ""}), "00000300c0a800050000010000000000"},
         TranslateCase{row({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}),
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{row({"259", "-1", "256", "-1", "511", "1000", "65537", "-2", "m"}),
                       "ffff030000ffffe80100fe0000000000"},
         // Exact digits only: a blank or a plus sign makes the default.
-        TranslateCase{row({" 1", "+5", "10", "0", "0", "1", "7 ", "3", ""}), "000003000a0000010000030000000000"}));
+        TranslateCase{row({" 1", "+5", "10", "0", "0", "1", "7 ", "3", ""}),
+                      "000003000a0000010000030000000000"}));
 
 // One Routing.xml row with odd attributes and the routing entry it gives (ENABLE_BROADCAST "1").
 struct RoutingCase {
@@ -150,16 +152,20 @@ INSTANTIATE_TEST_SUITE_P(
     Compiler, RoutingRows,
     testing::Values(
         // Non-numeric RTU_SA counts as 1; other non-numeric values take 192.168.0.5 and TCP_SA 1.
-        RoutingCase{row({"abc", "a", "b", "c", "d", "e", "Y", "x", "Y", "Y", ""}), "01010000c0a800050103000000000000"},
+        RoutingCase{row({"abc", "a", "b", "c", "d", "e", "Y", "x", "Y", "Y", ""}),
+                    "01010000c0a800050103000000000000"},
         // RTU_SA 256 keeps its low bits: 0, a broadcast row (no socket even with "Y").
-        RoutingCase{row({"256", "1", "2", "3", "4", "5", "Y", "9", "N", "Y", ""}), "00000000010203040502000000000000"},
+        RoutingCase{row({"256", "1", "2", "3", "4", "5", "Y", "9", "N", "Y", ""}),
+                    "00000000010203040502000000000000"},
         RoutingCase{row({"-255", "1", "2", "3", "4", "-1", "N", "9", "y", "YES", ""}),
                     "0100000001020304ff00000000000000"},
         // Absent optional attributes: zero fields, no flags, no socket.
-        RoutingCase{row({"9", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}),
+        RoutingCase{row({"9", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr}),
                     "09000000000000000000000000000000"},
         // Reserved socket with an absent Errors_Sock: socket 1, errors 0.
-        RoutingCase{row({"9", "1", "1", "1", "1", "1", "Y", nullptr, "Y", "N", ""}), "09010000010101010101000000000000"}));
+        RoutingCase{row({"9", "1", "1", "1", "1", "1", "Y", nullptr, "Y", "N", ""}),
+                    "09010000010101010101000000000000"}));
 
 TEST(EntryTables, BroadcastSwitchIsAnExactOne) {
     for (const char* text : {"1 ", "true", "Y", ""}) {
@@ -182,8 +188,8 @@ TEST(EntryTables, Esp32PassDiffersOnlyInAddressesAndChecksum) {
     const QByteArray esp32 = c->image(BankImage::Esp32Parameters);
     ASSERT_EQ(esp32.size(), 2048);
     for (int i = 0; i < 2048; ++i) {
-        const bool expectedToDiffer = (i >= 0x04C && i < 0x050) || (i >= 0x67C && i < 0x680) ||
-                                      (i >= 0x68C && i < 0x690) || i >= 0x7FC;
+        const bool expectedToDiffer =
+            (i >= 0x04C && i < 0x050) || (i >= 0x67C && i < 0x680) || (i >= 0x68C && i < 0x690) || i >= 0x7FC;
         if (!expectedToDiffer) {
             ASSERT_EQ(standard.at(i), esp32.at(i)) << "offset 0x" << std::hex << i;
         }
@@ -206,8 +212,8 @@ TEST(EntryTables, FullTablesAndRowsBeyondTheLimit) {
     var.push_back(row({"9", "9", "9", "9", "9", "9", "9", "9", ""}));
     std::vector<project::TableRow> routing;
     for (int i = 0; i < 247; ++i)
-        routing.push_back(routingRow(QByteArray::number(1 + i).constData(), {10, 1, 0, i}, i, i < 20 ? "Y" : "N",
-                                     "10", "Y", "N"));
+        routing.push_back(routingRow(QByteArray::number(1 + i).constData(), {10, 1, 0, i}, i,
+                                     i < 20 ? "Y" : "N", "10", "Y", "N"));
     routing.push_back(row({nullptr, "1", "1", "1", "1", "1", "N", "", "N", "N", ""}));
     Configuration config;
     config.writeParGen(withBroadcast("1"));

@@ -16,13 +16,34 @@ namespace {
 
 project::ParGen exampleParGen() {
     const std::pair<const char*, const char*> values[] = {
-        {"TCP_MODE", "0"},        {"TCP_IP1", "192"},       {"TCP_IP2", "168"},      {"TCP_IP3", "2"},
-        {"TCP_IP4", "205"},       {"TCP_SUB1", "255"},      {"TCP_SUB2", "255"},     {"TCP_SUB3", "255"},
-        {"TCP_SUB4", "0"},        {"TCP_GAT1", "192"},      {"TCP_GAT2", "168"},     {"TCP_GAT3", "2"},
-        {"TCP_GAT4", "1"},        {"TCP_PORT", "502"},      {"GATEWAY_ENABLE", "1"}, {"TIME_OUT", "1000"},
-        {"TCP_NO_DIS", "1"},      {"TCP_FIX1_1", "192"},    {"TCP_FIX1_2", "168"},   {"TCP_FIX1_3", "2"},
-        {"TCP_FIX1_4", "100"},    {"SEL_SERIAL", "1"},      {"BAUD", "3"},           {"PARITY", "0"},
-        {"STOPBITS", "0"},        {"ADDRESS_RTU", "1"},     {"ENABLE_BROADCAST", "1"}, {"ENABLE_NOEXCEPTION", "0"},
+        {"TCP_MODE", "0"},
+        {"TCP_IP1", "192"},
+        {"TCP_IP2", "168"},
+        {"TCP_IP3", "2"},
+        {"TCP_IP4", "205"},
+        {"TCP_SUB1", "255"},
+        {"TCP_SUB2", "255"},
+        {"TCP_SUB3", "255"},
+        {"TCP_SUB4", "0"},
+        {"TCP_GAT1", "192"},
+        {"TCP_GAT2", "168"},
+        {"TCP_GAT3", "2"},
+        {"TCP_GAT4", "1"},
+        {"TCP_PORT", "502"},
+        {"GATEWAY_ENABLE", "1"},
+        {"TIME_OUT", "1000"},
+        {"TCP_NO_DIS", "1"},
+        {"TCP_FIX1_1", "192"},
+        {"TCP_FIX1_2", "168"},
+        {"TCP_FIX1_3", "2"},
+        {"TCP_FIX1_4", "100"},
+        {"SEL_SERIAL", "1"},
+        {"BAUD", "3"},
+        {"PARITY", "0"},
+        {"STOPBITS", "0"},
+        {"ADDRESS_RTU", "1"},
+        {"ENABLE_BROADCAST", "1"},
+        {"ENABLE_NOEXCEPTION", "0"},
     };
     project::ParGen p;
     for (const auto& [name, text] : values)
@@ -62,7 +83,8 @@ TEST(ExampleConfiguration, FilesAreOurWritersOutput) {
     }
     const QString dir = exampleDir();
     EXPECT_EQ(TempWorkspace::readFile(dir + "/ParGen.xml"), project::serialiseParGen(exampleParGen()));
-    EXPECT_EQ(TempWorkspace::readFile(dir + "/var.xml"), project::serialiseTable(project::varFormat(), exampleVar()));
+    EXPECT_EQ(TempWorkspace::readFile(dir + "/var.xml"),
+              project::serialiseTable(project::varFormat(), exampleVar()));
     EXPECT_EQ(TempWorkspace::readFile(dir + "/Routing.xml"),
               project::serialiseTable(project::routingFormat(), exampleRouting()));
 }

@@ -140,49 +140,48 @@ TEST_P(Settings, ConvertAsTheDeviceExpects) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Compiler, Settings,
-    testing::Values(
-        // Baud rate: the low 8 bits index the list; outside it 9600.
-        SettingCase{"BAUD", "3", 9600, 2, 0, kOpt, false, kGat},
-        SettingCase{"BAUD", "16", 9600, 2, 0, kOpt, false, kGat},
-        SettingCase{"BAUD", "7", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"BAUD", "0", 1200, 2, 0, kOpt, false, kGat},
-        SettingCase{"BAUD", "15", 12000000, 2, 0, kOpt, false, kGat},
-        SettingCase{"BAUD", "-241", 12000000, 2, 0, kOpt, false, kGat},
-        SettingCase{"BAUD", "263", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"BAUD", "-1", 9600, 2, 0, kOpt, false, kGat},
-        // Parity: 0 none, 3 odd (code 1), 2 even; anything else none.
-        SettingCase{"PARITY", "3", 115200, 1, 0, kOpt, false, kGat},
-        SettingCase{"PARITY", "1", 115200, 0, 0, kOpt, false, kGat},
-        SettingCase{"PARITY", "0", 115200, 0, 0, kOpt, false, kGat},
-        SettingCase{"PARITY", "259", 115200, 1, 0, kOpt, false, kGat},
-        SettingCase{"PARITY", "-254", 115200, 2, 0, kOpt, false, kGat},
-        // Stop bits: optional, non-numeric counts as 0, any non-zero low byte is two.
-        SettingCase{"STOPBITS", "1", 115200, 2, 2, kOpt, false, kGat},
-        SettingCase{"STOPBITS", "5", 115200, 2, 2, kOpt, false, kGat},
-        SettingCase{"STOPBITS", "256", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"STOPBITS", "-1", 115200, 2, 2, kOpt, false, kGat},
-        SettingCase{"STOPBITS", "two", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"STOPBITS", nullptr, 115200, 2, 0, kOpt, false, kGat},
-        // Gateway: only the exact text "0" switches it off.
-        SettingCase{"GATEWAY_ENABLE", "0", 115200, 2, 0, kOpt, false, kNoGat},
-        SettingCase{"GATEWAY_ENABLE", " 0", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"GATEWAY_ENABLE", "00", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"GATEWAY_ENABLE", nullptr, 115200, 2, 0, kOpt, false, kGat},
-        // Option bits from exact texts.
-        SettingCase{"SEL_SERIAL", "0", 115200, 2, 0, kOpt | 1, true, kGat},
-        SettingCase{"SEL_SERIAL", "00", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"SEL_SERIAL", "x", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"TCP_NO_DIS", "0", 115200, 2, 0, 0, false, kGat},
-        SettingCase{"TCP_NO_DIS", "1 ", 115200, 2, 0, 0, false, kGat},
-        SettingCase{"TCP_NO_DIS", "", 115200, 2, 0, 0, false, kGat},
-        SettingCase{"ENABLE_BROADCAST", "1", 115200, 2, 0, kOpt | 4, false, kGat},
-        SettingCase{"ENABLE_BROADCAST", " 1", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"ENABLE_BROADCAST", nullptr, 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"ENABLE_NOEXCEPTION", "1", 115200, 2, 0, kOpt | 8, false, kGat},
-        SettingCase{"ENABLE_NOEXCEPTION", "01", 115200, 2, 0, kOpt, false, kGat},
-        SettingCase{"ENABLE_NOEXCEPTION", nullptr, 115200, 2, 0, kOpt, false, kGat}));
+INSTANTIATE_TEST_SUITE_P(Compiler, Settings,
+                         testing::Values(
+                             // Baud rate: the low 8 bits index the list; outside it 9600.
+                             SettingCase{"BAUD", "3", 9600, 2, 0, kOpt, false, kGat},
+                             SettingCase{"BAUD", "16", 9600, 2, 0, kOpt, false, kGat},
+                             SettingCase{"BAUD", "7", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"BAUD", "0", 1200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"BAUD", "15", 12000000, 2, 0, kOpt, false, kGat},
+                             SettingCase{"BAUD", "-241", 12000000, 2, 0, kOpt, false, kGat},
+                             SettingCase{"BAUD", "263", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"BAUD", "-1", 9600, 2, 0, kOpt, false, kGat},
+                             // Parity: 0 none, 3 odd (code 1), 2 even; anything else none.
+                             SettingCase{"PARITY", "3", 115200, 1, 0, kOpt, false, kGat},
+                             SettingCase{"PARITY", "1", 115200, 0, 0, kOpt, false, kGat},
+                             SettingCase{"PARITY", "0", 115200, 0, 0, kOpt, false, kGat},
+                             SettingCase{"PARITY", "259", 115200, 1, 0, kOpt, false, kGat},
+                             SettingCase{"PARITY", "-254", 115200, 2, 0, kOpt, false, kGat},
+                             // Stop bits: optional, non-numeric counts as 0, any non-zero low byte is two.
+                             SettingCase{"STOPBITS", "1", 115200, 2, 2, kOpt, false, kGat},
+                             SettingCase{"STOPBITS", "5", 115200, 2, 2, kOpt, false, kGat},
+                             SettingCase{"STOPBITS", "256", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"STOPBITS", "-1", 115200, 2, 2, kOpt, false, kGat},
+                             SettingCase{"STOPBITS", "two", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"STOPBITS", nullptr, 115200, 2, 0, kOpt, false, kGat},
+                             // Gateway: only the exact text "0" switches it off.
+                             SettingCase{"GATEWAY_ENABLE", "0", 115200, 2, 0, kOpt, false, kNoGat},
+                             SettingCase{"GATEWAY_ENABLE", " 0", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"GATEWAY_ENABLE", "00", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"GATEWAY_ENABLE", nullptr, 115200, 2, 0, kOpt, false, kGat},
+                             // Option bits from exact texts.
+                             SettingCase{"SEL_SERIAL", "0", 115200, 2, 0, kOpt | 1, true, kGat},
+                             SettingCase{"SEL_SERIAL", "00", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"SEL_SERIAL", "x", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"TCP_NO_DIS", "0", 115200, 2, 0, 0, false, kGat},
+                             SettingCase{"TCP_NO_DIS", "1 ", 115200, 2, 0, 0, false, kGat},
+                             SettingCase{"TCP_NO_DIS", "", 115200, 2, 0, 0, false, kGat},
+                             SettingCase{"ENABLE_BROADCAST", "1", 115200, 2, 0, kOpt | 4, false, kGat},
+                             SettingCase{"ENABLE_BROADCAST", " 1", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"ENABLE_BROADCAST", nullptr, 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"ENABLE_NOEXCEPTION", "1", 115200, 2, 0, kOpt | 8, false, kGat},
+                             SettingCase{"ENABLE_NOEXCEPTION", "01", 115200, 2, 0, kOpt, false, kGat},
+                             SettingCase{"ENABLE_NOEXCEPTION", nullptr, 115200, 2, 0, kOpt, false, kGat}));
 
 TEST(GeneralParameters, NarrowFieldsKeepTheLowBits) {
     project::ParGen p = typicalParGen();

@@ -21,7 +21,8 @@ struct ToolRun {
 };
 
 ToolRun runTool(const QStringList& arguments) {
-    const QString program = QDir(QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"))).filePath("lumaro-compile");
+    const QString program =
+        QDir(QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"))).filePath("lumaro-compile");
     QProcess process;
     process.start(program, arguments);
     ToolRun run;
@@ -97,8 +98,8 @@ TEST(LumaroCompile, CompileErrorExitsWithOneAndTouchesNoBankFile) {
     for (const Case& c : cases) {
         Configuration config;
         writeConfiguration(config);
-        for (const char* name : {"bank_A.bin", "bank1.bin", "bank2.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin",
-                                 "bank_k.bin"})
+        for (const char* name :
+             {"bank_A.bin", "bank1.bin", "bank2.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin", "bank_k.bin"})
             TempWorkspace::writeFile(config.binFile(name), QByteArray("old ") + name);
         const auto old = filesIn(config.binDir());
         c.breakIt(config);
@@ -113,8 +114,11 @@ TEST(LumaroCompile, UsageErrorsExitWithTwo) {
     Configuration config;
     writeConfiguration(config);
     TempWorkspace::writeFile(config.ws.file("plain-file"), "x");
-    const QStringList cases[] = {{}, {config.dir, config.dir}, {config.ws.file("no-such-folder")},
-                                 {config.ws.file("plain-file")}, {""}};
+    const QStringList cases[] = {{},
+                                 {config.dir, config.dir},
+                                 {config.ws.file("no-such-folder")},
+                                 {config.ws.file("plain-file")},
+                                 {""}};
     for (const QStringList& arguments : cases) {
         const ToolRun run = runTool(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();

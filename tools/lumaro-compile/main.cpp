@@ -17,12 +17,15 @@
 namespace {
 
 void printUsage(std::FILE* to) {
-    std::fputs("Usage: lumaro-compile CONFIG_DIR\n"
-               "Compiles CONFIG_DIR/ParGen.xml, var.xml and Routing.xml into the bank files of CONFIG_DIR/bin.\n",
-               to);
+    std::fputs(
+        "Usage: lumaro-compile CONFIG_DIR\n"
+        "Compiles CONFIG_DIR/ParGen.xml, var.xml and Routing.xml into the bank files of CONFIG_DIR/bin.\n",
+        to);
 }
 
-void printError(const QString& text) { std::fprintf(stderr, "lumaro-compile: %s\n", text.toLocal8Bit().constData()); }
+void printError(const QString& text) {
+    std::fprintf(stderr, "lumaro-compile: %s\n", text.toLocal8Bit().constData());
+}
 
 } // namespace
 
@@ -45,8 +48,10 @@ int main(int argc, char* argv[]) {
     const QString binDir = dir.filePath(QStringLiteral("bin"));
     try {
         if (!QDir().mkpath(binDir))
-            throw FileError(QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(binDir)));
-        compiler::Compile_And_Save(dir.filePath(QStringLiteral("ParGen.xml")), dir.filePath(QStringLiteral("var.xml")),
+            throw FileError(
+                QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(binDir)));
+        compiler::Compile_And_Save(dir.filePath(QStringLiteral("ParGen.xml")),
+                                   dir.filePath(QStringLiteral("var.xml")),
                                    dir.filePath(QStringLiteral("Routing.xml")), binDir);
     } catch (const FileError& e) {
         printError(e.text());
