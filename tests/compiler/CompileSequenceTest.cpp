@@ -112,9 +112,9 @@ TEST(CompileSequence, DeletedRowShortensTheFilesWithoutStaleTail) {
 // A project file that cannot be compiled: the compile ends with a text naming
 // the file and what is wrong, and the bank files of the last compile stay.
 struct ErrorCase {
-    const char* what;
+    std::string what;
     std::function<void(const Configuration&)> breakIt;
-    std::vector<const char*> textHas;
+    std::vector<std::string> textHas;
 };
 
 class CompileErrors : public testing::TestWithParam<ErrorCase> {};
@@ -132,8 +132,8 @@ TEST_P(CompileErrors, EndTheCompileAndTouchNoBankFile) {
         compileAndSave(config);
         ADD_FAILURE() << "compiled although " << e.what;
     } catch (const FileError& error) {
-        for (const char* part : e.textHas)
-            EXPECT_TRUE(error.text().contains(QString::fromUtf8(part)))
+        for (const std::string& part : e.textHas)
+            EXPECT_TRUE(error.text().contains(QString::fromStdString(part)))
                 << error.text().toStdString() << " lacks " << part;
         EXPECT_EQ(QString::fromStdString(error.what()), error.text());
     }
@@ -156,14 +156,16 @@ std::function<void(const Configuration&)> setElement(const char* name, const cha
     };
 }
 
-std::function<void(const Configuration&)> removeElement(const char* name) {
+std::function<void(const Configuration&)> removeElement(const std::string& name) {
     return [=](const Configuration& config) {
         QByteArray text = TempWorkspace::readFile(config.parGenPath());
-        const int from = text.indexOf(QByteArray("<") + name + ">");
-        const int to = text.indexOf(QByteArray("</") + name + ">") + static_cast<int>(qstrlen(name)) + 3;
+        const QByteArray open = "<" + QByteArray::fromStdString(name) + ">";
+        const QByteArray close = "</" + QByteArray::fromStdString(name) + ">";
+        const qsizetype from = text.indexOf(open);
         ASSERT_GE(from, 0);
-        text.remove(from, to - from);
+        text.remove(from, text.indexOf(close) + close.size() - from);
         TempWorkspace::writeFile(config.parGenPath(), text);
+        ASSERT_FALSE(text.contains(open));
     };
 }
 
@@ -198,9 +200,7 @@ std::vector<ErrorCase> errorCases() {
         if (name == "GATEWAY_ENABLE" || name == "STOPBITS" || name == "ENABLE_BROADCAST" ||
             name == "ENABLE_NOEXCEPTION")
             continue;
-        static std::vector<QByteArray> keep;
-        keep.push_back(name.toLatin1());
-        const char* n = keep.back().constData();
+        const std::string n = name.toStdString();
         cases.push_back({n, removeElement(n), {"ParGen.xml", n, "missing"}});
     }
     return cases;
