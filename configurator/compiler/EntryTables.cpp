@@ -1,0 +1,156 @@
+#include "configurator/compiler/CompileError.h"
+#include "configurator/compiler/ConfigurationCompiler.h"
+#include "configurator/compiler/DecimalInteger.h"
+
+#include <QDir>
+
+namespace compiler {
+
+namespace {
+
+// How one attribute of a row fills one field of an entry: an absent attribute
+// leaves the field as cleared (0), a text that is no integer stores the default.
+struct AttributeField {
+    const char* attribute;
+    Field field;
+    std::uint32_t defaultValue;
+};
+
+constexpr AttributeField kTranslateFields[] = {
+    {"DATA_TYPE", translate::DataType, 3},
+    {"RTU_ADDRESS", translate::RtuAddress, 0},
+    {"TCP_ADD_DEV_1", ipOctet(translate::IpAddress, 0), 192},
+    {"TCP_ADD_DEV_2", ipOctet(translate::IpAddress, 1), 168},
+    {"TCP_ADD_DEV_3", ipOctet(translate::IpAddress, 2), 0},
+    {"TCP_ADD_DEV_4", ipOctet(translate::IpAddress, 3), 5},
+    {"TCP_ADDRESS", translate::TcpAddress, 0},
+    {"N_POINT", translate::Points, 1},
+};
+
+// The fields a routing row and a broadcast routing row share.
+constexpr AttributeField kRoutingFields[] = {
+    {"IP_ADD_1", ipOctet(routing::IpAddress, 0), 192},
+    {"IP_ADD_2", ipOctet(routing::IpAddress, 1), 168},
+    {"IP_ADD_3", ipOctet(routing::IpAddress, 2), 0},
+    {"IP_ADD_4", ipOctet(routing::IpAddress, 3), 5},
+    {"TCP_SA", routing::TcpSa, 1},
+};
+
+const std::optional<QString>& attribute(const project::TableRow& row, const project::TableFormat& format,
+                                        const char* name) {
+    return row.at(static_cast<std::size_t>(format.column(QString::fromLatin1(name))));
+}
+
+void fillFields(Entry& entry, const project::TableRow& row, const project::TableFormat& format,
+                std::span<const AttributeField> fields) {
+    for (const AttributeField& f : fields) {
+        const auto& text = attribute(row, format, f.attribute);
+        if (!text)
+            continue;
+        const auto value = parseDecimalInteger(*text);
+        putField(entry, f.field, value ? fieldBits(*value) : f.defaultValue);
+    }
+}
+
+bool isY(const std::optional<QString>& text) {
+    return text == QLatin1String("Y");
+}
+
+std::uint32_t routingFlags(const project::TableRow& row) {
+    const auto& format = project::routingFormat();
+    std::uint32_t flags = 0;
+    if (isY(attribute(row, format, "UDP")))
+        flags |= routing::FlagUdp;
+    if (isY(attribute(row, format, "Broadcast")))
+        flags |= routing::FlagBroadcast;
+    return flags;
+}
+
+// RTU_SA is read without the defaults of the other attributes: its absence is an
+// error, a text that is no integer counts as 1. Low 8 bits.
+std::uint32_t slaveAddress(const project::TableRow& row, std::size_t index, const QString& path) {
+    const auto& text = attribute(row, project::routingFormat(), "RTU_SA");
+    if (!text) {
+        throw CompileError(QStringLiteral("\"%1\": row %2 has no RTU_SA attribute.")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(index + 1));
+    }
+    return fieldBits(parseDecimalInteger(*text).value_or(1)) & 0xFF;
+}
+
+} // namespace
+
+void ConfigurationCompiler::Load_Tables(bool Esp32) {
+    const std::uint32_t base = Esp32 ? kEsp32TableAddress : kStandardTableAddress;
+
+    m_n = 0;
+    putField(m_kHeader, kheader::TranslateAddress, kKTableAddress);
+    putField(m_parameters, param::TranslateAddress, base);
+    const TableSource& var = m_sources.var();
+    for (const project::TableRow& row : var.rows) {
+        fillFields(m_translate[m_n], row, project::varFormat(), kTranslateFields);
+        ++m_n;
+    }
+    putBoth(param::TranslateCount, kheader::TranslateCount, static_cast<std::uint32_t>(m_n));
+    const auto translateBytes = static_cast<std::uint32_t>(kEntrySize * m_n);
+    putField(m_kHeader, kheader::RoutingAddress, kKTableAddress + translateBytes);
+    putField(m_parameters, param::RoutingAddress, base + translateBytes);
+
+    m_r = 0;
+    std::uint32_t reservedSockets = 0;
+    const TableSource& routingTable = m_sources.routing();
+    const QString& routingPath = m_sources.paths().routing;
+    if (routingTable.exists) {
+        putField(m_parameters, param::RoutingRowsRead, static_cast<std::uint32_t>(routingTable.rows.size()));
+        for (std::size_t i = 0; i < routingTable.rows.size(); ++i) {
+            const project::TableRow& row = routingTable.rows[i];
+            const std::uint32_t rtuSa = slaveAddress(row, i, routingPath);
+            if (rtuSa == 0)
+                continue;
+            Entry& entry = m_routing[m_r];
+            putField(entry, routing::RtuSa, rtuSa);
+            fillFields(entry, row, project::routingFormat(), kRoutingFields);
+            std::uint32_t socket = 0;
+            if (isY(attribute(row, project::routingFormat(), "Reserved_Sock")))
+                socket = ++reservedSockets;
+            putField(entry, routing::SocketNumber, socket);
+            std::uint32_t socketErrors = 0;
+            if (socket != 0) {
+                if (const auto& text = attribute(row, project::routingFormat(), "Errors_Sock"))
+                    socketErrors = fieldBits(parseDecimalInteger(*text).value_or(0));
+            }
+            putField(entry, routing::SocketErrors, socketErrors);
+            putField(entry, routing::Flags, routingFlags(row));
+            ++m_r;
+        }
+    }
+    putBoth(param::RoutingCount, kheader::RoutingCount, static_cast<std::uint32_t>(m_r));
+    const auto routingBytes = static_cast<std::uint32_t>(kEntrySize * m_r);
+    putField(m_kHeader, kheader::BroadcastAddress,
+             getField(m_kHeader, kheader::RoutingAddress) + routingBytes);
+    putField(m_parameters, param::BroadcastAddress,
+             getField(m_parameters, param::RoutingAddress) + routingBytes);
+
+    // Rows with slave address 0 become broadcast routing entries, after the others,
+    // only when broadcast is enabled.
+    m_b = 0;
+    if ((options() & OptionBroadcast) != 0 && routingTable.exists) {
+        putField(m_parameters, param::RoutingRowsRead, static_cast<std::uint32_t>(routingTable.rows.size()));
+        for (std::size_t i = 0; i < routingTable.rows.size(); ++i) {
+            const project::TableRow& row = routingTable.rows[i];
+            if (slaveAddress(row, i, routingPath) != 0)
+                continue;
+            Entry& entry = m_routing[m_r + m_b];
+            putField(entry, routing::RtuSa, 0);
+            fillFields(entry, row, project::routingFormat(), kRoutingFields);
+            putField(entry, routing::SocketNumber, 0);
+            putField(entry, routing::SocketErrors, 0);
+            putField(entry, routing::Flags, routingFlags(row));
+            ++m_b;
+        }
+    }
+    putField(m_parameters, param::RoutingCount, static_cast<std::uint32_t>(m_r));
+    putBoth(param::BroadcastCount, kheader::BroadcastCount, static_cast<std::uint32_t>(m_b));
+}
+
+} // namespace compiler

@@ -1,0 +1,279 @@
+#include "CompilerFixture.h"
+
+#include "configurator/compiler/CompileError.h"
+#include "configurator/compiler/Compiler.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace compiler;
+using namespace compiler_test;
+
+namespace {
+
+const char* const kBankFiles[] = {"bank_A.bin",       "bank1.bin",        "bank2.bin",
+                                  "bank_ESP32_1.bin", "bank_ESP32_2.bin", "bank_k.bin"};
+
+void compileAndSave(const Configuration& config) {
+    Compile_And_Save(config.parGenPath(), config.varPath(), config.routingPath(), config.binDir());
+}
+
+std::map<QString, QByteArray> bankFiles(const Configuration& config) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(config.binDir()).entryList(QDir::Files))
+        files[name] = TempWorkspace::readFile(config.binDir() + "/" + name);
+    return files;
+}
+
+// A configuration that compiles, with every kind of row.
+void writeGoodConfiguration(const Configuration& config) {
+    project::ParGen p = typicalParGen();
+    p.set("ENABLE_BROADCAST", "1");
+    config.writeParGen(p);
+    config.writeVar({varRow(3, 100, {10, 0, 0, 1}, 200, 10), varRow(1, 5, {10, 0, 0, 2}, 7, 8),
+                     varRow(2, 9, {10, 0, 0, 3}, 1, 1)});
+    config.writeRouting({routingRow("5", {10, 0, 0, 5}, 1, "Y", "10"), routingRow("0", {10, 0, 0, 6}, 2),
+                         routingRow("7", {10, 0, 0, 7}, 3)});
+}
+
+TEST(CompileSequence, SavesTheSixImagesUnderTheirNames) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    compileAndSave(config);
+    const auto files = bankFiles(config);
+    ASSERT_EQ(files.size(), 6u);
+    auto c = config.compile();
+    for (std::size_t i = 0; i < kBankImageCount; ++i) {
+        const QString name = QString::fromLatin1(kBankFiles[i]);
+        EXPECT_EQ(QString::fromLatin1(bankFileName(static_cast<BankImage>(i))), name);
+        ASSERT_TRUE(files.count(name)) << kBankFiles[i];
+        EXPECT_EQ(files.at(name), c->image(static_cast<BankImage>(i))) << kBankFiles[i];
+    }
+    EXPECT_EQ(files.at("bank_A.bin").size(), 16 + 30 + 21 + 34);
+    EXPECT_EQ(files.at("bank2.bin").size(), 16 * 6);
+    EXPECT_EQ(files.at("bank_k.bin").mid(2048), files.at("bank2.bin"));
+    EXPECT_EQ(files.at("bank_ESP32_2.bin"), files.at("bank2.bin"));
+}
+
+TEST(CompileSequence, ParGenOnlyGivesTheSmallestFiles) {
+    Configuration config;
+    config.writeParGen(typicalParGen());
+    compileAndSave(config);
+    const auto files = bankFiles(config);
+    const std::map<QString, int> sizes = {{"bank_A.bin", 50},      {"bank1.bin", 2048},
+                                          {"bank2.bin", 0},        {"bank_ESP32_1.bin", 2048},
+                                          {"bank_ESP32_2.bin", 0}, {"bank_k.bin", 2048}};
+    ASSERT_EQ(files.size(), sizes.size());
+    for (const auto& [name, size] : sizes)
+        EXPECT_EQ(files.at(name).size(), size) << name.toStdString();
+}
+
+TEST(CompileSequence, RepeatableAndReadOnlyOnTheProjectFiles) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    const QByteArray parGen = TempWorkspace::readFile(config.parGenPath());
+    const QByteArray var = TempWorkspace::readFile(config.varPath());
+    const QByteArray routing = TempWorkspace::readFile(config.routingPath());
+    compileAndSave(config);
+    const auto first = bankFiles(config);
+    compileAndSave(config);
+    EXPECT_EQ(bankFiles(config), first);
+    EXPECT_EQ(TempWorkspace::readFile(config.parGenPath()), parGen);
+    EXPECT_EQ(TempWorkspace::readFile(config.varPath()), var);
+    EXPECT_EQ(TempWorkspace::readFile(config.routingPath()), routing);
+    // Nothing but the six files is left in the bin folder (no temporary files).
+    EXPECT_EQ(QDir(config.binDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              6);
+}
+
+TEST(CompileSequence, DeletedRowShortensTheFilesWithoutStaleTail) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    compileAndSave(config);
+    const auto before = bankFiles(config);
+    config.writeVar({varRow(3, 100, {10, 0, 0, 1}, 200, 10), varRow(2, 9, {10, 0, 0, 3}, 1, 1)});
+    compileAndSave(config);
+    const auto after = bankFiles(config);
+    EXPECT_EQ(after.at("bank_A.bin").size(), before.at("bank_A.bin").size() - 10);
+    for (const char* name : {"bank2.bin", "bank_ESP32_2.bin", "bank_k.bin"})
+        EXPECT_EQ(after.at(name).size(), before.at(name).size() - 16) << name;
+    // Byte for byte what a fresh folder with the shorter table gives.
+    Configuration fresh;
+    writeGoodConfiguration(fresh);
+    fresh.writeVar({varRow(3, 100, {10, 0, 0, 1}, 200, 10), varRow(2, 9, {10, 0, 0, 3}, 1, 1)});
+    compileAndSave(fresh);
+    EXPECT_EQ(after, bankFiles(fresh));
+}
+
+// A project file that cannot be compiled: the compile ends with a text naming
+// the file and what is wrong, and the bank files of the last compile stay.
+struct ErrorCase {
+    std::string what;
+    std::function<void(const Configuration&)> breakIt;
+    std::vector<std::string> textHas;
+};
+
+class CompileErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CompileErrors, EndTheCompileAndTouchNoBankFile) {
+    const ErrorCase& e = GetParam();
+    Configuration config;
+    writeGoodConfiguration(config);
+    compileAndSave(config);
+    for (const char* name : kBankFiles)
+        TempWorkspace::writeFile(config.binFile(name), QByteArray("old ") + name);
+    const auto old = bankFiles(config);
+    e.breakIt(config);
+    try {
+        compileAndSave(config);
+        ADD_FAILURE() << "compiled although " << e.what;
+    } catch (const FileError& error) {
+        for (const std::string& part : e.textHas)
+            EXPECT_TRUE(error.text().contains(QString::fromStdString(part)))
+                << error.text().toStdString() << " lacks " << part;
+        EXPECT_EQ(QString::fromStdString(error.what()), error.text());
+    }
+    EXPECT_EQ(bankFiles(config), old);
+}
+
+std::function<void(const Configuration&)> copyFixture(const char* fixture, const char* target) {
+    return [=](const Configuration& config) {
+        QFile::remove(config.dir + "/" + target);
+        ASSERT_TRUE(
+            QFile::copy(testDataPath(QStringLiteral("compiler/") + fixture), config.dir + "/" + target));
+    };
+}
+
+std::function<void(const Configuration&)> setElement(const char* name, const char* text) {
+    return [=](const Configuration& config) {
+        project::ParGen p = *project::readParGen(config.parGenPath(), project::RootLookup::ByName);
+        p.set(name, text);
+        config.writeParGen(p);
+    };
+}
+
+std::function<void(const Configuration&)> removeElement(const std::string& name) {
+    return [=](const Configuration& config) {
+        QByteArray text = TempWorkspace::readFile(config.parGenPath());
+        const QByteArray open = "<" + QByteArray::fromStdString(name) + ">";
+        const QByteArray close = "</" + QByteArray::fromStdString(name) + ">";
+        const qsizetype from = text.indexOf(open);
+        ASSERT_GE(from, 0);
+        text.remove(from, text.indexOf(close) + close.size() - from);
+        TempWorkspace::writeFile(config.parGenPath(), text);
+        ASSERT_FALSE(text.contains(open));
+    };
+}
+
+std::vector<ErrorCase> errorCases() {
+    std::vector<ErrorCase> cases = {
+        {"ParGen.xml missing",
+         [](const Configuration& c) { QFile::remove(c.parGenPath()); },
+         {"ParGen.xml", "does not exist"}},
+        {"ParGen.xml empty", copyFixture("empty.xml", "ParGen.xml"), {"ParGen.xml", "not a valid XML"}},
+        {"ParGen.xml root of another name",
+         copyFixture("pargen_wrong_root.xml", "ParGen.xml"),
+         {"ParGen.xml", "General_Parameter"}},
+        {"var.xml with two top-level elements",
+         copyFixture("two_roots.xml", "var.xml"),
+         {"var.xml", "not a valid XML", "line 4"}},
+        {"var.xml empty", copyFixture("empty.xml", "var.xml"), {"var.xml", "not a valid XML"}},
+        {"Routing.xml with a duplicate attribute",
+         copyFixture("duplicate_attribute.xml", "Routing.xml"),
+         {"Routing.xml", "not a valid XML", "line 2"}},
+        {"Routing.xml row without RTU_SA",
+         copyFixture("routing_row_without_rtu_sa.xml", "Routing.xml"),
+         {"Routing.xml", "row 2", "RTU_SA"}},
+        {"TCP_PORT with a blank",
+         setElement("TCP_PORT", "50 2"),
+         {"ParGen.xml", "TCP_PORT", "\"50 2\"", "integer"}},
+        {"BAUD empty", setElement("BAUD", ""), {"ParGen.xml", "BAUD", "integer"}},
+        {"TIME_OUT beyond 32 bits", setElement("TIME_OUT", "4294967296"), {"TIME_OUT", "4294967296"}},
+        {"TCP_IP4 a word", setElement("TCP_IP4", "five"), {"TCP_IP4", "five"}},
+    };
+    // Every element but the four optional ones is required.
+    for (const QString& name : project::parGenElementNames()) {
+        if (name == "GATEWAY_ENABLE" || name == "STOPBITS" || name == "ENABLE_BROADCAST" ||
+            name == "ENABLE_NOEXCEPTION")
+            continue;
+        const std::string n = name.toStdString();
+        cases.push_back({n, removeElement(n), {"ParGen.xml", n, "missing"}});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Compiler, CompileErrors, testing::ValuesIn(errorCases()),
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             return std::to_string(info.index);
+                         });
+
+TEST(CompileSequence, OptionalElementsMayBeMissing) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    project::ParGen p = typicalParGen();
+    for (const char* name : {"GATEWAY_ENABLE", "STOPBITS", "ENABLE_BROADCAST", "ENABLE_NOEXCEPTION"})
+        p.values.remove(name);
+    config.writeParGen(p);
+    QByteArray text = TempWorkspace::readFile(config.parGenPath());
+    text.replace("<GATEWAY_ENABLE></GATEWAY_ENABLE>", "");
+    text.replace("<GATEWAY_ENABLE/>", "");
+    for (const char* name : {"STOPBITS", "ENABLE_BROADCAST", "ENABLE_NOEXCEPTION"}) {
+        text.replace(QByteArray("<") + name + "></" + name + ">", "");
+        text.replace(QByteArray("<") + name + "/>", "");
+    }
+    TempWorkspace::writeFile(config.parGenPath(), text);
+    ASSERT_FALSE(text.contains("STOPBITS"));
+    ASSERT_FALSE(text.contains("GATEWAY_ENABLE"));
+    EXPECT_NO_THROW(compileAndSave(config));
+}
+
+TEST(CompileSequence, BankFileThatCannotBeWrittenIsAnErrorAndLeavesTheOthers) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    for (const char* name : kBankFiles)
+        TempWorkspace::writeFile(config.binFile(name), QByteArray("old ") + name);
+    // bank2.bin cannot be replaced: a folder of that name stands in the way.
+    QFile::remove(config.binFile("bank2.bin"));
+    ASSERT_TRUE(QDir().mkpath(config.binFile("bank2.bin")));
+    const auto old = bankFiles(config);
+    try {
+        compileAndSave(config);
+        ADD_FAILURE() << "the compile reported success";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.text().contains("bank2.bin")) << error.text().toStdString();
+    }
+    EXPECT_EQ(bankFiles(config), old);
+    EXPECT_EQ(QDir(config.binDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              6);
+}
+
+TEST(CompileSequence, MissingBinFolderIsAnError) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    ASSERT_TRUE(QDir(config.binDir()).removeRecursively());
+    try {
+        compileAndSave(config);
+        ADD_FAILURE() << "the compile reported success";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.text().contains("bank_A.bin")) << error.text().toStdString();
+    }
+    EXPECT_FALSE(QDir(config.binDir()).exists());
+}
+
+TEST(CompileSequence, ImagesOfAFailedCompileAreNeverSaved) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    auto c = config.compiler();
+    EXPECT_THROW(c->Save_Bank_Files(config.binDir()), std::logic_error);
+    c->Compile_Configuration();
+    QFile::remove(config.parGenPath());
+    EXPECT_THROW(c->Compile_Configuration(), CompileError);
+    EXPECT_THROW(c->Save_Bank_Files(config.binDir()), std::logic_error);
+    EXPECT_TRUE(bankFiles(config).empty());
+}
+
+} // namespace
