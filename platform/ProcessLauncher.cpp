@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,11 +78,16 @@ pid_t spawn(const QString& program, const QStringList& arguments, bool hidden) {
 
 // Waits for one child in the background so that it is reaped when it ends.
 void reapLater(pid_t pid) {
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the ended program then waits as a zombie until we exit,
+        // which is still better than failing the caller.
+    }
 }
 
 } // namespace

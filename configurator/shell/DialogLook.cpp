@@ -8,9 +8,15 @@
 
 namespace look {
 
-QColor background() { return QColor(248, 247, 237); }
-QColor panelBackground() { return QColor(236, 234, 220); }
-QColor titleGrey() { return QColor(110, 110, 110); }
+QColor background() {
+    return QColor(248, 247, 237);
+}
+QColor panelBackground() {
+    return QColor(236, 234, 220);
+}
+QColor titleGrey() {
+    return QColor(110, 110, 110);
+}
 
 QFont standardFont() {
     QFont font;
@@ -30,7 +36,9 @@ static void fill(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
-void applyBackground(QWidget* window) { fill(window, background()); }
+void applyBackground(QWidget* window) {
+    fill(window, background());
+}
 
 QWidget* makeTitlePanel(QWidget* parent, QLabel*& swCode, QLabel*& swDesc) {
     auto* panel = new QFrame(parent);

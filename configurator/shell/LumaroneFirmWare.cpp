@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -138,7 +139,8 @@ void TFLumaroneFirmWare::FormCreate(const QString& workspace) {
 
     // 4: the settings. A damaged file must not keep the program from starting.
     s.Active_Conf.clear();
-    const settings::ReadResult read = settings::readSettings(s.Dir_Program + QLatin1Char('/') + settings::kFileName, s);
+    const settings::ReadResult read =
+        settings::readSettings(s.Dir_Program + QLatin1Char('/') + settings::kFileName, s);
     if (read.malformed)
         m_settingsProblem = read.problem;
 
@@ -252,8 +254,8 @@ void TFLumaroneFirmWare::placeControls() {
     LL_Update->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LL_Update->setTextFormat(Qt::RichText);
     LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    LL_Update->setGeometry(kColumn2 + kStepButtonWidth + 8, 58, kClientWidth - 12 - (kColumn2 + kStepButtonWidth + 8),
-                           44);
+    LL_Update->setGeometry(kColumn2 + kStepButtonWidth + 8, 58,
+                           kClientWidth - 12 - (kColumn2 + kStepButtonWidth + 8), 44);
     LL_Update->setWordWrap(true);
     LL_Update->hide();
     connect(LL_Update, &QLabel::linkActivated, this, [this] { LL_UpdateLinkClick(); });
@@ -287,7 +289,8 @@ void TFLumaroneFirmWare::placeControls() {
 
     L_Brintal = label("L_Brintal");
     L_Brintal->setTextFormat(Qt::RichText);
-    L_Brintal->setText(QStringLiteral("<a href=\"home\">%1</a>").arg(QStringLiteral(LUMARO_WEB_HOST).toHtmlEscaped()));
+    L_Brintal->setText(
+        QStringLiteral("<a href=\"home\">%1</a>").arg(QStringLiteral(LUMARO_WEB_HOST).toHtmlEscaped()));
     L_Brintal->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     L_Brintal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     L_Brintal->setGeometry(kColumn2 + kStepButtonWidth + 8, kStep4Top,
@@ -322,7 +325,9 @@ void TFLumaroneFirmWare::createDialogs() {
     // FParGen2 = adopt(new TFParGen2(m_ctx, this));
 }
 
-void TFLumaroneFirmWare::registerLangAware(QWidget* dialog, LangAware* texts) { m_langAware.insert(dialog, texts); }
+void TFLumaroneFirmWare::registerLangAware(QWidget* dialog, LangAware* texts) {
+    m_langAware.insert(dialog, texts);
+}
 
 void TFLumaroneFirmWare::Set_Lang() {
     L_Begin->setText(m_ctx.msg(0));
@@ -463,8 +468,8 @@ void TFLumaroneFirmWare::Open_Project() {
 void TFLumaroneFirmWare::Change_Language() {
     Set_Lang();
     // The order in which the dialogs take their new texts.
-    const QWidget* order[] = {FNew_Project,    FOpenConf,           FSoftOptions,           FBootSer,
-                              FBootTCP,        FTranslateTable_863, FRouting_Slave_Address, FParGen2};
+    const QWidget* order[] = {FNew_Project, FOpenConf,           FSoftOptions,           FBootSer,
+                              FBootTCP,     FTranslateTable_863, FRouting_Slave_Address, FParGen2};
     QList<LangAware*> done;
     for (const QWidget* dialog : order) {
         if (LangAware* texts = m_langAware.value(const_cast<QWidget*>(dialog))) {
@@ -530,6 +535,8 @@ void TFLumaroneFirmWare::showEvent(QShowEvent* event) {
 }
 
 void TFLumaroneFirmWare::FormShow() {
+    if (QScreen* where = screen())
+        move(where->availableGeometry().center() - rect().center());
     if (!m_settingsProblem.isEmpty()) {
         const QString problem = m_settingsProblem;
         m_settingsProblem.clear();

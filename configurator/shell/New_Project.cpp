@@ -83,7 +83,9 @@ void TFNew_Project::FormShow() {
     E_New_Proj->setFocus();
 }
 
-bool TFNew_Project::isSingleFolderName(const QString& name) { return isConfigurationName(name); }
+bool TFNew_Project::isSingleFolderName(const QString& name) {
+    return isConfigurationName(name);
+}
 
 void TFNew_Project::Btn_OKClick() {
     const QString name = E_New_Proj->text(); // exactly as typed

@@ -59,8 +59,10 @@ ReadResult readSettings(const QString& path, AppState& state) {
     state.Active_Conf = valueText(root, "lastproj", "projectname").value_or(QString());
     state.Last_IP_Address = valueText(root, "lastipadd", "ipaddress").value_or(kDefaultIp);
     state.Cur_Language = valueText(root, "lastlang", "language").value_or(kDefaultLanguage);
-    state.En_Internet = valueText(root, "lastinternet", "enable_internet").value_or(QString()) == QLatin1String("1");
-    state.En_Update = valueText(root, "lastinternet", "enable_update").value_or(QString()) == QLatin1String("1");
+    state.En_Internet =
+        valueText(root, "lastinternet", "enable_internet").value_or(QString()) == QLatin1String("1");
+    state.En_Update =
+        valueText(root, "lastinternet", "enable_update").value_or(QString()) == QLatin1String("1");
     return result;
 }
 

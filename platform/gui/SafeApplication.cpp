@@ -15,7 +15,9 @@ void showCriticalBox(const QString& text) {
 
 SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-void SafeApplication::setErrorReporter(ErrorReporter reporter) { m_reporter = std::move(reporter); }
+void SafeApplication::setErrorReporter(ErrorReporter reporter) {
+    m_reporter = std::move(reporter);
+}
 
 QString SafeApplication::textOfCurrentException() {
     try {

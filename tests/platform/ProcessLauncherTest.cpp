@@ -1,5 +1,5 @@
-#include "platform/CommandLine.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +25,9 @@ namespace {
 
 const QString kShell = QStringLiteral("/bin/sh");
 
-QString argvDump() { return QStringLiteral(ARGV_DUMP_PATH); }
+QString argvDump() {
+    return QStringLiteral(ARGV_DUMP_PATH);
+}
 
 QStringList readLines(const QString& path) {
     QFile f(path);
@@ -106,14 +108,15 @@ TEST(ProcessLauncher, NoShellIsInvolved) {
     const QString out = dir.filePath("argv.txt");
     const QString marker = dir.filePath("marker");
     ProcessLauncher launcher(10s);
-    launcher.Start_Program(argvDump(), platform::joinCommandLine({out}) + QStringLiteral(" ;touch ") + marker +
-                                            QStringLiteral(" $(id) `id` > x"),
+    launcher.Start_Program(argvDump(),
+                           platform::joinCommandLine({out}) + QStringLiteral(" ;touch ") + marker +
+                               QStringLiteral(" $(id) `id` > x"),
                            0);
     EXPECT_FALSE(QFile::exists(marker));
     const QStringList lines = readLines(out);
     ASSERT_GE(lines.size(), 6);
-    EXPECT_EQ(lines.mid(0, 6), (QStringList{"arg:;touch", "arg:" + marker, "arg:$(id)", "arg:`id`", "arg:>",
-                                            "arg:x"}));
+    EXPECT_EQ(lines.mid(0, 6),
+              (QStringList{"arg:;touch", "arg:" + marker, "arg:$(id)", "arg:`id`", "arg:>", "arg:x"}));
 }
 
 struct ArgumentCase {
@@ -138,14 +141,13 @@ TEST_P(ProcessLauncherArguments, ReachTheProgramAsSplit) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, ProcessLauncherArguments,
-    ::testing::Values(
-        ArgumentCase{"", {}},
-        ArgumentCase{"one two", {"one", "two"}},
-        ArgumentCase{"\"with blanks inside\" x", {"with blanks inside", "x"}},
-        ArgumentCase{"/dev/ttyUSB0 FW NO PW PR \"/w s/MASTER\" \"/w s/PROJECTS/My Plant/bin/\"",
-                     {"/dev/ttyUSB0", "FW", "NO", "PW", "PR", "/w s/MASTER", "/w s/PROJECTS/My Plant/bin/"}},
-        ArgumentCase{"C:\\path\\ end\\", {"C:\\path\\", "end\\"}},
-        ArgumentCase{"   spaced     out   ", {"spaced", "out"}}));
+    ::testing::Values(ArgumentCase{"", {}}, ArgumentCase{"one two", {"one", "two"}},
+                      ArgumentCase{"\"with blanks inside\" x", {"with blanks inside", "x"}},
+                      ArgumentCase{"/dev/ttyUSB0 FW NO PW PR \"/w s/MASTER\" \"/w s/PROJECTS/My Plant/bin/\"",
+                                   {"/dev/ttyUSB0", "FW", "NO", "PW", "PR", "/w s/MASTER",
+                                    "/w s/PROJECTS/My Plant/bin/"}},
+                      ArgumentCase{"C:\\path\\ end\\", {"C:\\path\\", "end\\"}},
+                      ArgumentCase{"   spaced     out   ", {"spaced", "out"}}));
 
 TEST(ProcessLauncher, HiddenStartRunsQtProgramsOffscreenAndShownStartInheritsTheEnvironment) {
     QTemporaryDir dir;

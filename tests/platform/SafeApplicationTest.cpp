@@ -1,5 +1,5 @@
-#include "configurator/project/FileError.h"
 #include "platform/gui/SafeApplication.h"
+#include "configurator/project/FileError.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -14,7 +14,9 @@
 
 namespace {
 
-SafeApplication* app() { return static_cast<SafeApplication*>(QCoreApplication::instance()); }
+SafeApplication* app() {
+    return static_cast<SafeApplication*>(QCoreApplication::instance());
+}
 
 // Throws from its event handler what the test asks for.
 class Thrower : public QObject {
@@ -46,7 +48,10 @@ struct ThrowCase {
 
 TEST_F(SafeApplicationTest, AnyExceptionFromAnEventHandlerBecomesOneErrorBox) {
     const ThrowCase cases[] = {
-        {"FileError", [] { throw FileError(QStringLiteral("\"/w/PROJECTS/P/ParGen.xml\" is not a valid XML file (line 3)")); },
+        {"FileError",
+         [] {
+             throw FileError(QStringLiteral("\"/w/PROJECTS/P/ParGen.xml\" is not a valid XML file (line 3)"));
+         },
          QStringLiteral("\"/w/PROJECTS/P/ParGen.xml\" is not a valid XML file (line 3)")},
         {"std::exception", [] { throw std::runtime_error("Übertragung fehlgeschlagen"); },
          QStringLiteral("Übertragung fehlgeschlagen")},

@@ -70,19 +70,13 @@ TEST_P(NewProjectRules, CreateOrRefuse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NewProjectRules,
-    ::testing::Values(CreateCase{"Plain", "Plant", -1},
-                      CreateCase{"BlanksKeptAsTyped", " Plant 2 ", -1},
+    ::testing::Values(CreateCase{"Plain", "Plant", -1}, CreateCase{"BlanksKeptAsTyped", " Plant 2 ", -1},
                       CreateCase{"NonAscii", QString::fromUtf8("Anlage Süd"), -1},
-                      CreateCase{"Empty", "", 32},
-                      CreateCase{"Exists", "Existing", 31},
-                      CreateCase{"Slash", "a/b", 30},
-                      CreateCase{"IntoParent", "../outside/x", 30},
-                      CreateCase{"ParentItself", "..", 30},
-                      CreateCase{"Dot", ".", 30},
-                      CreateCase{"Backslash", "a\\b", 30},
-                      CreateCase{"Absolute", "/tmp/x", 30},
-                      CreateCase{"Hidden", ".plant", 30},
-                      CreateCase{"DoubleQuote", "my \"plant\"", 30},
+                      CreateCase{"Empty", "", 32}, CreateCase{"Exists", "Existing", 31},
+                      CreateCase{"Slash", "a/b", 30}, CreateCase{"IntoParent", "../outside/x", 30},
+                      CreateCase{"ParentItself", "..", 30}, CreateCase{"Dot", ".", 30},
+                      CreateCase{"Backslash", "a\\b", 30}, CreateCase{"Absolute", "/tmp/x", 30},
+                      CreateCase{"Hidden", ".plant", 30}, CreateCase{"DoubleQuote", "my \"plant\"", 30},
                       CreateCase{"ControlCharacter", QString("a") + QChar(9) + "b", 30}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -159,8 +153,13 @@ TEST(OpenConf, SearchIgnoresTheCaseOfAToZOnly) {
     struct Case {
         QString snc;
         int position;
-    } cases[] = {{"plant", 0}, {"PLANT", 0}, {"zone-9", 3}, {QString::fromUtf8("ÄRGER"), 1},
-                 {QString::fromUtf8("ärger"), -1}, {"Plan", -1}, {"", -1}};
+    } cases[] = {{"plant", 0},
+                 {"PLANT", 0},
+                 {"zone-9", 3},
+                 {QString::fromUtf8("ÄRGER"), 1},
+                 {QString::fromUtf8("ärger"), -1},
+                 {"Plan", -1},
+                 {"", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(dialog.Search_Open_Conf(c.snc), c.position) << c.snc.toStdString();
 }
@@ -178,7 +177,8 @@ TEST_P(OpenConfPreselect, ChoosesTheActiveOrTheFirst) {
     for (const char* name : {"Alpha", "Plant", "Zulu"})
         QDir().mkpath(ws.ctx.state.Dir_Projects + "/" + name);
     const PreselectCase& c = GetParam();
-    ws.ctx.state.Dir_Conf = c.activeFolder.isEmpty() ? QString() : ws.ctx.state.Dir_Projects + "/" + c.activeFolder;
+    ws.ctx.state.Dir_Conf =
+        c.activeFolder.isEmpty() ? QString() : ws.ctx.state.Dir_Projects + "/" + c.activeFolder;
     TFOpenConf dialog(ws.ctx);
     dialog.Name_Conf = "stale";
     dialog.show();

@@ -36,7 +36,8 @@ QByteArray settingsFile(const QString& project, bool internet = false, bool upda
 }
 
 QByteArray parGenWithMode(const char* mode) {
-    return QByteArray("<General_Parameter>\n  <TCP_MODE>") + mode + "</TCP_MODE>\n  <BAUD>3</BAUD>\n"
+    return QByteArray("<General_Parameter>\n  <TCP_MODE>") + mode +
+           "</TCP_MODE>\n  <BAUD>3</BAUD>\n"
            "</General_Parameter>\n<!--SW_VERSION = 2.500-->\n";
 }
 
@@ -175,7 +176,8 @@ TEST_F(MainWindowTest, StoredConfigurationWhoseFolderWasDeleted) {
     EXPECT_EQ(text("L_Name_Conf"), msg(11));
     EXPECT_EQ(text("L_Name_Conf_L2"), "Gone");
 
-    for (const char* step : {"Btn_Prm_Gen", "Btn_TranslateTable", "Btn_CreateBin_UDP", "Btn_CreateBin_Serial"}) {
+    for (const char* step :
+         {"Btn_Prm_Gen", "Btn_TranslateTable", "Btn_CreateBin_UDP", "Btn_CreateBin_Serial"}) {
         SCOPED_TRACE(step);
         boxes.clear();
         child(step)->click();
@@ -245,15 +247,13 @@ TEST_P(MainWindowModes, Step3FollowsTheOperationMode) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(TcpModes, MainWindowModes,
-                         ::testing::Values(ModeCase{"FixedIp", "1", 1, false, 0, 0},
-                                           ModeCase{"Routing", "2", 2, true, 0, 1},
-                                           ModeCase{"Normal", "0", 0, true, 1, 0},
-                                           ModeCase{"Unknown", "7", 7, true, 0, 0},
-                                           ModeCase{"NotANumber", "abc", -1, true, 0, 0},
-                                           ModeCase{"Empty", "", -1, true, 0, 0},
-                                           ModeCase{"NoTcpModeElement", nullptr, 0, true, 1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    TcpModes, MainWindowModes,
+    ::testing::Values(ModeCase{"FixedIp", "1", 1, false, 0, 0}, ModeCase{"Routing", "2", 2, true, 0, 1},
+                      ModeCase{"Normal", "0", 0, true, 1, 0}, ModeCase{"Unknown", "7", 7, true, 0, 0},
+                      ModeCase{"NotANumber", "abc", -1, true, 0, 0}, ModeCase{"Empty", "", -1, true, 0, 0},
+                      ModeCase{"NoTcpModeElement", nullptr, 0, true, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, LeavingCommunicationSettingsUpdatesStep3AtOnce) {
     const QByteArray normal = parGenWithMode("0");
@@ -319,8 +319,8 @@ TEST_F(MainWindowTest, OptionsOkSavesSettingsAndSetsTheTimer) {
     struct FlagCase {
         bool internet, update, timer;
     };
-    for (const FlagCase& f : {FlagCase{true, true, true}, FlagCase{false, true, false}, FlagCase{true, false, false},
-                              FlagCase{true, true, true}}) {
+    for (const FlagCase& f : {FlagCase{true, true, true}, FlagCase{false, true, false},
+                              FlagCase{true, false, false}, FlagCase{true, true, true}}) {
         softOptions.result = QDialog::Accepted;
         softOptions.onExec = [&] {
             w.ctx().state.En_Internet = f.internet;
@@ -396,7 +396,8 @@ TEST_F(MainWindowTest, CreateWithEnterThenOpenAnother) {
     EXPECT_EQ(text("L_Name_Conf"), msg(11));
     EXPECT_EQ(text("L_Name_Conf_L2"), "New Plant");
     EXPECT_EQ(w.ctx().state.File_Var, w.ctx().state.Dir_Projects + "/New Plant/var.xml");
-    EXPECT_EQ(QDir(dir.filePath("PROJECTS/New Plant")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    EXPECT_EQ(QDir(dir.filePath("PROJECTS/New Plant"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"bin"});
     EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
 
@@ -469,12 +470,14 @@ TEST_F(MainWindowTest, AboutBoxShowsItsFixedTexts) {
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(about->windowTitle(), "About...");
         EXPECT_EQ(about->size(), QSize(406, 148));
-        for (const char* name : {"Label1", "Label2", "Label6", "Label9", "Label3", "Label10", "Label8", "Label12"})
+        for (const char* name :
+             {"Label1", "Label2", "Label6", "Label9", "Label3", "Label10", "Label8", "Label12"})
             texts.append(about->findChild<QLabel*>(name)->text());
         about->findChild<QPushButton*>("LbButton1")->click();
     });
     child<QToolButton>("Btn_Info")->click();
     EXPECT_EQ(texts, (QStringList{"Software Lumaro ", "Modbus Slave / Modbus TCP Master - Converter",
-                                  "Software Code : ", "DI94863", "Version :", "2.500", "Document Code :", "MN94863"}));
+                                  "Software Code : ", "DI94863", "Version :", "2.500",
+                                  "Document Code :", "MN94863"}));
     (void)w;
 }

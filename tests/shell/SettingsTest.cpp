@@ -1,5 +1,5 @@
-#include "configurator/project/FileError.h"
 #include "configurator/shell/Settings.h"
+#include "configurator/project/FileError.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,16 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NoFile", std::nullopt, kDefaults},
         ReadCase{"AllValues", kFull, {"Plant A", "10.1.2.3", "Deutsch", true, true}},
         ReadCase{"InternetWithoutUpdateElement",
-                 "<Conf_Settings><lastinternet><enable_internet>1</enable_internet></lastinternet></Conf_Settings>",
+                 "<Conf_Settings><lastinternet><enable_internet>1</enable_internet></lastinternet></"
+                 "Conf_Settings>",
                  {"", "192.168.2.205", "English", true, false}},
-        ReadCase{"UpdateWithoutInternetElement",
-                 "<Conf_Settings><lastinternet><enable_update>1</enable_update></lastinternet></Conf_Settings>",
-                 {"", "192.168.2.205", "English", false, true}},
-        ReadCase{"FlagsTrueYesAndBlankPaddedAreClear",
-                 "<Conf_Settings><lastinternet><enable_internet>true</enable_internet>"
-                 "<enable_update> 1</enable_update></lastinternet><lastlang><language>yes</language></lastlang>"
-                 "</Conf_Settings>",
-                 {"", "192.168.2.205", "yes", false, false}},
+        ReadCase{
+            "UpdateWithoutInternetElement",
+            "<Conf_Settings><lastinternet><enable_update>1</enable_update></lastinternet></Conf_Settings>",
+            {"", "192.168.2.205", "English", false, true}},
+        ReadCase{
+            "FlagsTrueYesAndBlankPaddedAreClear",
+            "<Conf_Settings><lastinternet><enable_internet>true</enable_internet>"
+            "<enable_update> 1</enable_update></lastinternet><lastlang><language>yes</language></lastlang>"
+            "</Conf_Settings>",
+            {"", "192.168.2.205", "yes", false, false}},
         ReadCase{"EmptyIpAddressStaysEmpty",
                  "<Conf_Settings><lastipadd><ipaddress></ipaddress></lastipadd><lastproj><projectname/>"
                  "</lastproj></Conf_Settings>",
@@ -102,11 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Conf_Settings><lastproj><projectname>  Plant  B </projectname></lastproj>"
                  "<lastipadd><ipaddress>999.x</ipaddress></lastipadd></Conf_Settings>",
                  {"  Plant  B ", "999.x", "English", false, false}},
-        ReadCase{"OtherOrderOtherRootName",
-                 "<Anything><lastinternet><enable_update>1</enable_update><enable_internet>1</enable_internet>"
-                 "</lastinternet><lastlang><language>Nederlands</language></lastlang><lastproj>"
-                 "<projectname>Z</projectname></lastproj></Anything>",
-                 {"Z", "192.168.2.205", "Nederlands", true, true}},
+        ReadCase{
+            "OtherOrderOtherRootName",
+            "<Anything><lastinternet><enable_update>1</enable_update><enable_internet>1</enable_internet>"
+            "</lastinternet><lastlang><language>Nederlands</language></lastlang><lastproj>"
+            "<projectname>Z</projectname></lastproj></Anything>",
+            {"Z", "192.168.2.205", "Nederlands", true, true}},
         ReadCase{"MissingInternetGroupClearsBoth",
                  "<Conf_Settings><enable_internet>1</enable_internet><enable_update>1</enable_update>"
                  "</Conf_Settings>",
@@ -121,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"First", "192.168.2.205", "English", false, false}},
         ReadCase{"NonAsciiNames",
                  QString("<Conf_Settings><lastproj><projectname>Anlage Süd</projectname></lastproj>"
-                         "<lastlang><language>Français</language></lastlang></Conf_Settings>").toUtf8(),
+                         "<lastlang><language>Français</language></lastlang></Conf_Settings>")
+                     .toUtf8(),
                  {"Anlage Süd", "192.168.2.205", "Français", false, false}},
         ReadCase{"EmptyRootElement", "<Conf_Settings/>", kDefaults}),
     [](const auto& info) { return std::string(info.param.name); });
