@@ -1,5 +1,6 @@
 #include "configurator/shell/New_Project.h"
 #include "configurator/shell/OpenConf.h"
+#include "tests/shell/QtPrinters.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
 

@@ -1,5 +1,6 @@
 #include "configurator/shell/Settings.h"
 #include "configurator/project/FileError.h"
+#include "tests/shell/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

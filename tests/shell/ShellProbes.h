@@ -2,6 +2,7 @@
 
 #include "configurator/shell/LangAware.h"
 #include "configurator/shell/VersionCheck.h"
+#include "tests/shell/QtPrinters.h"
 
 #include <QDialog>
 
