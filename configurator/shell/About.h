@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+struct AppContext;
+class QLabel;
+class QPushButton;
+class QUrl;
+
+// The About box: fixed texts (it takes nothing from the message table).
+class TFAbout : public QDialog {
+    Q_OBJECT
+public:
+    TFAbout(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Opens the home page (a click on the web address or on the logo).
+    void Label4Click();
+
+    // How web addresses are opened; tests replace it.
+    std::function<void(const QUrl&)> openUrl;
+
+    QLabel* Image2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label6;
+    QLabel* Label8;
+    QLabel* Label9;
+    QLabel* Label10;
+    QLabel* Label12;
+    QPushButton* LbButton1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    AppContext& m_ctx;
+};
+
+// The logo: a simple emblem of two opposite arrows (a converter between two lines).
+QPixmap drawLogo(int size);
