@@ -16,7 +16,7 @@ int TextTableModel::rowCount(const QModelIndex& parent) const { return parent.is
 int TextTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
 
 QVariant TextTableModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const QString& text = at(index.row(), index.column());
     if (isCheckColumn(index.column())) {
@@ -37,7 +37,7 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TextTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     QString text;
     if (role == Qt::CheckStateRole && isCheckColumn(index.column()))
@@ -55,7 +55,7 @@ bool TextTableModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 Qt::ItemFlags TextTableModel::flags(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (isCheckColumn(index.column()))
