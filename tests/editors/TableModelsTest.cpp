@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <memory>
 #include <vector>
 
 using namespace editors;
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
