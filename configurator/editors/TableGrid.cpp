@@ -99,9 +99,8 @@ QWidget* DropDownDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 void DropDownDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     auto* combo = static_cast<QComboBox*>(editor);
     const QString text = index.data(Qt::EditRole).toString();
-    const int item = combo->findText(text);
-    if (item >= 0)
-        combo->setCurrentIndex(item);
+    // Highlight the matching item in the list, none for a text that is no item.
+    combo->setCurrentIndex(combo->findText(text));
     combo->setEditText(text);
 }
 
