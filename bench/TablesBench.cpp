@@ -37,17 +37,19 @@ struct Workspace {
         ctx.state.Set_Files();
         QByteArray bytes = "<TCP_MASTER_TO_RTU_SLAVE>\n";
         for (int r = 0; r < editors::TranslateTableModel::RowCount; ++r) {
-            bytes += QStringLiteral("  <row DATA_TYPE=\"%1\" RTU_ADDRESS=\"%2\" TCP_ADD_DEV_1=\"192\" TCP_ADD_DEV_2=\"168\" "
-                                    "TCP_ADD_DEV_3=\"%3\" TCP_ADD_DEV_4=\"%4\" TCP_ADDRESS=\"%5\" N_POINT=\"%6\" "
-                                    "MNEMONIC=\"Line %7 pump\"/>\n")
-                         .arg(r % 4 + 1)
-                         .arg(r * 40)
-                         .arg(r / 250)
-                         .arg(r % 250 + 1)
-                         .arg(r * 10)
-                         .arg(r % 100 + 1)
-                         .arg(r + 1)
-                         .toUtf8();
+            bytes +=
+                QStringLiteral(
+                    "  <row DATA_TYPE=\"%1\" RTU_ADDRESS=\"%2\" TCP_ADD_DEV_1=\"192\" TCP_ADD_DEV_2=\"168\" "
+                    "TCP_ADD_DEV_3=\"%3\" TCP_ADD_DEV_4=\"%4\" TCP_ADDRESS=\"%5\" N_POINT=\"%6\" "
+                    "MNEMONIC=\"Line %7 pump\"/>\n")
+                    .arg(r % 4 + 1)
+                    .arg(r * 40)
+                    .arg(r / 250)
+                    .arg(r % 250 + 1)
+                    .arg(r * 10)
+                    .arg(r % 100 + 1)
+                    .arg(r + 1)
+                    .toUtf8();
         }
         bytes += "</TCP_MASTER_TO_RTU_SLAVE>\n<!--SW_VERSION = 2.500-->\n";
         QFile file(ctx.state.File_Var);

@@ -12,10 +12,13 @@ namespace editors {
 
 namespace {
 
-bool inRange(int value, int low, int high) { return value >= low && value <= high; }
+bool inRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
 
 // Reserved_Sock, UDP and Broadcast may be absent from a row (older files): they read as "N".
-const QStringList kOptionalFlags = {QStringLiteral("Reserved_Sock"), QStringLiteral("UDP"), QStringLiteral("Broadcast")};
+const QStringList kOptionalFlags = {QStringLiteral("Reserved_Sock"), QStringLiteral("UDP"),
+                                    QStringLiteral("Broadcast")};
 const QString kErrorsSock = QStringLiteral("Errors_Sock");
 
 } // namespace
@@ -64,16 +67,21 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
                 missing = name;
         }
         if (!missing.isEmpty()) {
-            errors.append(QStringLiteral("\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
-                              .arg(QDir::toNativeSeparators(routingPath))
-                              .arg(r + 1)
-                              .arg(missing));
+            errors.append(
+                QStringLiteral(
+                    "\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
+                    .arg(QDir::toNativeSeparators(routingPath))
+                    .arg(r + 1)
+                    .arg(missing));
             break;
         }
-        auto value = [&](const char* attribute) { return *row[static_cast<std::size_t>(format.column(QLatin1String(attribute)))]; };
+        auto value = [&](const char* attribute) {
+            return *row[static_cast<std::size_t>(format.column(QLatin1String(attribute)))];
+        };
         at(r, SlaveId) = value("RTU_SA");
         at(r, IpAddressTcp) =
-            QStringList{value("IP_ADD_1"), value("IP_ADD_2"), value("IP_ADD_3"), value("IP_ADD_4")}.join(QLatin1Char('.'));
+            QStringList{value("IP_ADD_1"), value("IP_ADD_2"), value("IP_ADD_3"), value("IP_ADD_4")}.join(
+                QLatin1Char('.'));
         at(r, SlaveIdTcp) = value("TCP_SA");
         at(r, ReservedSock) = value("Reserved_Sock");
         at(r, ErrorsSock) = value("Errors_Sock");
@@ -81,10 +89,12 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
         at(r, Broadcast) = value("Broadcast");
         at(r, Mnemonic) = value("MNEMONIC");
         if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
-            errors.append(QStringLiteral("\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
-                              .arg(QDir::toNativeSeparators(routingPath))
-                              .arg(rows.size())
-                              .arg(RowCount));
+            errors.append(
+                QStringLiteral(
+                    "\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
+                    .arg(QDir::toNativeSeparators(routingPath))
+                    .arg(rows.size())
+                    .arg(RowCount));
         }
     }
     endResetModel();
@@ -127,8 +137,8 @@ std::optional<CheckError> RoutingTableModel::check(const MessageTable& messages)
             if (!inserted) {
                 error.message = 219;
                 error.earlierRow = earlier->second;
-                error.text = messages.text(217) + QString::number(row) + messages.text(219) + QString::number(slaveId) +
-                             messages.text(220) + QString::number(earlier->second);
+                error.text = messages.text(217) + QString::number(row) + messages.text(219) +
+                             QString::number(slaveId) + messages.text(220) + QString::number(earlier->second);
                 return error;
             }
         }
@@ -159,9 +169,10 @@ std::vector<project::TableRow> RoutingTableModel::rowsToSave() const {
     for (int r = 0; r < count; ++r) {
         quint8 ip[4] = {0, 0, 0, 0};
         Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]);
-        rows.push_back({cell(r, SlaveId), QString::number(ip[0]), QString::number(ip[1]), QString::number(ip[2]),
-                        QString::number(ip[3]), cell(r, SlaveIdTcp), cell(r, ReservedSock), cell(r, ErrorsSock),
-                        cell(r, Udp), cell(r, Broadcast), cell(r, Mnemonic)});
+        rows.push_back({cell(r, SlaveId), QString::number(ip[0]), QString::number(ip[1]),
+                        QString::number(ip[2]), QString::number(ip[3]), cell(r, SlaveIdTcp),
+                        cell(r, ReservedSock), cell(r, ErrorsSock), cell(r, Udp), cell(r, Broadcast),
+                        cell(r, Mnemonic)});
     }
     return rows;
 }
@@ -171,4 +182,3 @@ void RoutingTableModel::save(const QString& path) const {
 }
 
 } // namespace editors
-

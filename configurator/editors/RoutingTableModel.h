@@ -16,7 +16,17 @@ namespace editors {
 class RoutingTableModel : public TextTableModel {
     Q_OBJECT
 public:
-    enum Column { SlaveId, IpAddressTcp, SlaveIdTcp, ReservedSock, ErrorsSock, Udp, Broadcast, Mnemonic, ColumnCount };
+    enum Column {
+        SlaveId,
+        IpAddressTcp,
+        SlaveIdTcp,
+        ReservedSock,
+        ErrorsSock,
+        Udp,
+        Broadcast,
+        Mnemonic,
+        ColumnCount
+    };
     static constexpr int RowCount = 247;
     // How many rows may reserve a socket.
     static constexpr int MaxReservedSockets = 3;

@@ -38,15 +38,14 @@ void TFRouting_Slave_Address::Set_Lang() {
     Btn_DelRow->setText(m_ctx.msg(210));
     Btn_InsRow->setText(m_ctx.msg(211));
     sga->setNumberingTitle(m_ctx.msg(212));
-    m_table->setHeaders({m_ctx.msg(213), m_ctx.msg(214), m_ctx.msg(215), m_ctx.msg(253), m_ctx.msg(254), m_ctx.msg(262),
-                         m_ctx.msg(263), m_ctx.msg(216)});
+    m_table->setHeaders({m_ctx.msg(213), m_ctx.msg(214), m_ctx.msg(215), m_ctx.msg(253), m_ctx.msg(254),
+                         m_ctx.msg(262), m_ctx.msg(263), m_ctx.msg(216)});
 }
 
 void TFRouting_Slave_Address::FormShow() {
     const QStringList errors = m_table->load(m_ctx.state.File_ParGen, m_ctx.state.File_Routing);
     resetCurrentCell();
-    for (const QString& error : errors)
-        Show_Error(this, error);
+    reportLoadErrors(errors);
 }
 
 bool TFRouting_Slave_Address::Controllo_dati() {
@@ -83,4 +82,6 @@ void TFRouting_Slave_Address::Btn_DelRowClick() {
         Delete_Row(row, *m_table);
 }
 
-void TFRouting_Slave_Address::Btn_InsRowClick() { Insert_Row(currentRow(), *m_table); }
+void TFRouting_Slave_Address::Btn_InsRowClick() {
+    Insert_Row(currentRow(), *m_table);
+}

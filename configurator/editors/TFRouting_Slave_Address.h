@@ -18,7 +18,8 @@ public:
     // Checks every row with a Slave ID, then the reserved-socket limit; shows
     // the first error and returns false.
     bool Controllo_dati();
-    static bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3, quint8& IP4) {
+    static bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3,
+                                         quint8& IP4) {
         return editors::Controllo_TCP_IP_Address(s, IP1, IP2, IP3, IP4);
     }
     static void Insert_Row(int Num_Row, editors::TextTableModel& app_SGA);

@@ -37,14 +37,14 @@ void TFTranslateTable_863::Set_Lang() {
     Btn_DelRow->setText(m_ctx.msg(189));
     Btn_InsRow->setText(m_ctx.msg(190));
     sga->setNumberingTitle(m_ctx.msg(191));
-    m_table->setHeaders({m_ctx.msg(192), m_ctx.msg(193), m_ctx.msg(194), m_ctx.msg(195), m_ctx.msg(196), m_ctx.msg(197)});
+    m_table->setHeaders(
+        {m_ctx.msg(192), m_ctx.msg(193), m_ctx.msg(194), m_ctx.msg(195), m_ctx.msg(196), m_ctx.msg(197)});
 }
 
 void TFTranslateTable_863::FormShow() {
     const QStringList errors = m_table->load(m_ctx.state.File_Var);
     resetCurrentCell();
-    for (const QString& error : errors)
-        Show_Error(this, error);
+    reportLoadErrors(errors);
 }
 
 bool TFTranslateTable_863::Controllo_dati() {
@@ -55,7 +55,9 @@ bool TFTranslateTable_863::Controllo_dati() {
     return true;
 }
 
-void TFTranslateTable_863::Insert_Row(int Num_Row, editors::TextTableModel& app_SGA) { app_SGA.insertEmptyRow(Num_Row - 1); }
+void TFTranslateTable_863::Insert_Row(int Num_Row, editors::TextTableModel& app_SGA) {
+    app_SGA.insertEmptyRow(Num_Row - 1);
+}
 
 void TFTranslateTable_863::Delete_Row(int Num_Row, editors::TextTableModel& app_SGA) {
     app_SGA.removeRowShifting(Num_Row - 1);
@@ -79,4 +81,6 @@ void TFTranslateTable_863::Btn_DelRowClick() {
         Delete_Row(row, *m_table);
 }
 
-void TFTranslateTable_863::Btn_InsRowClick() { Insert_Row(currentRow(), *m_table); }
+void TFTranslateTable_863::Btn_InsRowClick() {
+    Insert_Row(currentRow(), *m_table);
+}

@@ -17,7 +17,8 @@ public:
     void FormShow() override;
     // Checks the table's rows; shows the first error and returns false.
     bool Controllo_dati();
-    static bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3, quint8& IP4) {
+    static bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3,
+                                         quint8& IP4) {
         return editors::Controllo_TCP_IP_Address(s, IP1, IP2, IP3, IP4);
     }
     // Shift the rows at the 1-based row Num_Row: insertion empties it and loses

@@ -3,6 +3,7 @@
 #include "configurator/editors/TableGrid.h"
 #include "configurator/editors/TextTableModel.h"
 #include "configurator/shell/AppContext.h"
+#include "configurator/shell/MessageBoxes.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace editors {
@@ -41,7 +43,8 @@ QPushButton* makeButton(const char* name, QWidget* parent) {
 
 } // namespace
 
-TableEditorDialog::TableEditorDialog(AppContext& ctx, TextTableModel* model, QSize clientSize, QWidget* parent)
+TableEditorDialog::TableEditorDialog(AppContext& ctx, TextTableModel* model, QSize clientSize,
+                                     QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_model(model) {
     m_model->setParent(this);
     setFont(dialogFont());
@@ -121,7 +124,9 @@ void TableEditorDialog::showEvent(QShowEvent* event) {
     // Only a real showing reloads; a spontaneous one (the window coming back
     // from being minimised) must keep the user's edits.
     if (!event->spontaneous()) {
+        m_showing = true;
         FormShow();
+        m_showing = false;
         if (const QScreen* shown = screen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(shown->availableGeometry().center());
@@ -129,6 +134,20 @@ void TableEditorDialog::showEvent(QShowEvent* event) {
         }
     }
     QDialog::showEvent(event);
+}
+
+void TableEditorDialog::reportLoadErrors(const QStringList& errors) {
+    if (errors.isEmpty())
+        return;
+    if (!m_showing) {
+        for (const QString& error : errors)
+            Show_Error(this, error);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, errors] {
+        for (const QString& error : errors)
+            Show_Error(this, error);
+    });
 }
 
 void TableEditorDialog::resetCurrentCell() {

@@ -38,9 +38,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Puts the focus on the first cell, as after opening.
     void resetCurrentCell();
+    // Shows the errors of a load. During a showing they wait until the dialog
+    // is on screen, so that each box stands over the editor it belongs to.
+    void reportLoadErrors(const QStringList& errors);
 
     AppContext& m_ctx;
     TextTableModel* m_model;
+    bool m_showing = false;
 
     QWidget* P_Title;
     QLabel* L_SW_Code;

@@ -52,13 +52,17 @@ void TableGrid::setNumberingTitle(const QString& title) {
         m_corner->update();
 }
 
-void TableGrid::setNumberingWidth(int width) { verticalHeader()->setFixedWidth(width); }
+void TableGrid::setNumberingWidth(int width) {
+    verticalHeader()->setFixedWidth(width);
+}
 
 void TableGrid::setDropDownColumn(int column, const QStringList& items) {
     setItemDelegateForColumn(column, new DropDownDelegate(items, this));
 }
 
-void TableGrid::setCheckBoxColumn(int column) { setItemDelegateForColumn(column, new CheckBoxDelegate(this)); }
+void TableGrid::setCheckBoxColumn(int column) {
+    setItemDelegateForColumn(column, new CheckBoxDelegate(this));
+}
 
 bool TableGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_corner && event->type() == QEvent::Paint) {
@@ -82,7 +86,8 @@ bool TableGrid::eventFilter(QObject* watched, QEvent* event) {
 DropDownDelegate::DropDownDelegate(const QStringList& items, QObject* parent)
     : QStyledItemDelegate(parent), m_items(items) {}
 
-QWidget* DropDownDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* DropDownDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex&) const {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("CellDropDown"));
     combo->setEditable(true);
@@ -104,7 +109,8 @@ void DropDownDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     combo->setEditText(text);
 }
 
-void DropDownDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void DropDownDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
 }
 
@@ -117,7 +123,8 @@ QRect CheckBoxDelegate::checkRect(const QStyleOptionViewItem& option, const QWid
     return rect;
 }
 
-void CheckBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CheckBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     const QWidget* widget = option.widget;
@@ -136,8 +143,8 @@ void CheckBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
 }
 
-bool CheckBoxDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
+bool CheckBoxDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
         return false;
     switch (event->type()) {
@@ -145,11 +152,13 @@ bool CheckBoxDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
     case QEvent::MouseButtonDblClick: {
         // Swallow presses on the box so that a double click does not toggle twice.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        return mouse->button() == Qt::LeftButton && checkRect(option, option.widget).contains(mouse->position().toPoint());
+        return mouse->button() == Qt::LeftButton &&
+               checkRect(option, option.widget).contains(mouse->position().toPoint());
     }
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !checkRect(option, option.widget).contains(mouse->position().toPoint()))
+        if (mouse->button() != Qt::LeftButton ||
+            !checkRect(option, option.widget).contains(mouse->position().toPoint()))
             return false;
         break;
     }

@@ -14,7 +14,9 @@ namespace {
 const QStringList kUpperDataTypes = {QStringLiteral("COIL STATUS"), QStringLiteral("INPUT STATUS"),
                                      QStringLiteral("HOLDING REGISTER"), QStringLiteral("INPUT REGISTER")};
 
-QString normalisedDataType(const QString& text) { return text.trimmed().toUpper(); }
+QString normalisedDataType(const QString& text) {
+    return text.trimmed().toUpper();
+}
 
 // DATA_TYPE to save: anything not named otherwise counts as a holding register.
 int dataTypeCode(const QString& text) {
@@ -61,27 +63,33 @@ QStringList TranslateTableModel::load(const QString& path) {
         // Every attribute is required: a row without one ends the loading there.
         const auto missing = std::find(row.begin(), row.end(), std::nullopt);
         if (missing != row.end()) {
-            errors.append(QStringLiteral("\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
-                              .arg(QDir::toNativeSeparators(path))
-                              .arg(r + 1)
-                              .arg(format.attributes.at(missing - row.begin())));
+            errors.append(
+                QStringLiteral(
+                    "\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(r + 1)
+                    .arg(format.attributes.at(missing - row.begin())));
             break;
         }
-        auto value = [&](const char* attribute) { return *row[static_cast<std::size_t>(format.column(QLatin1String(attribute)))]; };
+        auto value = [&](const char* attribute) {
+            return *row[static_cast<std::size_t>(format.column(QLatin1String(attribute)))];
+        };
         const int code = cellInteger(value("DATA_TYPE"));
         at(r, DataType) = code >= 1 && code <= 4 ? dataTypeTexts().at(code - 1) : QString();
         at(r, Address) = value("RTU_ADDRESS");
-        at(r, IpAddressTcp) = QStringList{value("TCP_ADD_DEV_1"), value("TCP_ADD_DEV_2"), value("TCP_ADD_DEV_3"),
-                                          value("TCP_ADD_DEV_4")}
+        at(r, IpAddressTcp) = QStringList{value("TCP_ADD_DEV_1"), value("TCP_ADD_DEV_2"),
+                                          value("TCP_ADD_DEV_3"), value("TCP_ADD_DEV_4")}
                                   .join(QLatin1Char('.'));
         at(r, AddressTcp) = value("TCP_ADDRESS");
         at(r, NPoint) = value("N_POINT");
         at(r, Mnemonic) = value("MNEMONIC");
         if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
-            errors.append(QStringLiteral("\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
-                              .arg(QDir::toNativeSeparators(path))
-                              .arg(rows.size())
-                              .arg(RowCount));
+            errors.append(
+                QStringLiteral(
+                    "\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(rows.size())
+                    .arg(RowCount));
         }
     }
     endResetModel();
@@ -132,13 +140,15 @@ std::vector<project::TableRow> TranslateTableModel::rowsToSave() const {
     for (int r = 0; r < count; ++r) {
         quint8 ip[4] = {0, 0, 0, 0};
         Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]);
-        rows.push_back({QString::number(dataTypeCode(cell(r, DataType))), cell(r, Address), QString::number(ip[0]),
-                        QString::number(ip[1]), QString::number(ip[2]), QString::number(ip[3]), cell(r, AddressTcp),
-                        cell(r, NPoint), cell(r, Mnemonic)});
+        rows.push_back({QString::number(dataTypeCode(cell(r, DataType))), cell(r, Address),
+                        QString::number(ip[0]), QString::number(ip[1]), QString::number(ip[2]),
+                        QString::number(ip[3]), cell(r, AddressTcp), cell(r, NPoint), cell(r, Mnemonic)});
     }
     return rows;
 }
 
-void TranslateTableModel::save(const QString& path) const { project::writeTable(path, project::varFormat(), rowsToSave()); }
+void TranslateTableModel::save(const QString& path) const {
+    project::writeTable(path, project::varFormat(), rowsToSave());
+}
 
 } // namespace editors

@@ -53,10 +53,12 @@ int main(int argc, char** argv) {
     FakeMessageBoxes boxes;
     bool ok = true;
 
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, TempWorkspace::readFile(testDataPath("editors/var_in.xml")));
+    TempWorkspace::writeFile(ws.ctx.state.File_Var,
+                             TempWorkspace::readFile(testDataPath("editors/var_in.xml")));
     TFTranslateTable_863 translate(ws.ctx);
     translate.move(0, 0);
     translate.show();
+    QCoreApplication::processEvents();
     QTest::qWait(50);
     ok &= save(translate.grab().toImage(), out + "/translate.png");
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     TFRouting_Slave_Address routing(ws.ctx);
     routing.move(0, 0);
     routing.show();
+    QCoreApplication::processEvents();
     routing.grid()->setCurrentIndex(routing.model().index(1, 1));
     QTest::qWait(50);
     ok &= save(routing.grab().toImage(), out + "/routing.png");

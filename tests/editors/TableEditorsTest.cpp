@@ -20,14 +20,18 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
 using editors::RoutingTableModel;
 using editors::TranslateTableModel;
 
-QByteArray fixture(const QString& name) { return TempWorkspace::readFile(testDataPath("editors/" + name)); }
+QByteArray fixture(const QString& name) {
+    return TempWorkspace::readFile(testDataPath("editors/" + name));
+}
 
 QPushButton* button(QWidget& dialog, const char* name) {
     auto* b = dialog.findChild<QPushButton*>(QLatin1String(name));
@@ -38,6 +42,12 @@ QPushButton* button(QWidget& dialog, const char* name) {
 void click(QWidget& dialog, const char* name) {
     if (QPushButton* b = button(dialog, name))
         QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A showing as the user gets it: loaded, and any load error box already shown.
+void showNow(QDialog& dialog) {
+    dialog.show();
+    QCoreApplication::processEvents();
 }
 
 void setCurrentRow(editors::TableEditorDialog& dialog, int row) {
@@ -79,7 +89,8 @@ TEST_F(Editors, NamesSizesAndTexts) {
     EXPECT_EQ(translate.size(), QSize(800, 337));
     EXPECT_EQ(routing.size(), QSize(900, 337));
 
-    const QStringList translateHeaders = {"Data Type", "Address", "IP Address TCP", "Address TCP", "NPoint", "Mnemonic"};
+    const QStringList translateHeaders = {"Data Type",   "Address", "IP Address TCP",
+                                          "Address TCP", "NPoint",  "Mnemonic"};
     const QList<int> translateWidths = {100, 85, 95, 85, 85, 146};
     EXPECT_EQ(translate.model().rowCount(), 1400);
     EXPECT_EQ(translate.grid()->numberingTitle(), "N°");
@@ -88,8 +99,9 @@ TEST_F(Editors, NamesSizesAndTexts) {
         EXPECT_EQ(translate.model().headerData(c, Qt::Horizontal).toString(), translateHeaders[c]);
         EXPECT_EQ(translate.grid()->columnWidth(c), translateWidths[c]);
     }
-    const QStringList routingHeaders = {"Slave ID", "IP Address TCP", "Slave ID TCP", "Reserved Sock",
-                                        "Errors Sock", "UDP", "Broadcast", "Mnemonic"};
+    const QStringList routingHeaders = {"Slave ID",      "IP Address TCP", "Slave ID TCP",
+                                        "Reserved Sock", "Errors Sock",    "UDP",
+                                        "Broadcast",     "Mnemonic"};
     const QList<int> routingWidths = {90, 100, 90, 90, 80, 30, 65, 290};
     EXPECT_EQ(routing.model().rowCount(), 247);
     for (int c = 0; c < routingHeaders.size(); ++c) {
@@ -115,11 +127,13 @@ TEST_F(Editors, SetLangTakesNewTexts) {
     routing.Set_Lang();
     EXPECT_EQ(translate.windowTitle(), "Tabella");
     EXPECT_EQ(translate.grid()->numberingTitle(), "Nr");
-    EXPECT_EQ(translate.model().headerData(TranslateTableModel::Mnemonic, Qt::Horizontal).toString(), "Descrizione");
+    EXPECT_EQ(translate.model().headerData(TranslateTableModel::Mnemonic, Qt::Horizontal).toString(),
+              "Descrizione");
     EXPECT_EQ(button(translate, "Btn_InsRow")->text(), "Inserisci");
     EXPECT_EQ(routing.windowTitle(), "Routing");
     EXPECT_EQ(routing.grid()->numberingTitle(), "#");
-    EXPECT_EQ(routing.model().headerData(RoutingTableModel::Broadcast, Qt::Horizontal).toString(), "Diffusione");
+    EXPECT_EQ(routing.model().headerData(RoutingTableModel::Broadcast, Qt::Horizontal).toString(),
+              "Diffusione");
 }
 
 // ---- round trips ------------------------------------------------------------------
@@ -128,7 +142,7 @@ TEST_F(Editors, TranslateLoadEditSaveMatchesFixture) {
     TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
     TFTranslateTable_863 dialog(ws.ctx);
     QAbstractItemModelTester tester(&dialog.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    dialog.show();
+    showNow(dialog);
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
 
     auto& table = dialog.table();
@@ -167,7 +181,7 @@ TEST_F(Editors, RoutingLoadEditSaveMatchesFixture) {
     TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("routing_in.xml"));
     TFRouting_Slave_Address dialog(ws.ctx);
     QAbstractItemModelTester tester(&dialog.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    dialog.show();
+    showNow(dialog);
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
     EXPECT_TRUE(dialog.Broadcast_Enable());
 
@@ -196,20 +210,22 @@ TEST_F(Editors, RoutingLoadEditSaveMatchesFixture) {
 TEST_F(Editors, MissingFilesOpenEmptyAndOkCreatesEmptyTables) {
     TFTranslateTable_863 translate(ws.ctx);
     TFRouting_Slave_Address routing(ws.ctx);
-    translate.show();
-    routing.show();
+    showNow(translate);
+    showNow(routing);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(translate.table().extent(), 0);
     EXPECT_FALSE(routing.Broadcast_Enable());
     click(translate, "Btn_OK");
     click(routing, "Btn_OK");
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), "<TCP_MASTER_TO_RTU_SLAVE/>\n<!--SW_VERSION = 2.500-->\n");
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Routing), "<Routing_Slave_Address/>\n<!--SW_VERSION = 2.500-->\n");
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var),
+              "<TCP_MASTER_TO_RTU_SLAVE/>\n<!--SW_VERSION = 2.500-->\n");
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Routing),
+              "<Routing_Slave_Address/>\n<!--SW_VERSION = 2.500-->\n");
 }
 
 TEST_F(Editors, RoutingRowBelowBlankIsCheckedButNotSaved) {
     TFRouting_Slave_Address dialog(ws.ctx);
-    dialog.show();
+    showNow(dialog);
     auto& table = dialog.table();
     const QStringList row = {"1", "10.1.2.3", "1", "N", "", "N", "N", "first"};
     for (int c = 0; c < row.size(); ++c) {
@@ -234,7 +250,7 @@ TEST_F(Editors, RoutingRowBelowBlankIsCheckedButNotSaved) {
 TEST_F(Editors, FailingCheckShowsOneErrorAndWritesNothing) {
     TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
     TFTranslateTable_863 dialog(ws.ctx);
-    dialog.show();
+    showNow(dialog);
     dialog.table().setCell(2, TranslateTableModel::AddressTcp, "70000");
     dialog.table().setCell(3, TranslateTableModel::Address, "x");
     click(dialog, "Btn_OK");
@@ -248,7 +264,7 @@ TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
     TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
     TFTranslateTable_863 dialog(ws.ctx);
     for (const bool viaCloseBox : {false, true}) {
-        dialog.show();
+        showNow(dialog);
         EXPECT_EQ(dialog.table().cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
         dialog.table().setCell(0, TranslateTableModel::Mnemonic, "edited");
         dialog.table().setCell(1, TranslateTableModel::Address, "");
@@ -261,7 +277,7 @@ TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
         EXPECT_TRUE(boxes.shown.isEmpty()); // no question on leaving
         EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), fixture("var_in.xml"));
     }
-    dialog.show();
+    showNow(dialog);
     EXPECT_EQ(dialog.table().cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
     EXPECT_EQ(dialog.table().extent(), 4);
 }
@@ -269,8 +285,8 @@ TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
 TEST_F(Editors, WriteFailureNamesTheFileAndKeepsTheDialogOpen) {
     TFTranslateTable_863 translate(ws.ctx);
     TFRouting_Slave_Address routing(ws.ctx);
-    translate.show();
-    routing.show();
+    showNow(translate);
+    showNow(routing);
     // A folder where the file should be: the rename over it fails.
     QDir().mkpath(ws.ctx.state.File_Var + "/x");
     QDir().mkpath(ws.ctx.state.File_Routing + "/x");
@@ -290,8 +306,8 @@ TEST_F(Editors, DeleteRowAsksWithTheRowNumberAndNoChangesNothing) {
     TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
     TFTranslateTable_863 translate(ws.ctx);
     TFRouting_Slave_Address routing(ws.ctx);
-    translate.show();
-    routing.show();
+    showNow(translate);
+    showNow(routing);
     for (int r = 0; r < 10; ++r) {
         translate.table().setCell(r, TranslateTableModel::Mnemonic, QString("m%1").arg(r + 1));
         routing.table().setCell(r, RoutingTableModel::Mnemonic, QString("m%1").arg(r + 1));
@@ -325,7 +341,7 @@ TEST_F(Editors, DeleteRowAsksWithTheRowNumberAndNoChangesNothing) {
 
 TEST_F(Editors, InsertRowAtTheCurrentRowWithoutQuestion) {
     TFRouting_Slave_Address dialog(ws.ctx);
-    dialog.show();
+    showNow(dialog);
     for (int r = 0; r < 247; ++r)
         dialog.table().setCell(r, RoutingTableModel::Mnemonic, QString("m%1").arg(r + 1));
     setCurrentRow(dialog, 5);
@@ -348,6 +364,8 @@ TEST_F(Editors, RowLackingARequiredAttributeStopsLoadingThere) {
     TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("routing_missing_attribute.xml"));
     TFTranslateTable_863 translate(ws.ctx);
     translate.show();
+    EXPECT_TRUE(boxes.shown.isEmpty()); // the box waits until the editor is on screen
+    QCoreApplication::processEvents();
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors()[0].contains("var.xml"));
     EXPECT_TRUE(boxes.errors()[0].contains("row 3"));
@@ -365,7 +383,7 @@ TEST_F(Editors, RowLackingARequiredAttributeStopsLoadingThere) {
 
     boxes.clear();
     TFRouting_Slave_Address routing(ws.ctx);
-    routing.show();
+    showNow(routing);
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors()[0].contains("Routing.xml"));
     EXPECT_TRUE(boxes.errors()[0].contains("row 2"));
@@ -377,16 +395,17 @@ TEST_F(Editors, RowLackingARequiredAttributeStopsLoadingThere) {
 TEST_F(Editors, MalformedFilesAreNamedAndOpenEmpty) {
     TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("malformed.xml"));
     TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("malformed.xml"));
-    TempWorkspace::writeFile(ws.ctx.state.File_ParGen, "<General_Parameter><ENABLE_BROADCAST>1</General_Parameter>");
+    TempWorkspace::writeFile(ws.ctx.state.File_ParGen,
+                             "<General_Parameter><ENABLE_BROADCAST>1</General_Parameter>");
     TFTranslateTable_863 translate(ws.ctx);
-    translate.show();
+    showNow(translate);
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors()[0].contains(QDir::toNativeSeparators(ws.ctx.state.File_Var)));
     EXPECT_EQ(translate.table().extent(), 0);
 
     boxes.clear();
     TFRouting_Slave_Address routing(ws.ctx);
-    routing.show();
+    showNow(routing);
     ASSERT_EQ(boxes.errors().size(), 2);
     EXPECT_TRUE(boxes.errors()[0].contains("ParGen.xml"));
     EXPECT_TRUE(boxes.errors()[1].contains("Routing.xml"));
@@ -397,14 +416,16 @@ TEST_F(Editors, MalformedFilesAreNamedAndOpenEmpty) {
 TEST_F(Editors, MoreRowsThanTheGridHoldsAreReportedAndTheFirstOnesLoaded) {
     QByteArray bytes = "<TCP_MASTER_TO_RTU_SLAVE>\n";
     for (int r = 1; r <= 1401; ++r)
-        bytes += QString("<row DATA_TYPE=\"1\" RTU_ADDRESS=\"%1\" TCP_ADD_DEV_1=\"1\" TCP_ADD_DEV_2=\"1\" "
-                         "TCP_ADD_DEV_3=\"1\" TCP_ADD_DEV_4=\"1\" TCP_ADDRESS=\"0\" N_POINT=\"1\" MNEMONIC=\"\"/>\n")
-                     .arg(r)
-                     .toUtf8();
+        bytes +=
+            QString(
+                "<row DATA_TYPE=\"1\" RTU_ADDRESS=\"%1\" TCP_ADD_DEV_1=\"1\" TCP_ADD_DEV_2=\"1\" "
+                "TCP_ADD_DEV_3=\"1\" TCP_ADD_DEV_4=\"1\" TCP_ADDRESS=\"0\" N_POINT=\"1\" MNEMONIC=\"\"/>\n")
+                .arg(r)
+                .toUtf8();
     bytes += "</TCP_MASTER_TO_RTU_SLAVE>\n";
     TempWorkspace::writeFile(ws.ctx.state.File_Var, bytes);
     TFTranslateTable_863 dialog(ws.ctx);
-    dialog.show();
+    showNow(dialog);
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors()[0].contains("1401 rows")) << boxes.errors()[0].toStdString();
     EXPECT_EQ(dialog.table().cell(1399, TranslateTableModel::Address), "1400");
@@ -431,15 +452,16 @@ TEST_F(Editors, BroadcastEnableFollowsParGen) {
         QFile::remove(ws.ctx.state.File_ParGen);
         if (c.bytes)
             TempWorkspace::writeFile(ws.ctx.state.File_ParGen, c.bytes);
-        dialog.show();
+        showNow(dialog);
         EXPECT_EQ(dialog.Broadcast_Enable(), c.enabled) << c.name;
         dialog.table().setCell(0, RoutingTableModel::SlaveId, "0");
         dialog.table().setCell(0, RoutingTableModel::IpAddressTcp, "1.1.1.1");
         dialog.table().setCell(0, RoutingTableModel::SlaveIdTcp, "0");
         boxes.clear();
         EXPECT_EQ(dialog.Controllo_dati(), c.enabled) << c.name;
-        if (!c.enabled)
+        if (!c.enabled) {
             EXPECT_EQ(boxes.lastText(), "Error in Row 1" + MessageTable::defaultText(218)) << c.name;
+        }
         dialog.hide();
     }
     EXPECT_TRUE(boxes.errors().size() <= 1);
@@ -449,7 +471,7 @@ TEST_F(Editors, BroadcastEnableFollowsParGen) {
 
 TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
     TFTranslateTable_863 dialog(ws.ctx);
-    dialog.show();
+    showNow(dialog);
     QTableView* grid = dialog.grid();
     const QModelIndex cell = dialog.model().index(0, TranslateTableModel::DataType);
     grid->setCurrentIndex(cell);
@@ -484,7 +506,7 @@ TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
 
 TEST_F(Editors, CheckBoxCellsToggleWithMouseAndSpace) {
     TFRouting_Slave_Address dialog(ws.ctx);
-    dialog.show();
+    showNow(dialog);
     QTableView* grid = dialog.grid();
     const QModelIndex reserved = dialog.model().index(3, RoutingTableModel::ReservedSock);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(reserved).center());

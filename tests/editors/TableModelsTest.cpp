@@ -10,13 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace editors;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -27,7 +29,8 @@ MessageTable englishMessages() {
 }
 
 std::unique_ptr<QAbstractItemModelTester> attachTester(QAbstractItemModel* model) {
-    return std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    return std::make_unique<QAbstractItemModelTester>(model,
+                                                      QAbstractItemModelTester::FailureReportingMode::Fatal);
 }
 
 // ---- cells -----------------------------------------------------------------
@@ -36,8 +39,18 @@ TEST(TableCells, CellIntegerAcceptsPlainDecimalOnly) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"0", 0},      {"65535", 65535}, {"-5", -5},   {"007", 7},  {"", -1},     {"-", -1},
-                 {" 5", -1},    {"5 ", -1},       {"+5", -1},   {"0x10", -1}, {"1.5", -1},  {"abc", -1},
+    } cases[] = {{"0", 0},
+                 {"65535", 65535},
+                 {"-5", -5},
+                 {"007", 7},
+                 {"", -1},
+                 {"-", -1},
+                 {" 5", -1},
+                 {"5 ", -1},
+                 {"+5", -1},
+                 {"0x10", -1},
+                 {"1.5", -1},
+                 {"abc", -1},
                  {"99999999999", std::numeric_limits<int>::max()}};
     for (const auto& c : cases)
         EXPECT_EQ(cellInteger(QString::fromUtf8(c.text)), c.value) << c.text;
@@ -55,16 +68,17 @@ TEST(TableCells, ControlloTcpIpAddress) {
         {"0.0.0.0", true, {0, 0, 0, 0}},
         {"255.255.255.255", true, {255, 255, 255, 255}},
         {"10.0.0.256", false, {10, 0, 0, 0}},
-        {"1.2.3", false, {1, 2, 0, 3}},       // the third part is empty
-        {"1.2.3.4.5", false, {1, 2, 3, 0}},   // the fourth part is "4.5"
-        {"a.2.3.4", false, {0, 2, 3, 4}},     // every part is processed
+        {"1.2.3", false, {1, 2, 0, 3}},     // the third part is empty
+        {"1.2.3.4.5", false, {1, 2, 3, 0}}, // the fourth part is "4.5"
+        {"a.2.3.4", false, {0, 2, 3, 4}},   // every part is processed
         {"-1.2.3.4", false, {0, 2, 3, 4}},
         {" ", false, {0, 0, 0, 0}},
         {"1.2.3.4 ", false, {1, 2, 3, 0}},
     };
     for (const auto& c : cases) {
         quint8 ip[4] = {99, 99, 99, 99};
-        EXPECT_EQ(Controllo_TCP_IP_Address(QString::fromUtf8(c.text), ip[0], ip[1], ip[2], ip[3]), c.ok) << c.text;
+        EXPECT_EQ(Controllo_TCP_IP_Address(QString::fromUtf8(c.text), ip[0], ip[1], ip[2], ip[3]), c.ok)
+            << c.text;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(ip[i], c.bytes[static_cast<std::size_t>(i)]) << c.text << " byte " << i;
     }
@@ -110,7 +124,10 @@ using T = TranslateTableModel;
 const TranslateCase kTranslateCases[] = {
     {"empty table", {}, 0, 0},
     {"one good row", {kCoil}, 0, 0},
-    {"lower-case holding register", {with(with(kCoil, T::DataType, "holding register"), T::NPoint, "127")}, 0, 0},
+    {"lower-case holding register",
+     {with(with(kCoil, T::DataType, "holding register"), T::NPoint, "127")},
+     0,
+     0},
     {"padded mixed-case input register", {with(kCoil, T::DataType, "  iNPUT rEGISTER ")}, 0, 0},
     {"empty data type", {kCoil, with(kCoil, T::DataType, "")}, 199, 2},
     {"unknown data type", {with(kCoil, T::DataType, "Coil")}, 199, 1},
@@ -118,7 +135,10 @@ const TranslateCase kTranslateCases[] = {
     {"address 65536", {with(kCoil, T::Address, "65536")}, 200, 1},
     {"address -1", {with(kCoil, T::Address, "-1")}, 200, 1},
     {"address not a number", {with(kCoil, T::Address, "12a")}, 200, 1},
-    {"blank address ends the table", {kCoil, with(kCoil, T::Address, "   "), with(kCoil, T::DataType, "bad")}, 0, 0},
+    {"blank address ends the table",
+     {kCoil, with(kCoil, T::Address, "   "), with(kCoil, T::DataType, "bad")},
+     0,
+     0},
     {"ip 10.0.0.256", {with(kCoil, T::IpAddressTcp, "10.0.0.256")}, 201, 1},
     {"ip with leading zeros", {with(kCoil, T::IpAddressTcp, "010.000.000.001")}, 0, 0},
     {"ip with three parts", {with(kCoil, T::IpAddressTcp, "1.2.3")}, 201, 1},
@@ -133,7 +153,10 @@ const TranslateCase kTranslateCases[] = {
     {"input status npoint 128", {with(with(kCoil, T::DataType, "Input Status"), T::NPoint, "128")}, 0, 0},
     {"holding npoint 127", {with(with(kCoil, T::DataType, "Holding Register"), T::NPoint, "127")}, 0, 0},
     {"holding npoint 128", {with(with(kCoil, T::DataType, "Holding Register"), T::NPoint, "128")}, 203, 1},
-    {"input register npoint 128", {with(with(kCoil, T::DataType, "Input Register"), T::NPoint, "128")}, 203, 1},
+    {"input register npoint 128",
+     {with(with(kCoil, T::DataType, "Input Register"), T::NPoint, "128")},
+     203,
+     1},
     {"input register npoint 0", {with(with(kCoil, T::DataType, "Input Register"), T::NPoint, "0")}, 203, 1},
     {"empty npoint", {with(kCoil, T::NPoint, "")}, 204, 1},
     // Steps run in order within a row, and the first failing row wins.
@@ -160,19 +183,19 @@ TEST_P(TranslateCheck, FirstError) {
     EXPECT_EQ(error->text, "Error in Row " + QString::number(c.row) + MessageTable::defaultText(c.message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TranslateCheck, ::testing::ValuesIn(kTranslateCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, TranslateCheck, ::testing::ValuesIn(kTranslateCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 TEST(TranslateTable, ExampleMessageIsOneLine) {
     TranslateTableModel model;
     fill(model, toRows({kCoil, kCoil, with(kCoil, T::AddressTcp, "70000")}));
-    EXPECT_EQ(model.check(englishMessages())->text, "Error in Row 3!! Address TCP must be between 0 and 65535");
+    EXPECT_EQ(model.check(englishMessages())->text,
+              "Error in Row 3!! Address TCP must be between 0 and 65535");
 }
 
 TEST(TranslateTable, RowsToSaveStopAtFirstBlankAddressAndEncodeCells) {
@@ -229,36 +252,83 @@ const RoutingCase kRoutingCases[] = {
     {"slave -1 with broadcast", true, {route("-1")}, 259, 1, 0},
     {"slave 0 reserved", true, {route("0", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}})}, 258, 1, 0},
     {"slave 0 reserved lower case", true, {route("0", {{Rt::ReservedSock, "y"}})}, 258, 1, 0},
-    {"duplicate 10 on rows 2 and 5", false,
-     {route("1"), route("10"), route("3"), route("4"), route("10")}, 219, 5, 2},
+    {"duplicate 10 on rows 2 and 5",
+     false,
+     {route("1"), route("10"), route("3"), route("4"), route("10")},
+     219,
+     5,
+     2},
     {"duplicate after broadcast row", true, {route("0"), route("7"), route("7")}, 219, 3, 2},
     {"duplicate by value", false, {route("10"), route("010")}, 219, 2, 1},
     {"earlier row is the first holder", false, {route("9"), route("8"), route("9"), route("9")}, 219, 3, 1},
     {"bad ip", false, {route("1", {{Rt::IpAddressTcp, "1.2.3"}})}, 221, 1, 0},
-    {"slave id tcp 0 and 255", false, {route("1", {{Rt::SlaveIdTcp, "0"}}), route("2", {{Rt::SlaveIdTcp, "255"}})}, 0, 0, 0},
+    {"slave id tcp 0 and 255",
+     false,
+     {route("1", {{Rt::SlaveIdTcp, "0"}}), route("2", {{Rt::SlaveIdTcp, "255"}})},
+     0,
+     0,
+     0},
     {"slave id tcp 256", false, {route("1", {{Rt::SlaveIdTcp, "256"}})}, 222, 1, 0},
     {"slave id tcp empty", false, {route("1", {{Rt::SlaveIdTcp, ""}})}, 222, 1, 0},
     {"reserved with empty errors", false, {route("1", {{Rt::ReservedSock, "Y"}})}, 255, 1, 0},
-    {"reserved with errors 10001", false, {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "10001"}})}, 255, 1, 0},
-    {"reserved with errors 0 and 10000", false,
+    {"reserved with errors 10001",
+     false,
+     {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "10001"}})},
+     255,
+     1,
+     0},
+    {"reserved with errors 0 and 10000",
+     false,
      {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "0"}}),
-      route("2", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "10000"}})}, 0, 0, 0},
+      route("2", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "10000"}})},
+     0,
+     0,
+     0},
     {"errors ignored when not reserved", false, {route("1", {{Rt::ErrorsSock, "abc"}})}, 0, 0, 0},
-    {"lower-case y reserves nothing", false, {route("1", {{Rt::ReservedSock, "y"}, {Rt::ErrorsSock, "abc"}})}, 0, 0, 0},
-    {"three reserved sockets", false,
-     {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}), route("2", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
-      route("3", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}), route("4", {{Rt::ReservedSock, "y"}})}, 0, 0, 0},
-    {"four reserved sockets", false,
-     {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}), route("2", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
-      route("3", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}), route("4", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}})},
-     256, 0, 0},
-    {"row errors come before the socket limit", false,
-     {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}), route("2", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
-      route("3", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}), route("4", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
-      route("5", {{Rt::IpAddressTcp, ""}})},
-     221, 5, 0},
-    {"filled row below a blank one is checked", false, {route("1"), kBlank, route("2", {{Rt::IpAddressTcp, "x"}})}, 221, 3, 0},
-    {"slave id checked before duplicates", false, {route("5"), route("5", {{Rt::IpAddressTcp, "x"}})}, 219, 2, 1},
+    {"lower-case y reserves nothing",
+     false,
+     {route("1", {{Rt::ReservedSock, "y"}, {Rt::ErrorsSock, "abc"}})},
+     0,
+     0,
+     0},
+    {"three reserved sockets",
+     false,
+     {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
+      route("2", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
+      route("3", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}), route("4", {{Rt::ReservedSock, "y"}})},
+     0,
+     0,
+     0},
+    {"four reserved sockets",
+     false,
+     {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
+      route("2", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
+      route("3", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
+      route("4", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}})},
+     256,
+     0,
+     0},
+    {"row errors come before the socket limit",
+     false,
+     {route("1", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
+      route("2", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
+      route("3", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}),
+      route("4", {{Rt::ReservedSock, "Y"}, {Rt::ErrorsSock, "1"}}), route("5", {{Rt::IpAddressTcp, ""}})},
+     221,
+     5,
+     0},
+    {"filled row below a blank one is checked",
+     false,
+     {route("1"), kBlank, route("2", {{Rt::IpAddressTcp, "x"}})},
+     221,
+     3,
+     0},
+    {"slave id checked before duplicates",
+     false,
+     {route("5"), route("5", {{Rt::IpAddressTcp, "x"}})},
+     219,
+     2,
+     1},
 };
 
 class RoutingCheck : public ::testing::TestWithParam<RoutingCase> {};
@@ -280,18 +350,19 @@ TEST_P(RoutingCheck, FirstError) {
     EXPECT_EQ(error->message, c.message);
     EXPECT_EQ(error->row, c.row);
     EXPECT_EQ(error->earlierRow, c.earlierRow);
-    if (c.message != 219 && c.message != 256)
-        EXPECT_EQ(error->text, "Error in Row " + QString::number(c.row) + MessageTable::defaultText(c.message));
+    if (c.message != 219 && c.message != 256) {
+        EXPECT_EQ(error->text,
+                  "Error in Row " + QString::number(c.row) + MessageTable::defaultText(c.message));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RoutingCheck, ::testing::ValuesIn(kRoutingCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RoutingCheck, ::testing::ValuesIn(kRoutingCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 TEST(RoutingTable, DuplicateAndLimitTexts) {
     RoutingTableModel model;
@@ -309,7 +380,8 @@ TEST(RoutingTable, DuplicateAndLimitTexts) {
             limit.setCell(r, c, QString::fromUtf8(row[static_cast<std::size_t>(c)]));
         limit.setCell(r, Rt::SlaveId, QString::number(r + 1));
     }
-    EXPECT_EQ(limit.check(englishMessages())->text, "Error!! Too many Reserved Socket selected (Max 3 sockets)");
+    EXPECT_EQ(limit.check(englishMessages())->text,
+              "Error!! Too many Reserved Socket selected (Max 3 sockets)");
 }
 
 TEST(RoutingTable, RowsToSaveStopAtFirstBlankSlaveIdAndKeepCheckTexts) {
@@ -356,7 +428,9 @@ struct ShiftCase {
     int row; // 1-based
 };
 
-QString mark(int row, int column) { return QStringLiteral("r%1c%2").arg(row).arg(column); }
+QString mark(int row, int column) {
+    return QStringLiteral("r%1c%2").arg(row).arg(column);
+}
 
 std::unique_ptr<TextTableModel> filledModel(bool translate) {
     std::unique_ptr<TextTableModel> model;
@@ -392,17 +466,18 @@ TEST_P(Shift, MovesRowsAndKeepsNumbering) {
         else
             from = r == rows ? 0 : r + 1;
         for (int col = 0; col < model->columnCount(); ++col)
-            ASSERT_EQ(model->cell(r - 1, col), from ? mark(from, col) : QString()) << "row " << r << " column " << col;
+            ASSERT_EQ(model->cell(r - 1, col), from ? mark(from, col) : QString())
+                << "row " << r << " column " << col;
         ASSERT_EQ(model->headerData(r - 1, Qt::Vertical).toString(), QString::number(r));
     }
     EXPECT_EQ(model->rowCount(), rows);
 }
 
 const ShiftCase kShiftCases[] = {
-    {"TranslateInsertRow5", true, true, 5},       {"TranslateInsertLastRow", true, true, 1400},
-    {"TranslateDeleteRow7", true, false, 7},      {"TranslateDeleteLastRow", true, false, 1400},
-    {"TranslateDeleteRow1", true, false, 1},      {"RoutingInsertRow5", false, true, 5},
-    {"RoutingInsertLastRow", false, true, 247},   {"RoutingDeleteRow7", false, false, 7},
+    {"TranslateInsertRow5", true, true, 5},      {"TranslateInsertLastRow", true, true, 1400},
+    {"TranslateDeleteRow7", true, false, 7},     {"TranslateDeleteLastRow", true, false, 1400},
+    {"TranslateDeleteRow1", true, false, 1},     {"RoutingInsertRow5", false, true, 5},
+    {"RoutingInsertLastRow", false, true, 247},  {"RoutingDeleteRow7", false, false, 7},
     {"RoutingDeleteLastRow", false, false, 247},
 };
 
