@@ -65,6 +65,7 @@ void TFRouting_Slave_Address::Delete_Row(int Num_Row, editors::TextTableModel& a
 }
 
 void TFRouting_Slave_Address::Btn_OKClick() {
+    sga->commitOpenEditor();
     if (!Controllo_dati())
         return;
     try {
@@ -77,6 +78,7 @@ void TFRouting_Slave_Address::Btn_OKClick() {
 }
 
 void TFRouting_Slave_Address::Btn_DelRowClick() {
+    sga->commitOpenEditor();
     const int row = currentRow();
     if (Ask_Question(this, m_ctx.msg(223) + QString::number(row)))
         Delete_Row(row, *m_table);

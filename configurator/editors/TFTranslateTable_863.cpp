@@ -64,6 +64,7 @@ void TFTranslateTable_863::Delete_Row(int Num_Row, editors::TextTableModel& app_
 }
 
 void TFTranslateTable_863::Btn_OKClick() {
+    sga->commitOpenEditor();
     if (!Controllo_dati())
         return;
     try {
@@ -76,6 +77,7 @@ void TFTranslateTable_863::Btn_OKClick() {
 }
 
 void TFTranslateTable_863::Btn_DelRowClick() {
+    sga->commitOpenEditor();
     const int row = currentRow();
     if (Ask_Question(this, m_ctx.msg(205) + QString::number(row)))
         Delete_Row(row, *m_table);

@@ -64,6 +64,15 @@ void TableGrid::setCheckBoxColumn(int column) {
     setItemDelegateForColumn(column, new CheckBoxDelegate(this));
 }
 
+void TableGrid::commitOpenEditor() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 bool TableGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_corner && event->type() == QEvent::Paint) {
         QPainter painter(m_corner);

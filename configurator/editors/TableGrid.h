@@ -26,6 +26,10 @@ public:
     // Column `column` shows a centred check box ("Y"/"N").
     void setCheckBoxColumn(int column);
 
+    // Takes what stands in an open cell editor into the model and closes it, so
+    // that a button acting on the table sees the text the user typed last.
+    void commitOpenEditor();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

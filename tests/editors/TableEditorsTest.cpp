@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -502,6 +503,26 @@ TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
     EXPECT_EQ(dialog.model().cell(0, TranslateTableModel::DataType).toUpper(), "INPUT REGISTER");
     EXPECT_TRUE(dialog.isVisible()); // Enter in the grid neither saves nor closes
     EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.File_Var));
+}
+
+TEST_F(Editors, OkTakesTheTextOfAnOpenCellEditor) {
+    TFTranslateTable_863 dialog(ws.ctx);
+    showNow(dialog);
+    const QStringList row = {"Coil Status", "1", "1.2.3.4", "0", "1", ""};
+    for (int c = 0; c < row.size(); ++c)
+        dialog.table().setCell(0, c, row[c]);
+    QTableView* grid = dialog.grid();
+    const QModelIndex mnemonic = dialog.model().index(0, TranslateTableModel::Mnemonic);
+    grid->setCurrentIndex(mnemonic);
+    grid->edit(mnemonic);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(mnemonic));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("typed last");
+    dialog.Btn_OKClick(); // no focus change on the way
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto saved = project::readTable(ws.ctx.state.File_Var, project::varFormat());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0][8], QString("typed last"));
 }
 
 TEST_F(Editors, CheckBoxCellsToggleWithMouseAndSpace) {
