@@ -46,7 +46,6 @@ QPushButton* makeButton(const char* name, QWidget* parent) {
 TableEditorDialog::TableEditorDialog(AppContext& ctx, TextTableModel* model, QSize clientSize,
                                      QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_model(model) {
-    m_model->setParent(this);
     setFont(dialogFont());
     setModal(true);
 
@@ -82,6 +81,8 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TextTableModel* model, QSi
 
     sga = new TableGrid(this);
     sga->setObjectName(QStringLiteral("sga"));
+    // Owned by the dialog, and parented after the grid so that the grid goes first.
+    m_model->setParent(this);
     sga->setModel(m_model);
 
     P_Button = new QWidget(this);
