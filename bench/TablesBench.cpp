@@ -1,0 +1,124 @@
+// Load and OK of a full translate table (1400 rows of var.xml): the model alone
+// and the dialog with its grid attached.
+#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/lang/MessageTable.h"
+#include "configurator/shell/AppContext.h"
+#include "configurator/shell/MessageBoxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Answers nothing and shows nothing: a benchmark never opens a box.
+class SilentBoxes : public MessageBoxes {
+public:
+    void error(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "unexpected error box: %s\n", qPrintable(text));
+        std::abort();
+    }
+    bool question(QWidget*, const QString&) override { return false; }
+};
+
+struct Workspace {
+    QTemporaryDir dir;
+    AppContext ctx;
+
+    Workspace() {
+        ctx.messages.Set_Default_Messages();
+        ctx.state.Dir_Conf = dir.path();
+        ctx.state.Set_Files();
+        QByteArray bytes = "<TCP_MASTER_TO_RTU_SLAVE>\n";
+        for (int r = 0; r < editors::TranslateTableModel::RowCount; ++r) {
+            bytes +=
+                QStringLiteral(
+                    "  <row DATA_TYPE=\"%1\" RTU_ADDRESS=\"%2\" TCP_ADD_DEV_1=\"192\" TCP_ADD_DEV_2=\"168\" "
+                    "TCP_ADD_DEV_3=\"%3\" TCP_ADD_DEV_4=\"%4\" TCP_ADDRESS=\"%5\" N_POINT=\"%6\" "
+                    "MNEMONIC=\"Line %7 pump\"/>\n")
+                    .arg(r % 4 + 1)
+                    .arg(r * 40)
+                    .arg(r / 250)
+                    .arg(r % 250 + 1)
+                    .arg(r * 10)
+                    .arg(r % 100 + 1)
+                    .arg(r + 1)
+                    .toUtf8();
+        }
+        bytes += "</TCP_MASTER_TO_RTU_SLAVE>\n<!--SW_VERSION = 2.500-->\n";
+        QFile file(ctx.state.File_Var);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::abort();
+    }
+};
+
+Workspace& workspace() {
+    static Workspace ws;
+    return ws;
+}
+
+void BM_ModelLoad(benchmark::State& state) {
+    editors::TranslateTableModel model;
+    for (auto _ : state) {
+        const QStringList errors = model.load(workspace().ctx.state.File_Var);
+        benchmark::DoNotOptimize(errors);
+    }
+    if (model.extent() != 1400)
+        state.SkipWithError("not all rows loaded");
+}
+
+void BM_ModelCheckAndSave(benchmark::State& state) {
+    editors::TranslateTableModel model;
+    model.load(workspace().ctx.state.File_Var);
+    for (auto _ : state) {
+        if (model.check(workspace().ctx.messages))
+            state.SkipWithError("check failed");
+        model.save(workspace().ctx.state.File_Var);
+    }
+}
+
+void BM_DialogFormShow(benchmark::State& state) {
+    TFTranslateTable_863 dialog(workspace().ctx);
+    dialog.show();
+    for (auto _ : state) {
+        dialog.FormShow();
+        QCoreApplication::processEvents();
+    }
+    dialog.hide();
+}
+
+void BM_DialogOk(benchmark::State& state) {
+    TFTranslateTable_863 dialog(workspace().ctx);
+    dialog.show();
+    for (auto _ : state) {
+        dialog.Btn_OKClick();
+        QCoreApplication::processEvents();
+    }
+    if (dialog.result() != QDialog::Accepted)
+        state.SkipWithError("OK did not close the dialog");
+}
+
+BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelCheckAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogFormShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogOk)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentBoxes boxes;
+    MessageBoxes::install(&boxes);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MessageBoxes::install(nullptr);
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include "configurator/editors/RoutingTableModel.h"
+
+#include "configurator/lang/MessageTable.h"
+#include "configurator/project/FileError.h"
+#include "configurator/project/ParGenFile.h"
+
+#include <QDir>
+
+#include <map>
+
+namespace editors {
+
+namespace {
+
+bool inRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+// Reserved_Sock, UDP and Broadcast may be absent from a row (older files): they read as "N".
+const QStringList kOptionalFlags = {QStringLiteral("Reserved_Sock"), QStringLiteral("UDP"),
+                                    QStringLiteral("Broadcast")};
+const QString kErrorsSock = QStringLiteral("Errors_Sock");
+
+} // namespace
+
+RoutingTableModel::RoutingTableModel(QObject* parent) : TextTableModel(RowCount, ColumnCount, parent) {
+    setCheckColumns({ReservedSock, Udp, Broadcast});
+}
+
+QStringList RoutingTableModel::load(const QString& parGenPath, const QString& routingPath) {
+    QStringList errors;
+
+    m_broadcastEnable = false;
+    try {
+        if (const auto parGen = project::readParGen(parGenPath, project::RootLookup::FirstNode)) {
+            const auto text = parGen->value(QStringLiteral("ENABLE_BROADCAST"));
+            m_broadcastEnable = text && cellInteger(*text) == 1;
+        }
+    } catch (const FileError& e) {
+        errors.append(e.text());
+    }
+
+    std::vector<project::TableRow> rows;
+    try {
+        rows = project::readTable(routingPath, project::routingFormat());
+    } catch (const FileError& e) {
+        errors.append(e.text());
+    }
+
+    const project::TableFormat& format = project::routingFormat();
+    beginResetModel();
+    emptyAllCells();
+    const int count = std::min(static_cast<int>(rows.size()), RowCount);
+    for (int r = 0; r < count; ++r) {
+        project::TableRow row = rows[static_cast<std::size_t>(r)];
+        QString missing;
+        for (qsizetype a = 0; a < format.attributes.size() && missing.isEmpty(); ++a) {
+            auto& value = row[static_cast<std::size_t>(a)];
+            if (value)
+                continue;
+            const QString& name = format.attributes.at(a);
+            if (kOptionalFlags.contains(name))
+                value = QStringLiteral("N");
+            else if (name == kErrorsSock)
+                value = QString();
+            else
+                missing = name;
+        }
+        if (!missing.isEmpty()) {
+            errors.append(
+                QStringLiteral(
+                    "\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
+                    .arg(QDir::toNativeSeparators(routingPath))
+                    .arg(r + 1)
+                    .arg(missing));
+            break;
+        }
+        auto value = [&](const char* attribute) {
+            return *row[static_cast<std::size_t>(format.column(QLatin1String(attribute)))];
+        };
+        at(r, SlaveId) = value("RTU_SA");
+        at(r, IpAddressTcp) =
+            QStringList{value("IP_ADD_1"), value("IP_ADD_2"), value("IP_ADD_3"), value("IP_ADD_4")}.join(
+                QLatin1Char('.'));
+        at(r, SlaveIdTcp) = value("TCP_SA");
+        at(r, ReservedSock) = value("Reserved_Sock");
+        at(r, ErrorsSock) = value("Errors_Sock");
+        at(r, Udp) = value("UDP");
+        at(r, Broadcast) = value("Broadcast");
+        at(r, Mnemonic) = value("MNEMONIC");
+        if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
+            errors.append(
+                QStringLiteral(
+                    "\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
+                    .arg(QDir::toNativeSeparators(routingPath))
+                    .arg(rows.size())
+                    .arg(RowCount));
+        }
+    }
+    endResetModel();
+    return errors;
+}
+
+int RoutingTableModel::extent() const {
+    int rows = 0;
+    while (rows < RowCount && !isBlank(cell(rows, SlaveId)))
+        ++rows;
+    return rows;
+}
+
+std::optional<CheckError> RoutingTableModel::check(const MessageTable& messages) const {
+    std::map<int, int> firstRowOfSlaveId; // slave ID -> first 1-based row holding it
+    int reserved = 0;
+    for (int r = 0; r < RowCount; ++r) {
+        if (isBlank(cell(r, SlaveId)))
+            continue;
+        const int row = r + 1;
+        const int slaveId = cellInteger(cell(r, SlaveId));
+        CheckError error;
+        error.row = row;
+        auto fail = [&](int message) {
+            error.message = message;
+            error.text = messages.text(217) + QString::number(row) + messages.text(message);
+            return error;
+        };
+
+        if (m_broadcastEnable) {
+            if (!inRange(slaveId, 0, 247))
+                return fail(259);
+            if (slaveId == 0 && cell(r, ReservedSock).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+                return fail(258);
+        } else if (!inRange(slaveId, 1, 247)) {
+            return fail(218);
+        }
+        if (slaveId != 0) {
+            const auto [earlier, inserted] = firstRowOfSlaveId.emplace(slaveId, row);
+            if (!inserted) {
+                error.message = 219;
+                error.earlierRow = earlier->second;
+                error.text = messages.text(217) + QString::number(row) + messages.text(219) +
+                             QString::number(slaveId) + messages.text(220) + QString::number(earlier->second);
+                return error;
+            }
+        }
+        quint8 ip[4] = {0, 0, 0, 0};
+        if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
+            return fail(221);
+        if (!inRange(cellInteger(cell(r, SlaveIdTcp)), 0, 255))
+            return fail(222);
+        if (cell(r, ReservedSock) == QLatin1String("Y")) {
+            ++reserved;
+            if (!inRange(cellInteger(cell(r, ErrorsSock)), 0, 10000))
+                return fail(255);
+        }
+    }
+    if (reserved > MaxReservedSockets) {
+        CheckError error;
+        error.message = 256;
+        error.text = messages.text(256) + QString::number(MaxReservedSockets) + messages.text(257);
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::vector<project::TableRow> RoutingTableModel::rowsToSave() const {
+    std::vector<project::TableRow> rows;
+    const int count = extent();
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        quint8 ip[4] = {0, 0, 0, 0};
+        Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]);
+        rows.push_back({cell(r, SlaveId), QString::number(ip[0]), QString::number(ip[1]),
+                        QString::number(ip[2]), QString::number(ip[3]), cell(r, SlaveIdTcp),
+                        cell(r, ReservedSock), cell(r, ErrorsSock), cell(r, Udp), cell(r, Broadcast),
+                        cell(r, Mnemonic)});
+    }
+    return rows;
+}
+
+void RoutingTableModel::save(const QString& path) const {
+    project::writeTable(path, project::routingFormat(), rowsToSave());
+}
+
+} // namespace editors

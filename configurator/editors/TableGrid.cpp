@@ -1,0 +1,187 @@
+#include "configurator/editors/TableGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+namespace editors {
+
+namespace {
+constexpr int kRowHeight = 21;
+}
+
+TableGrid::TableGrid(QWidget* parent) : QTableView(parent) {
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+    setTabKeyNavigation(true);
+
+    QHeaderView* rows = verticalHeader();
+    rows->setMinimumSectionSize(kRowHeight);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    rows->setHighlightSections(true);
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setMinimumSectionSize(20);
+    columns->setDefaultAlignment(Qt::AlignCenter);
+    columns->setStretchLastSection(false);
+    columns->setHighlightSections(true);
+
+    // The corner button sits above the numbering column: it carries that column's title.
+    m_corner = findChild<QAbstractButton*>();
+    if (m_corner)
+        m_corner->installEventFilter(this);
+}
+
+void TableGrid::setNumberingTitle(const QString& title) {
+    m_numberingTitle = title;
+    if (m_corner)
+        m_corner->update();
+}
+
+void TableGrid::setNumberingWidth(int width) {
+    verticalHeader()->setFixedWidth(width);
+}
+
+void TableGrid::setDropDownColumn(int column, const QStringList& items) {
+    setItemDelegateForColumn(column, new DropDownDelegate(items, this));
+}
+
+void TableGrid::setCheckBoxColumn(int column) {
+    setItemDelegateForColumn(column, new CheckBoxDelegate(this));
+}
+
+void TableGrid::commitOpenEditor() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool TableGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_corner && event->type() == QEvent::Paint) {
+        QPainter painter(m_corner);
+        QStyleOptionHeader option;
+        option.initFrom(m_corner);
+        option.rect = m_corner->rect();
+        option.text = m_numberingTitle;
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Raised | QStyle::State_Horizontal;
+        option.fontMetrics = horizontalHeader()->fontMetrics();
+        painter.setFont(horizontalHeader()->font());
+        m_corner->style()->drawControl(QStyle::CE_Header, &option, &painter, m_corner);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+DropDownDelegate::DropDownDelegate(const QStringList& items, QObject* parent)
+    : QStyledItemDelegate(parent), m_items(items) {}
+
+QWidget* DropDownDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex&) const {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("CellDropDown"));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(m_items);
+    combo->setMaxVisibleItems(m_items.size());
+    connect(combo, &QComboBox::activated, this, [this, combo](int) {
+        auto* self = const_cast<DropDownDelegate*>(this);
+        Q_EMIT self->commitData(combo);
+    });
+    return combo;
+}
+
+void DropDownDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* combo = static_cast<QComboBox*>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    // Highlight the matching item in the list, none for a text that is no item.
+    combo->setCurrentIndex(combo->findText(text));
+    combo->setEditText(text);
+}
+
+void DropDownDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+}
+
+QRect CheckBoxDelegate::checkRect(const QStyleOptionViewItem& option, const QWidget* widget) {
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    QStyleOptionButton button;
+    const QRect box = style->subElementRect(QStyle::SE_CheckBoxIndicator, &button, widget);
+    QRect rect(QPoint(0, 0), box.size());
+    rect.moveCenter(option.rect.center());
+    return rect;
+}
+
+void CheckBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+
+    // Background and selection as for any cell, then the box alone, centred.
+    item.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    item.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+    QStyleOptionViewItem box = option;
+    box.rect = checkRect(option, widget);
+    box.state &= ~QStyle::State_HasFocus;
+    const auto state = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+    box.state |= state == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+}
+
+bool CheckBoxDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // Swallow presses on the box so that a double click does not toggle twice.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        return mouse->button() == Qt::LeftButton &&
+               checkRect(option, option.widget).contains(mouse->position().toPoint());
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton ||
+            !checkRect(option, option.widget).contains(mouse->position().toPoint()))
+            return false;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    const auto state = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+    return model->setData(index, state == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+} // namespace editors

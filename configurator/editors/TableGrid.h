@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class QAbstractButton;
+
+namespace editors {
+
+// The table editors' grid: a header row, a fixed numbering column (the vertical
+// header, titled through the corner), 21-pixel rows, columns the user may
+// resize, range selection, and the per-column editors set below.
+class TableGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TableGrid(QWidget* parent = nullptr);
+
+    // Title of the numbering column, drawn in the top-left corner.
+    void setNumberingTitle(const QString& title);
+    QString numberingTitle() const { return m_numberingTitle; }
+    void setNumberingWidth(int width);
+
+    // Column `column` edits with a drop-down list of `items` that also takes typed text.
+    void setDropDownColumn(int column, const QStringList& items);
+    // Column `column` shows a centred check box ("Y"/"N").
+    void setCheckBoxColumn(int column);
+
+    // Takes what stands in an open cell editor into the model and closes it, so
+    // that a button acting on the table sees the text the user typed last.
+    void commitOpenEditor();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAbstractButton* m_corner = nullptr;
+    QString m_numberingTitle;
+};
+
+// A drop-down list editor that accepts typed text too; choosing an item commits it.
+class DropDownDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    DropDownDelegate(const QStringList& items, QObject* parent);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    QStringList m_items;
+};
+
+// A check box centred in its cell; a click on it or the space bar toggles it.
+class CheckBoxDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    static QRect checkRect(const QStyleOptionViewItem& option, const QWidget* widget);
+};
+
+} // namespace editors

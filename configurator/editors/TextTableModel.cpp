@@ -1,0 +1,153 @@
+#include "configurator/editors/TextTableModel.h"
+
+namespace editors {
+
+namespace {
+const QString kChecked = QStringLiteral("Y");
+const QString kUnchecked = QStringLiteral("N");
+} // namespace
+
+TextTableModel::TextTableModel(int rows, int columns, QObject* parent)
+    : QAbstractTableModel(parent), m_rows(rows), m_columns(columns),
+      m_cells(static_cast<std::size_t>(rows * columns)) {}
+
+int TextTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int TextTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant TextTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const QString& text = at(index.row(), index.column());
+    if (isCheckColumn(index.column())) {
+        switch (role) {
+        case Qt::CheckStateRole:
+            return text == kChecked ? Qt::Checked : Qt::Unchecked;
+        case Qt::EditRole:
+            return text;
+        case Qt::ToolTipRole:
+            return text;
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return text;
+    return {};
+}
+
+bool TextTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    QString text;
+    if (role == Qt::CheckStateRole && isCheckColumn(index.column()))
+        text = value.value<Qt::CheckState>() == Qt::Checked ? kChecked : kUnchecked;
+    else if (role == Qt::EditRole)
+        text = value.toString();
+    else
+        return false;
+    QString& cellText = at(index.row(), index.column());
+    if (cellText != text) {
+        cellText = text;
+        Q_EMIT dataChanged(index, index);
+    }
+    return true;
+}
+
+Qt::ItemFlags TextTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isCheckColumn(index.column()))
+        f |= Qt::ItemIsUserCheckable;
+    else
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) {
+        if (section < 0 || section >= m_rows)
+            return {};
+        if (role == Qt::DisplayRole)
+            return QString::number(section + 1);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return {};
+    }
+    if (section < 0 || section >= m_columns)
+        return {};
+    if (role == Qt::DisplayRole)
+        return section < m_headers.size() ? m_headers.at(section) : QString();
+    return {};
+}
+
+QString TextTableModel::cell(int row, int column) const {
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return {};
+    return at(row, column);
+}
+
+void TextTableModel::setCell(int row, int column, const QString& text) {
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return;
+    setData(index(row, column), text, Qt::EditRole);
+}
+
+void TextTableModel::setHeaders(const QStringList& headers) {
+    m_headers = headers;
+    if (m_columns > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+}
+
+void TextTableModel::setCheckColumns(const QList<int>& columns) {
+    m_checkColumns = columns;
+    if (m_rows > 0 && m_columns > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+}
+
+void TextTableModel::clearCells() {
+    // One reset instead of thousands of cell signals: loading a full table stays quick.
+    beginResetModel();
+    emptyAllCells();
+    endResetModel();
+}
+
+void TextTableModel::emptyAllCells() {
+    for (QString& text : m_cells)
+        text.clear();
+}
+
+void TextTableModel::copyRow(int from, int to) {
+    for (int c = 0; c < m_columns; ++c)
+        at(to, c) = at(from, c);
+}
+
+void TextTableModel::emptyRow(int row) {
+    for (int c = 0; c < m_columns; ++c)
+        at(row, c).clear();
+}
+
+void TextTableModel::insertEmptyRow(int row) {
+    if (row < 0 || row >= m_rows)
+        return;
+    for (int r = m_rows - 2; r >= row; --r)
+        copyRow(r, r + 1);
+    emptyRow(row);
+    Q_EMIT dataChanged(index(row, 0), index(m_rows - 1, m_columns - 1));
+}
+
+void TextTableModel::removeRowShifting(int row) {
+    if (row < 0 || row >= m_rows)
+        return;
+    for (int r = row; r < m_rows - 1; ++r)
+        copyRow(r + 1, r);
+    emptyRow(m_rows - 1);
+    Q_EMIT dataChanged(index(row, 0), index(m_rows - 1, m_columns - 1));
+}
+
+} // namespace editors

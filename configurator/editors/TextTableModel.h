@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace editors {
+
+// A fixed-size grid of text cells: the model behind the table editors' grids.
+// Model rows are 0-based; the editors speak of rows 1..rowCount, which the
+// vertical header shows as the numbering column. Columns listed as check
+// columns hold "Y" or "N" and show a check box: any other text (empty
+// included) shows unchecked, toggling writes "Y" or "N".
+class TextTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    TextTableModel(int rows, int columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+
+    void setHeaders(const QStringList& headers);
+    void setCheckColumns(const QList<int>& columns);
+    bool isCheckColumn(int column) const { return m_checkColumns.contains(column); }
+
+    // Empties every cell.
+    void clearCells();
+    // Moves rows row..last-1 down by one and empties `row`; the last row's content is lost.
+    void insertEmptyRow(int row);
+    // Moves rows row+1..last up by one and empties the last row.
+    void removeRowShifting(int row);
+
+protected:
+    // Direct cell access for bulk loads, which run between beginResetModel() and
+    // endResetModel() so that a full table costs one reset and no per-cell signal.
+    QString& at(int row, int column) { return m_cells[static_cast<std::size_t>(row * m_columns + column)]; }
+    const QString& at(int row, int column) const {
+        return m_cells[static_cast<std::size_t>(row * m_columns + column)];
+    }
+    void emptyAllCells();
+
+private:
+    void copyRow(int from, int to);
+    void emptyRow(int row);
+
+    int m_rows;
+    int m_columns;
+    std::vector<QString> m_cells;
+    QStringList m_headers;
+    QList<int> m_checkColumns;
+};
+
+} // namespace editors

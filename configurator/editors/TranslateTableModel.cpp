@@ -1,0 +1,154 @@
+#include "configurator/editors/TranslateTableModel.h"
+
+#include "configurator/lang/MessageTable.h"
+#include "configurator/project/FileError.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace editors {
+
+namespace {
+
+const QStringList kUpperDataTypes = {QStringLiteral("COIL STATUS"), QStringLiteral("INPUT STATUS"),
+                                     QStringLiteral("HOLDING REGISTER"), QStringLiteral("INPUT REGISTER")};
+
+QString normalisedDataType(const QString& text) {
+    return text.trimmed().toUpper();
+}
+
+// DATA_TYPE to save: anything not named otherwise counts as a holding register.
+int dataTypeCode(const QString& text) {
+    const QString upper = normalisedDataType(text);
+    if (upper == kUpperDataTypes.at(0))
+        return 1;
+    if (upper == kUpperDataTypes.at(1))
+        return 2;
+    if (upper == kUpperDataTypes.at(3))
+        return 4;
+    return 3;
+}
+
+bool inRange(const QString& text, int low, int high) {
+    const int value = cellInteger(text);
+    return value >= low && value <= high;
+}
+
+} // namespace
+
+const QStringList& TranslateTableModel::dataTypeTexts() {
+    static const QStringList texts = {QStringLiteral("Coil Status"), QStringLiteral("Input Status"),
+                                      QStringLiteral("Holding Register"), QStringLiteral("Input Register")};
+    return texts;
+}
+
+TranslateTableModel::TranslateTableModel(QObject* parent) : TextTableModel(RowCount, ColumnCount, parent) {}
+
+QStringList TranslateTableModel::load(const QString& path) {
+    QStringList errors;
+    std::vector<project::TableRow> rows;
+    try {
+        rows = project::readTable(path, project::varFormat());
+    } catch (const FileError& e) {
+        errors.append(e.text());
+    }
+
+    const project::TableFormat& format = project::varFormat();
+    beginResetModel();
+    emptyAllCells();
+    const int count = std::min(static_cast<int>(rows.size()), RowCount);
+    for (int r = 0; r < count; ++r) {
+        const project::TableRow& row = rows[static_cast<std::size_t>(r)];
+        // Every attribute is required: a row without one ends the loading there.
+        const auto missing = std::find(row.begin(), row.end(), std::nullopt);
+        if (missing != row.end()) {
+            errors.append(
+                QStringLiteral(
+                    "\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(r + 1)
+                    .arg(format.attributes.at(missing - row.begin())));
+            break;
+        }
+        auto value = [&](const char* attribute) {
+            return *row[static_cast<std::size_t>(format.column(QLatin1String(attribute)))];
+        };
+        const int code = cellInteger(value("DATA_TYPE"));
+        at(r, DataType) = code >= 1 && code <= 4 ? dataTypeTexts().at(code - 1) : QString();
+        at(r, Address) = value("RTU_ADDRESS");
+        at(r, IpAddressTcp) = QStringList{value("TCP_ADD_DEV_1"), value("TCP_ADD_DEV_2"),
+                                          value("TCP_ADD_DEV_3"), value("TCP_ADD_DEV_4")}
+                                  .join(QLatin1Char('.'));
+        at(r, AddressTcp) = value("TCP_ADDRESS");
+        at(r, NPoint) = value("N_POINT");
+        at(r, Mnemonic) = value("MNEMONIC");
+        if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
+            errors.append(
+                QStringLiteral(
+                    "\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(rows.size())
+                    .arg(RowCount));
+        }
+    }
+    endResetModel();
+    return errors;
+}
+
+int TranslateTableModel::extent() const {
+    int rows = 0;
+    while (rows < RowCount && !isBlank(cell(rows, Address)))
+        ++rows;
+    return rows;
+}
+
+std::optional<CheckError> TranslateTableModel::check(const MessageTable& messages) const {
+    const int rows = extent();
+    for (int r = 0; r < rows; ++r) {
+        int failure = 0;
+        const QString dataType = normalisedDataType(cell(r, DataType));
+        quint8 ip[4] = {0, 0, 0, 0};
+        const bool registers = dataType == kUpperDataTypes.at(2) || dataType == kUpperDataTypes.at(3);
+        if (!kUpperDataTypes.contains(dataType))
+            failure = 199;
+        else if (!inRange(cell(r, Address), 0, 65535))
+            failure = 200;
+        else if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
+            failure = 201;
+        else if (!inRange(cell(r, AddressTcp), 0, 65535))
+            failure = 202;
+        else if (registers && !inRange(cell(r, NPoint), 1, 127))
+            failure = 203;
+        else if (!registers && !inRange(cell(r, NPoint), 1, 255))
+            failure = 204;
+        if (failure != 0) {
+            CheckError error;
+            error.message = failure;
+            error.row = r + 1;
+            error.text = messages.text(198) + QString::number(r + 1) + messages.text(failure);
+            return error;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<project::TableRow> TranslateTableModel::rowsToSave() const {
+    std::vector<project::TableRow> rows;
+    const int count = extent();
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        quint8 ip[4] = {0, 0, 0, 0};
+        Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]);
+        rows.push_back({QString::number(dataTypeCode(cell(r, DataType))), cell(r, Address),
+                        QString::number(ip[0]), QString::number(ip[1]), QString::number(ip[2]),
+                        QString::number(ip[3]), cell(r, AddressTcp), cell(r, NPoint), cell(r, Mnemonic)});
+    }
+    return rows;
+}
+
+void TranslateTableModel::save(const QString& path) const {
+    project::writeTable(path, project::varFormat(), rowsToSave());
+}
+
+} // namespace editors

@@ -1,0 +1,546 @@
+// The two table editor dialogs: loading at each showing, OK/Cancel/close box,
+// the row buttons, load errors, round trips against fixture files, the grid's editors.
+#include "configurator/editors/TFRouting_Slave_Address.h"
+#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/editors/TableGrid.h"
+#include "configurator/project/ParGenFile.h"
+
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/TempWorkspace.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using editors::RoutingTableModel;
+using editors::TranslateTableModel;
+
+QByteArray fixture(const QString& name) {
+    return TempWorkspace::readFile(testDataPath("editors/" + name));
+}
+
+QPushButton* button(QWidget& dialog, const char* name) {
+    auto* b = dialog.findChild<QPushButton*>(QLatin1String(name));
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+}
+
+void click(QWidget& dialog, const char* name) {
+    if (QPushButton* b = button(dialog, name))
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A showing as the user gets it: loaded, and any load error box already shown.
+void showNow(QDialog& dialog) {
+    dialog.show();
+    QCoreApplication::processEvents();
+}
+
+void setCurrentRow(editors::TableEditorDialog& dialog, int row) {
+    dialog.grid()->setCurrentIndex(dialog.model().index(row - 1, 1));
+}
+
+void writeParGen(TempWorkspace& ws, const char* enableBroadcast) {
+    project::ParGen values;
+    if (enableBroadcast)
+        values.set("ENABLE_BROADCAST", enableBroadcast);
+    project::writeParGen(ws.ctx.state.File_ParGen, values);
+}
+
+class Editors : public ::testing::Test {
+protected:
+    void SetUp() override { ws.makeConfiguration("Plant"); }
+    TempWorkspace ws;
+    FakeMessageBoxes boxes;
+};
+
+// ---- layout and texts ---------------------------------------------------------
+
+TEST_F(Editors, NamesSizesAndTexts) {
+    TFTranslateTable_863 translate(ws.ctx);
+    TFRouting_Slave_Address routing(ws.ctx);
+    EXPECT_EQ(translate.objectName(), "FTranslateTable_863");
+    EXPECT_EQ(routing.objectName(), "FRouting_Slave_Address");
+    for (QDialog* d : {static_cast<QDialog*>(&translate), static_cast<QDialog*>(&routing)}) {
+        for (const char* name : {"P_Title", "P_Button", "L_SW_Code", "L_SW_Desc", "sga"})
+            EXPECT_NE(d->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+        EXPECT_EQ(d->findChild<QLabel*>("L_SW_Code")->text(), "DI94863");
+        EXPECT_EQ(d->findChild<QLabel*>("L_SW_Desc")->text(), "Set Translate Table");
+        EXPECT_EQ(d->windowTitle(), "Translate Table");
+        EXPECT_EQ(button(*d, "Btn_OK")->text(), "OK");
+        EXPECT_EQ(button(*d, "Btn_Cancel")->text(), "Cancel");
+        EXPECT_EQ(button(*d, "Btn_DelRow")->text(), "Delete Row");
+        EXPECT_EQ(button(*d, "Btn_InsRow")->text(), "Insert Row");
+    }
+    EXPECT_EQ(translate.size(), QSize(800, 337));
+    EXPECT_EQ(routing.size(), QSize(900, 337));
+
+    const QStringList translateHeaders = {"Data Type",   "Address", "IP Address TCP",
+                                          "Address TCP", "NPoint",  "Mnemonic"};
+    const QList<int> translateWidths = {100, 85, 95, 85, 85, 146};
+    EXPECT_EQ(translate.model().rowCount(), 1400);
+    EXPECT_EQ(translate.grid()->numberingTitle(), "N°");
+    EXPECT_EQ(translate.grid()->verticalHeader()->width(), 40);
+    for (int c = 0; c < translateHeaders.size(); ++c) {
+        EXPECT_EQ(translate.model().headerData(c, Qt::Horizontal).toString(), translateHeaders[c]);
+        EXPECT_EQ(translate.grid()->columnWidth(c), translateWidths[c]);
+    }
+    const QStringList routingHeaders = {"Slave ID",      "IP Address TCP", "Slave ID TCP",
+                                        "Reserved Sock", "Errors Sock",    "UDP",
+                                        "Broadcast",     "Mnemonic"};
+    const QList<int> routingWidths = {90, 100, 90, 90, 80, 30, 65, 290};
+    EXPECT_EQ(routing.model().rowCount(), 247);
+    for (int c = 0; c < routingHeaders.size(); ++c) {
+        EXPECT_EQ(routing.model().headerData(c, Qt::Horizontal).toString(), routingHeaders[c]);
+        EXPECT_EQ(routing.grid()->columnWidth(c), routingWidths[c]);
+    }
+    EXPECT_EQ(translate.grid()->verticalHeader()->defaultSectionSize(), 21);
+    EXPECT_EQ(translate.model().headerData(1399, Qt::Vertical).toString(), "1400");
+    EXPECT_EQ(routing.model().headerData(246, Qt::Vertical).toString(), "247");
+}
+
+TEST_F(Editors, SetLangTakesNewTexts) {
+    TFTranslateTable_863 translate(ws.ctx);
+    TFRouting_Slave_Address routing(ws.ctx);
+    ws.ctx.messages.setText(185, "Tabella");
+    ws.ctx.messages.setText(191, "Nr");
+    ws.ctx.messages.setText(197, "Descrizione");
+    ws.ctx.messages.setText(190, "Inserisci");
+    ws.ctx.messages.setText(206, "Routing");
+    ws.ctx.messages.setText(263, "Diffusione");
+    ws.ctx.messages.setText(212, "#");
+    translate.Set_Lang();
+    routing.Set_Lang();
+    EXPECT_EQ(translate.windowTitle(), "Tabella");
+    EXPECT_EQ(translate.grid()->numberingTitle(), "Nr");
+    EXPECT_EQ(translate.model().headerData(TranslateTableModel::Mnemonic, Qt::Horizontal).toString(),
+              "Descrizione");
+    EXPECT_EQ(button(translate, "Btn_InsRow")->text(), "Inserisci");
+    EXPECT_EQ(routing.windowTitle(), "Routing");
+    EXPECT_EQ(routing.grid()->numberingTitle(), "#");
+    EXPECT_EQ(routing.model().headerData(RoutingTableModel::Broadcast, Qt::Horizontal).toString(),
+              "Diffusione");
+}
+
+// ---- round trips ------------------------------------------------------------------
+
+TEST_F(Editors, TranslateLoadEditSaveMatchesFixture) {
+    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
+    TFTranslateTable_863 dialog(ws.ctx);
+    QAbstractItemModelTester tester(&dialog.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    showNow(dialog);
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+
+    auto& table = dialog.table();
+    EXPECT_EQ(table.cell(0, TranslateTableModel::DataType), "Coil Status");
+    EXPECT_EQ(table.cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
+    EXPECT_EQ(table.cell(1, TranslateTableModel::DataType), "Input Status");
+    EXPECT_EQ(table.cell(1, TranslateTableModel::IpAddressTcp), "192.168.1.11");
+    EXPECT_EQ(table.cell(2, TranslateTableModel::DataType), "Holding Register");
+    EXPECT_EQ(table.cell(3, TranslateTableModel::DataType), "Input Register");
+    EXPECT_EQ(table.cell(3, TranslateTableModel::IpAddressTcp), "10.1.2.4");
+    EXPECT_EQ(table.extent(), 4);
+
+    setCurrentRow(dialog, 2);
+    click(dialog, "Btn_InsRow");
+    EXPECT_TRUE(boxes.shown.isEmpty()); // insertion asks nothing
+    const QStringList added = {"input register", "50", "192.168.001.005", "7", "2", "new"};
+    for (int c = 0; c < added.size(); ++c)
+        table.setCell(1, c, added[c]);
+    table.setCell(2, TranslateTableModel::NPoint, "9");
+    table.setCell(3, TranslateTableModel::DataType, "holding register");
+    table.setCell(3, TranslateTableModel::IpAddressTcp, "010.000.000.001");
+    setCurrentRow(dialog, 5);
+    boxes.answers = {true};
+    click(dialog, "Btn_DelRow");
+    EXPECT_EQ(boxes.lastText(), "Are you sure to delete the Row number 5");
+
+    click(dialog, "Btn_OK");
+    EXPECT_TRUE(boxes.errors().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), fixture("var_edited.xml"));
+}
+
+TEST_F(Editors, RoutingLoadEditSaveMatchesFixture) {
+    writeParGen(ws, "1");
+    TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("routing_in.xml"));
+    TFRouting_Slave_Address dialog(ws.ctx);
+    QAbstractItemModelTester tester(&dialog.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    showNow(dialog);
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_TRUE(dialog.Broadcast_Enable());
+
+    auto& table = dialog.table();
+    // The older row without the optional attributes reads as unticked boxes and no error count.
+    EXPECT_EQ(table.cell(1, RoutingTableModel::ReservedSock), "N");
+    EXPECT_EQ(table.cell(1, RoutingTableModel::ErrorsSock), "");
+    EXPECT_EQ(table.cell(1, RoutingTableModel::Udp), "N");
+    EXPECT_EQ(table.cell(1, RoutingTableModel::Broadcast), "N");
+    EXPECT_EQ(table.cell(0, RoutingTableModel::IpAddressTcp), "10.1.2.3");
+
+    // Tick UDP of row 1 with the mouse, as the user does.
+    QTableView* grid = dialog.grid();
+    const QModelIndex udp = table.index(0, RoutingTableModel::Udp);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(udp).center());
+    EXPECT_EQ(table.cell(0, RoutingTableModel::Udp), "Y");
+    table.setData(table.index(1, RoutingTableModel::ReservedSock), Qt::Checked, Qt::CheckStateRole);
+    table.setCell(1, RoutingTableModel::ErrorsSock, "0");
+
+    click(dialog, "Btn_OK");
+    EXPECT_TRUE(boxes.errors().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Routing), fixture("routing_edited.xml"));
+}
+
+TEST_F(Editors, MissingFilesOpenEmptyAndOkCreatesEmptyTables) {
+    TFTranslateTable_863 translate(ws.ctx);
+    TFRouting_Slave_Address routing(ws.ctx);
+    showNow(translate);
+    showNow(routing);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(translate.table().extent(), 0);
+    EXPECT_FALSE(routing.Broadcast_Enable());
+    click(translate, "Btn_OK");
+    click(routing, "Btn_OK");
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var),
+              "<TCP_MASTER_TO_RTU_SLAVE/>\n<!--SW_VERSION = 2.500-->\n");
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Routing),
+              "<Routing_Slave_Address/>\n<!--SW_VERSION = 2.500-->\n");
+}
+
+TEST_F(Editors, RoutingRowBelowBlankIsCheckedButNotSaved) {
+    TFRouting_Slave_Address dialog(ws.ctx);
+    showNow(dialog);
+    auto& table = dialog.table();
+    const QStringList row = {"1", "10.1.2.3", "1", "N", "", "N", "N", "first"};
+    for (int c = 0; c < row.size(); ++c) {
+        table.setCell(0, c, row[c]);
+        table.setCell(2, c, row[c]);
+    }
+    table.setCell(2, RoutingTableModel::SlaveId, "2");
+    table.setCell(2, RoutingTableModel::SlaveIdTcp, "256");
+    click(dialog, "Btn_OK");
+    EXPECT_EQ(boxes.errors(), QStringList{"Error in Row 3!! Slave ID TCP must be between 0 and 255"});
+    EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.File_Routing));
+    EXPECT_TRUE(dialog.isVisible());
+
+    table.setCell(2, RoutingTableModel::SlaveIdTcp, "255");
+    click(dialog, "Btn_OK");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(project::readTable(ws.ctx.state.File_Routing, project::routingFormat()).size(), 1u);
+}
+
+// ---- OK, Cancel, close box ------------------------------------------------------------
+
+TEST_F(Editors, FailingCheckShowsOneErrorAndWritesNothing) {
+    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
+    TFTranslateTable_863 dialog(ws.ctx);
+    showNow(dialog);
+    dialog.table().setCell(2, TranslateTableModel::AddressTcp, "70000");
+    dialog.table().setCell(3, TranslateTableModel::Address, "x");
+    click(dialog, "Btn_OK");
+    EXPECT_EQ(boxes.errors(), QStringList{"Error in Row 3!! Address TCP must be between 0 and 65535"});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), fixture("var_in.xml"));
+}
+
+TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
+    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
+    TFTranslateTable_863 dialog(ws.ctx);
+    for (const bool viaCloseBox : {false, true}) {
+        showNow(dialog);
+        EXPECT_EQ(dialog.table().cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
+        dialog.table().setCell(0, TranslateTableModel::Mnemonic, "edited");
+        dialog.table().setCell(1, TranslateTableModel::Address, "");
+        if (viaCloseBox)
+            dialog.close();
+        else
+            click(dialog, "Btn_Cancel");
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(boxes.shown.isEmpty()); // no question on leaving
+        EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), fixture("var_in.xml"));
+    }
+    showNow(dialog);
+    EXPECT_EQ(dialog.table().cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
+    EXPECT_EQ(dialog.table().extent(), 4);
+}
+
+TEST_F(Editors, WriteFailureNamesTheFileAndKeepsTheDialogOpen) {
+    TFTranslateTable_863 translate(ws.ctx);
+    TFRouting_Slave_Address routing(ws.ctx);
+    showNow(translate);
+    showNow(routing);
+    // A folder where the file should be: the rename over it fails.
+    QDir().mkpath(ws.ctx.state.File_Var + "/x");
+    QDir().mkpath(ws.ctx.state.File_Routing + "/x");
+    click(translate, "Btn_OK");
+    click(routing, "Btn_OK");
+    ASSERT_EQ(boxes.errors().size(), 2);
+    EXPECT_TRUE(boxes.errors()[0].contains("var.xml")) << boxes.errors()[0].toStdString();
+    EXPECT_TRUE(boxes.errors()[1].contains("Routing.xml")) << boxes.errors()[1].toStdString();
+    EXPECT_TRUE(translate.isVisible());
+    EXPECT_TRUE(routing.isVisible());
+    EXPECT_NE(translate.result(), QDialog::Accepted);
+}
+
+// ---- row buttons ------------------------------------------------------------------------
+
+TEST_F(Editors, DeleteRowAsksWithTheRowNumberAndNoChangesNothing) {
+    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
+    TFTranslateTable_863 translate(ws.ctx);
+    TFRouting_Slave_Address routing(ws.ctx);
+    showNow(translate);
+    showNow(routing);
+    for (int r = 0; r < 10; ++r) {
+        translate.table().setCell(r, TranslateTableModel::Mnemonic, QString("m%1").arg(r + 1));
+        routing.table().setCell(r, RoutingTableModel::Mnemonic, QString("m%1").arg(r + 1));
+    }
+    const struct {
+        editors::TableEditorDialog* dialog;
+        int column;
+        const char* question;
+    } editors[] = {{&translate, TranslateTableModel::Mnemonic, "Are you sure to delete the Row number 7"},
+                   {&routing, RoutingTableModel::Mnemonic, "Are you sure to delete the Row number 7"}};
+    for (const auto& e : editors) {
+        setCurrentRow(*e.dialog, 7);
+        boxes.clear();
+        boxes.answers = {false};
+        click(*e.dialog, "Btn_DelRow");
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown[0].question);
+        EXPECT_EQ(boxes.shown[0].text, e.question);
+        EXPECT_EQ(e.dialog->model().cell(6, e.column), "m7");
+        boxes.answers = {true};
+        click(*e.dialog, "Btn_DelRow");
+        EXPECT_EQ(e.dialog->model().cell(6, e.column), "m8");
+        EXPECT_EQ(e.dialog->model().cell(5, e.column), "m6");
+        // The question comes for an empty row too.
+        setCurrentRow(*e.dialog, 200);
+        boxes.answers = {false};
+        click(*e.dialog, "Btn_DelRow");
+        EXPECT_EQ(boxes.lastText(), "Are you sure to delete the Row number 200");
+    }
+}
+
+TEST_F(Editors, InsertRowAtTheCurrentRowWithoutQuestion) {
+    TFRouting_Slave_Address dialog(ws.ctx);
+    showNow(dialog);
+    for (int r = 0; r < 247; ++r)
+        dialog.table().setCell(r, RoutingTableModel::Mnemonic, QString("m%1").arg(r + 1));
+    setCurrentRow(dialog, 5);
+    click(dialog, "Btn_InsRow");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(dialog.table().cell(3, RoutingTableModel::Mnemonic), "m4");
+    EXPECT_EQ(dialog.table().cell(4, RoutingTableModel::Mnemonic), "");
+    EXPECT_EQ(dialog.table().cell(5, RoutingTableModel::Mnemonic), "m5");
+    EXPECT_EQ(dialog.table().cell(246, RoutingTableModel::Mnemonic), "m246");
+    // The static operation works on any grid of the same shape.
+    TFRouting_Slave_Address::Delete_Row(247, dialog.table());
+    EXPECT_EQ(dialog.table().cell(246, RoutingTableModel::Mnemonic), "");
+    EXPECT_EQ(dialog.table().cell(245, RoutingTableModel::Mnemonic), "m245");
+}
+
+// ---- load errors --------------------------------------------------------------------------
+
+TEST_F(Editors, RowLackingARequiredAttributeStopsLoadingThere) {
+    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_missing_attribute.xml"));
+    TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("routing_missing_attribute.xml"));
+    TFTranslateTable_863 translate(ws.ctx);
+    translate.show();
+    EXPECT_TRUE(boxes.shown.isEmpty()); // the box waits until the editor is on screen
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors()[0].contains("var.xml"));
+    EXPECT_TRUE(boxes.errors()[0].contains("row 3"));
+    EXPECT_TRUE(boxes.errors()[0].contains("N_POINT"));
+    EXPECT_TRUE(translate.isVisible());
+    EXPECT_EQ(translate.table().cell(0, TranslateTableModel::Mnemonic), "one");
+    EXPECT_EQ(translate.table().cell(1, TranslateTableModel::Mnemonic), "two");
+    EXPECT_EQ(translate.table().cell(2, TranslateTableModel::Mnemonic), "");
+    EXPECT_EQ(translate.table().cell(3, TranslateTableModel::Mnemonic), "");
+    // DATA_TYPE 9 loads as an empty Data Type, which OK then refuses.
+    EXPECT_EQ(translate.table().cell(1, TranslateTableModel::DataType), "");
+    boxes.clear();
+    click(translate, "Btn_OK");
+    EXPECT_EQ(boxes.errors(), QStringList{"Error in Row 2" + MessageTable::defaultText(199)});
+
+    boxes.clear();
+    TFRouting_Slave_Address routing(ws.ctx);
+    showNow(routing);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors()[0].contains("Routing.xml"));
+    EXPECT_TRUE(boxes.errors()[0].contains("row 2"));
+    EXPECT_TRUE(boxes.errors()[0].contains("TCP_SA"));
+    EXPECT_EQ(routing.table().cell(0, RoutingTableModel::Mnemonic), "one");
+    EXPECT_EQ(routing.table().extent(), 1);
+}
+
+TEST_F(Editors, MalformedFilesAreNamedAndOpenEmpty) {
+    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("malformed.xml"));
+    TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("malformed.xml"));
+    TempWorkspace::writeFile(ws.ctx.state.File_ParGen,
+                             "<General_Parameter><ENABLE_BROADCAST>1</General_Parameter>");
+    TFTranslateTable_863 translate(ws.ctx);
+    showNow(translate);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors()[0].contains(QDir::toNativeSeparators(ws.ctx.state.File_Var)));
+    EXPECT_EQ(translate.table().extent(), 0);
+
+    boxes.clear();
+    TFRouting_Slave_Address routing(ws.ctx);
+    showNow(routing);
+    ASSERT_EQ(boxes.errors().size(), 2);
+    EXPECT_TRUE(boxes.errors()[0].contains("ParGen.xml"));
+    EXPECT_TRUE(boxes.errors()[1].contains("Routing.xml"));
+    EXPECT_FALSE(routing.Broadcast_Enable());
+    EXPECT_EQ(routing.table().extent(), 0);
+}
+
+TEST_F(Editors, MoreRowsThanTheGridHoldsAreReportedAndTheFirstOnesLoaded) {
+    QByteArray bytes = "<TCP_MASTER_TO_RTU_SLAVE>\n";
+    for (int r = 1; r <= 1401; ++r)
+        bytes +=
+            QString(
+                "<row DATA_TYPE=\"1\" RTU_ADDRESS=\"%1\" TCP_ADD_DEV_1=\"1\" TCP_ADD_DEV_2=\"1\" "
+                "TCP_ADD_DEV_3=\"1\" TCP_ADD_DEV_4=\"1\" TCP_ADDRESS=\"0\" N_POINT=\"1\" MNEMONIC=\"\"/>\n")
+                .arg(r)
+                .toUtf8();
+    bytes += "</TCP_MASTER_TO_RTU_SLAVE>\n";
+    TempWorkspace::writeFile(ws.ctx.state.File_Var, bytes);
+    TFTranslateTable_863 dialog(ws.ctx);
+    showNow(dialog);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors()[0].contains("1401 rows")) << boxes.errors()[0].toStdString();
+    EXPECT_EQ(dialog.table().cell(1399, TranslateTableModel::Address), "1400");
+    EXPECT_EQ(dialog.table().extent(), 1400);
+}
+
+TEST_F(Editors, BroadcastEnableFollowsParGen) {
+    const struct {
+        const char* name;
+        const char* bytes; // nullptr: no ParGen.xml
+        bool enabled;
+    } cases[] = {
+        {"no file", nullptr, false},
+        {"1", "<General_Parameter><ENABLE_BROADCAST>1</ENABLE_BROADCAST></General_Parameter>", true},
+        {"01", "<General_Parameter><ENABLE_BROADCAST>01</ENABLE_BROADCAST></General_Parameter>", true},
+        {"0", "<General_Parameter><ENABLE_BROADCAST>0</ENABLE_BROADCAST></General_Parameter>", false},
+        {"Y", "<General_Parameter><ENABLE_BROADCAST>Y</ENABLE_BROADCAST></General_Parameter>", false},
+        {"no element", "<General_Parameter><TCP_MODE>2</TCP_MODE></General_Parameter>", false},
+        {"comment before the root",
+         "<!--x--><General_Parameter><ENABLE_BROADCAST>1</ENABLE_BROADCAST></General_Parameter>", false},
+    };
+    TFRouting_Slave_Address dialog(ws.ctx);
+    for (const auto& c : cases) {
+        QFile::remove(ws.ctx.state.File_ParGen);
+        if (c.bytes)
+            TempWorkspace::writeFile(ws.ctx.state.File_ParGen, c.bytes);
+        showNow(dialog);
+        EXPECT_EQ(dialog.Broadcast_Enable(), c.enabled) << c.name;
+        dialog.table().setCell(0, RoutingTableModel::SlaveId, "0");
+        dialog.table().setCell(0, RoutingTableModel::IpAddressTcp, "1.1.1.1");
+        dialog.table().setCell(0, RoutingTableModel::SlaveIdTcp, "0");
+        boxes.clear();
+        EXPECT_EQ(dialog.Controllo_dati(), c.enabled) << c.name;
+        if (!c.enabled) {
+            EXPECT_EQ(boxes.lastText(), "Error in Row 1" + MessageTable::defaultText(218)) << c.name;
+        }
+        dialog.hide();
+    }
+    EXPECT_TRUE(boxes.errors().size() <= 1);
+}
+
+// ---- grid editors --------------------------------------------------------------------------
+
+TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
+    TFTranslateTable_863 dialog(ws.ctx);
+    showNow(dialog);
+    QTableView* grid = dialog.grid();
+    const QModelIndex cell = dialog.model().index(0, TranslateTableModel::DataType);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* combo = grid->findChild<QComboBox*>("CellDropDown");
+    ASSERT_NE(combo, nullptr);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Coil Status", "Input Status", "Holding Register", "Input Register"}));
+    EXPECT_TRUE(combo->isEditable());
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2);
+    EXPECT_EQ(dialog.model().cell(0, TranslateTableModel::DataType), "Holding Register");
+
+    // Typed text is taken as it stands (the check judges it later).
+    combo->setEditText("Coils");
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits and closes the editor queued
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog.model().cell(0, TranslateTableModel::DataType), "Coils");
+    grid->edit(cell);
+    combo = grid->findChild<QComboBox*>("CellDropDown");
+    ASSERT_NE(combo, nullptr);
+    combo->setEditText("input register");
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.model().cell(0, TranslateTableModel::DataType).toUpper(), "INPUT REGISTER");
+    EXPECT_TRUE(dialog.isVisible()); // Enter in the grid neither saves nor closes
+    EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.File_Var));
+}
+
+TEST_F(Editors, OkTakesTheTextOfAnOpenCellEditor) {
+    TFTranslateTable_863 dialog(ws.ctx);
+    showNow(dialog);
+    const QStringList row = {"Coil Status", "1", "1.2.3.4", "0", "1", ""};
+    for (int c = 0; c < row.size(); ++c)
+        dialog.table().setCell(0, c, row[c]);
+    QTableView* grid = dialog.grid();
+    const QModelIndex mnemonic = dialog.model().index(0, TranslateTableModel::Mnemonic);
+    grid->setCurrentIndex(mnemonic);
+    grid->edit(mnemonic);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(mnemonic));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("typed last");
+    dialog.Btn_OKClick(); // no focus change on the way
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto saved = project::readTable(ws.ctx.state.File_Var, project::varFormat());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0][8], QString("typed last"));
+}
+
+TEST_F(Editors, CheckBoxCellsToggleWithMouseAndSpace) {
+    TFRouting_Slave_Address dialog(ws.ctx);
+    showNow(dialog);
+    QTableView* grid = dialog.grid();
+    const QModelIndex reserved = dialog.model().index(3, RoutingTableModel::ReservedSock);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(reserved).center());
+    EXPECT_EQ(dialog.model().cell(3, RoutingTableModel::ReservedSock), "Y");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(reserved).center());
+    EXPECT_EQ(dialog.model().cell(3, RoutingTableModel::ReservedSock), "N");
+    grid->setCurrentIndex(reserved);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(dialog.model().cell(3, RoutingTableModel::ReservedSock), "Y");
+    // A click beside the box, in the same cell, changes nothing.
+    const QRect rect = grid->visualRect(dialog.model().index(3, RoutingTableModel::Broadcast));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 2, rect.center().y()));
+    EXPECT_EQ(dialog.model().cell(3, RoutingTableModel::Broadcast), "");
+}
+
+} // namespace
