@@ -13,12 +13,14 @@
 #include "platform/ProcessLauncher.h"
 
 // Dialogs created in createDialogs once they exist:
-// #include "configurator/shell/SoftOptions.h"
-// #include "configurator/editors/TranslateTable_863.h"
-// #include "configurator/editors/Routing_Slave_Address.h"
-// #include "configurator/update/BootSer.h"
-// #include "configurator/update/BootTCP.h"
-// #include "configurator/editors/ParGen2.h"
+#include "configurator/compiler/Compiler.h"
+#include "configurator/editors/ParGen2.h"
+#include "configurator/editors/TFRouting_Slave_Address.h"
+#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/shell/HttpClient.h"
+#include "configurator/shell/SoftOptions.h"
+#include "configurator/update/BootSer.h"
+#include "configurator/update/BootTCP.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -115,9 +117,14 @@ TFLumaroneFirmWare::TFLumaroneFirmWare(const QString& workspace, ProgramLauncher
         launcher = m_ownLauncher.get();
     }
     m_ctx.launcher = launcher;
-    // The real HTTP client of the version check is created here once it exists;
-    // until then (and without one) the periodic check finds no newer version.
+    if (!http) {
+        m_ownHttp = std::make_unique<TcpHttpClient>();
+        http = m_ownHttp.get();
+    }
     m_ctx.http = http;
+    compileHook = [](const AppState& s) {
+        compiler::Compile_And_Save(s.File_ParGen, s.File_Var, s.File_Routing, s.Dir_Conf + QStringLiteral("/bin"));
+    };
     m_ctx.Change_Language = [this] { Change_Language(); };
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     FormCreate(workspace);
@@ -315,14 +322,14 @@ void TFLumaroneFirmWare::createDialogs() {
     m_dialogsCreated = true;
     FNew_Project = adopt(new TFNew_Project(m_ctx, this));
     FOpenConf = adopt(new TFOpenConf(m_ctx, this));
-    // FSoftOptions = adopt(new TFSoftOptions(m_ctx, this));
+    FSoftOptions = adopt(new TFSoftOptions(m_ctx, this));
     FAbout = adopt(new TFAbout(m_ctx, this));
     FAbout->openUrl = [this](const QUrl& url) { openUrl(url); };
-    // FTranslateTable_863 = adopt(new TFTranslateTable_863(m_ctx, this));
-    // FRouting_Slave_Address = adopt(new TFRouting_Slave_Address(m_ctx, this));
-    // FBootSer = adopt(new TFBootSer(m_ctx, this));
-    // FBootTCP = adopt(new TFBootTCP(m_ctx, this));
-    // FParGen2 = adopt(new TFParGen2(m_ctx, this));
+    FTranslateTable_863 = adopt(new TFTranslateTable_863(m_ctx, this));
+    FRouting_Slave_Address = adopt(new TFRouting_Slave_Address(m_ctx, this));
+    FBootSer = adopt(new TFBootSer(m_ctx, this));
+    FBootTCP = adopt(new TFBootTCP(m_ctx, this));
+    FParGen2 = adopt(new TFParGen2(m_ctx, this));
 }
 
 void TFLumaroneFirmWare::registerLangAware(QWidget* dialog, LangAware* texts) {

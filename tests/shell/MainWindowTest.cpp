@@ -89,7 +89,7 @@ protected:
     QTemporaryDir dir;
     FakeLauncher launcher;
     FakeMessageBoxes boxes;
-    std::unique_ptr<HttpClient> http;
+    std::unique_ptr<HttpClient> http = std::make_unique<FixedReplyHttp>(""); // never the network
     ProbeDialog softOptions, translateTable, routing, bootSer, bootTcp, parGen2;
     std::unique_ptr<TFLumaroneFirmWare> window;
     QStringList opened;
