@@ -1,7 +1,6 @@
 # The configuration compiler: device records, images and bank files.
 target_sources(configurator_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ByteField.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DecimalInteger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectSources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigurationCompiler.cpp

@@ -1,5 +1,7 @@
 #include "configurator/editors/ParGenForm.h"
 
+#include "configurator/project/DecimalInteger.h"
+
 #include <limits>
 
 namespace editors {
@@ -41,32 +43,9 @@ bool inRange(const QString& text, int low, int high) {
 
 } // namespace
 
-std::optional<int> parseInteger(const QString& text) {
-    int pos = 0;
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        pos = 1;
-    if (pos >= text.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; pos < text.size(); ++pos) {
-        const QChar c = text.at(pos);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > qint64(std::numeric_limits<int>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(value);
-}
+std::optional<int> parseInteger(const QString& text) { return project::parseDecimalInteger(text); }
 
-int integerOrMinusOne(const QString& text) {
-    return parseInteger(text).value_or(-1);
-}
+int integerOrMinusOne(const QString& text) { return project::integerOrMinusOne(text); }
 
 ParGenForm parGenFormFromFile(const ParGen& file) {
     const ParGenForm fallback;

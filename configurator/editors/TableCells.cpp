@@ -1,32 +1,12 @@
 #include "configurator/editors/TableCells.h"
 
+#include "configurator/project/DecimalInteger.h"
+
 #include <limits>
 
 namespace editors {
 
-int cellInteger(const QString& text) {
-    qsizetype i = 0;
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        i = 1;
-    if (i >= text.size())
-        return -1;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        if (value <= std::numeric_limits<int>::max())
-            value = value * 10 + (c.unicode() - '0');
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
+int cellInteger(const QString& text) { return project::integerOrMinusOne(text); }
 
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();

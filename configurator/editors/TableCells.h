@@ -5,9 +5,8 @@
 namespace editors {
 
 // The integer a cell stands for: decimal digits with an optional leading minus
-// and nothing else (no blanks, no sign "+"). Any other text counts as -1, so it
-// fails every range check; a number too large for int is clamped, which fails
-// them too.
+// and nothing else (no blanks, no sign "+"), within 32 bits. Any other text
+// counts as -1, so it fails every range check.
 int cellInteger(const QString& text);
 
 // True when the text is empty or blanks only.

@@ -51,7 +51,7 @@ TEST(TableCells, CellIntegerAcceptsPlainDecimalOnly) {
                  {"0x10", -1},
                  {"1.5", -1},
                  {"abc", -1},
-                 {"99999999999", std::numeric_limits<int>::max()}};
+                 {"99999999999", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(cellInteger(QString::fromUtf8(c.text)), c.value) << c.text;
 }

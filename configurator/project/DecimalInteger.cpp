@@ -1,6 +1,6 @@
-#include "configurator/compiler/DecimalInteger.h"
+#include "configurator/project/DecimalInteger.h"
 
-namespace compiler {
+namespace project {
 
 std::optional<std::int32_t> parseDecimalInteger(const QString& text) {
     qsizetype i = 0;
@@ -22,4 +22,4 @@ std::optional<std::int32_t> parseDecimalInteger(const QString& text) {
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-} // namespace compiler
+} // namespace project
