@@ -1,0 +1,407 @@
+#include "tools/bootsim/Device.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace bootsim {
+
+namespace {
+
+constexpr std::uint32_t kMemorySize = 0x100000; // covers both variants' maps
+constexpr std::uint32_t kBlock = 128;
+constexpr std::uint32_t kCmdWrite = 0x02;
+constexpr std::uint32_t kCmdRead = 0x03;
+constexpr std::uint32_t kCmdDescriptor = 0x0B;
+constexpr std::uint32_t kDescriptorLength = 12;
+constexpr std::uint32_t kMaxData = 128;
+constexpr std::size_t kHeaderLength = 14;
+constexpr std::size_t kMaxLogLines = 200000;
+
+// The device reads only upper-case hexadecimal digits, as the frames are defined.
+int upperHexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::uint32_t> hexField(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) {
+        int v = upperHexValue(c);
+        if (v < 0)
+            return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(v);
+    }
+    return value;
+}
+
+void appendHexByte(std::string& out, std::uint8_t b) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 0x0F]);
+}
+
+std::string hex(std::uint32_t value, int width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%0*X", width, value);
+    return buf;
+}
+
+std::uint32_t readLe32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+// Written whole or not at all: a test that reads the dump never sees half a file.
+std::string writeFileAtomically(const std::filesystem::path& path, const std::string& data) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return "cannot create " + tmp.string() + ": " + std::strerror(errno);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (!out)
+            return "cannot write " + tmp.string();
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec)
+        return "cannot rename " + tmp.string() + " to " + path.string() + ": " + ec.message();
+    return {};
+}
+
+} // namespace
+
+Device::Device(const Options& options)
+    : options_(options), map_(variantMap(options.variant)),
+      protectionWord_(options.protectionWord.value_or(map_.defaultProtection)),
+      memory_(kMemorySize, options.fill), written_(kMemorySize, false),
+      blockWrites_(kMemorySize / kBlock, 0) {
+    const std::uint32_t p = map_.protectionAddress;
+    memory_[p] = static_cast<std::uint8_t>(protectionWord_ >> 24);
+    memory_[p + 1] = static_cast<std::uint8_t>(protectionWord_ >> 16);
+    memory_[p + 2] = static_cast<std::uint8_t>(protectionWord_ >> 8);
+    memory_[p + 3] = static_cast<std::uint8_t>(protectionWord_);
+}
+
+std::optional<Answer> Device::handleFrame(std::string_view frame) {
+    if (frame.empty())
+        return std::nullopt; // a lone carriage return carries nothing to judge
+    const std::uint64_t n = ++counters_.frames;
+    auto memType = frame.size() >= kHeaderLength ? hexField(frame.substr(0, 2)) : std::nullopt;
+    auto address = frame.size() >= kHeaderLength ? hexField(frame.substr(2, 6)) : std::nullopt;
+    auto command = frame.size() >= kHeaderLength ? hexField(frame.substr(8, 2)) : std::nullopt;
+    auto length = frame.size() >= kHeaderLength ? hexField(frame.substr(10, 4)) : std::nullopt;
+    if (!memType || !address || !command || !length) {
+        ++counters_.malformed;
+        log(n, "garbage", 0, 0, static_cast<std::uint32_t>(frame.size()), "ignored");
+        return std::nullopt;
+    }
+    const std::uint64_t wellFormed = ++counters_.wellFormed;
+    if (options_.silentAfter && wellFormed > *options_.silentAfter) {
+        ++counters_.unanswered;
+        ++faults_.silenced;
+        log(n, "frame", *address, *command, *length, "silent");
+        return std::nullopt;
+    }
+
+    std::optional<Answer> answer;
+    if (*command == kCmdRead)
+        answer = handleRead(n, *memType, *address, *length, frame);
+    else
+        answer = handleData(n, *memType, *address, *command, *length, frame);
+
+    if (answer && options_.noise.contains(wellFormed)) {
+        static const char kText[] = {'\0', '\xFF', '?', '\n', 'z', '\x7F', ' ', 'x'};
+        static const char kHex[] = "7A3E9C15";
+        std::string prefix;
+        for (unsigned i = 0; i < options_.noiseLength; ++i)
+            prefix.push_back(options_.noiseHex ? kHex[i % 8] : kText[i % 8]);
+        answer->bytes.insert(0, prefix);
+        ++faults_.noise;
+    }
+    return answer;
+}
+
+void Device::noteOverlongLine() {
+    const std::uint64_t n = ++counters_.frames;
+    ++counters_.malformed;
+    log(n, "garbage", 0, 0, 0, "overlong line, ignored");
+}
+
+std::optional<Answer> Device::handleRead(std::uint64_t n, std::uint32_t memType, std::uint32_t address,
+                                         std::uint32_t length, std::string_view frame) {
+    const std::uint64_t r = ++counters_.readRequests;
+    if (frame.size() != kHeaderLength) {
+        ++counters_.malformed;
+        log(n, "read", address, kCmdRead, length, "bad length of frame, ignored");
+        return std::nullopt;
+    }
+    if (memType != 0 || length == 0 || length > kMaxData) {
+        ++counters_.unsupported;
+        log(n, "read", address, kCmdRead, length, "unsupported, ignored");
+        return std::nullopt;
+    }
+    Answer answer{Answer::Read, {}};
+    answer.bytes.reserve(2 * length + 2);
+    std::uint8_t check = 0;
+    for (std::uint32_t i = 0; i < length; ++i) {
+        std::uint8_t b = readByte(address + i);
+        check ^= b;
+        appendHexByte(answer.bytes, b);
+    }
+    if (RegionStats* s = statsFor(address))
+        ++s->blocksRead;
+    std::string outcome = "block";
+    if (options_.badCheck.contains(r)) {
+        check ^= 0x5A;
+        ++faults_.badChecks;
+        outcome = "block, wrong check byte";
+    }
+    appendHexByte(answer.bytes, check);
+    log(n, "read", address, kCmdRead, length, outcome);
+    return answer;
+}
+
+std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType, std::uint32_t address,
+                                         std::uint32_t command, std::uint32_t length,
+                                         std::string_view frame) {
+    const std::uint64_t d = ++counters_.dataFrames;
+    const bool resent = lastData_ && lastData_->first == command && lastData_->second == address;
+    lastData_ = std::make_pair(command, address);
+    if (resent)
+        ++counters_.resent;
+
+    Answer answer{Answer::Write, map_.nak};
+    std::string outcome;
+    bool store = false;
+    std::uint8_t data[kMaxData] = {};
+    if (command != kCmdWrite && !(command == kCmdDescriptor && map_.hasDescriptor)) {
+        ++counters_.unsupported;
+        outcome = "unknown command, refused";
+    } else if (memType != 0 || length == 0 || length > kMaxData ||
+               (command == kCmdDescriptor &&
+                (length != kDescriptorLength || address != map_.descriptorAddress))) {
+        ++counters_.unsupported;
+        outcome = "unsupported memory type, length or address, refused";
+    } else if (frame.size() != kHeaderLength + 2 * length + 2) {
+        ++counters_.malformed;
+        outcome = "frame length does not match its length field, refused";
+    } else {
+        std::uint8_t x = 0;
+        bool digits = true;
+        for (std::uint32_t i = 0; i < length && digits; ++i) {
+            auto b = hexField(frame.substr(kHeaderLength + 2 * i, 2));
+            digits = b.has_value();
+            data[i] = static_cast<std::uint8_t>(b.value_or(0));
+            x ^= data[i];
+        }
+        auto check = hexField(frame.substr(kHeaderLength + 2 * length, 2));
+        if (!digits || !check) {
+            ++counters_.malformed;
+            outcome = "not hexadecimal, refused";
+        } else if (*check != x) {
+            ++counters_.badCheck;
+            outcome = "wrong check byte, refused";
+        } else if (command == kCmdWrite && !map_.firmware.contains(address, length) &&
+                   !map_.project.contains(address, length)) {
+            ++counters_.outOfRegion;
+            outcome = "outside the firmware and project regions, refused";
+        } else if (options_.nak.contains(d)) {
+            ++faults_.naks;
+            outcome = "refused by fault";
+        } else {
+            store = true;
+        }
+    }
+
+    if (store) {
+        for (std::uint32_t i = 0; i < length; ++i) {
+            memory_[address + i] = data[i];
+            written_[address + i] = true;
+        }
+        if (command == kCmdDescriptor) {
+            ++descriptor_.received;
+            descriptor_.start = readLe32(data);
+            descriptor_.end = readLe32(data + 4);
+            descriptor_.sum = readLe32(data + 8);
+            outcome = "descriptor stored";
+        } else {
+            RegionStats* s = statsFor(address);
+            ++s->blocksWritten;
+            std::uint16_t& writes = blockWrites_[address / kBlock];
+            if (writes > 0)
+                ++s->rewrittenBlocks;
+            if (writes < 0xFFFF)
+                ++writes;
+            outcome = "stored";
+        }
+        answer.bytes = map_.ack;
+        if (options_.wrongAck.contains(d)) {
+            answer.bytes = map_.wrongAck;
+            ++faults_.wrongAcks;
+            outcome += ", O.K. at the wrong offset";
+        } else {
+            ++counters_.acknowledged;
+        }
+    } else {
+        ++counters_.refused;
+    }
+    if (options_.dropAck.contains(d)) {
+        ++faults_.acksDropped;
+        ++counters_.unanswered;
+        log(n, command == kCmdDescriptor ? "descriptor" : "write", address, command, length,
+            outcome + ", answer dropped");
+        return std::nullopt;
+    }
+    log(n, command == kCmdDescriptor ? "descriptor" : "write", address, command, length, outcome);
+    return answer;
+}
+
+std::uint8_t Device::readByte(std::uint32_t address) {
+    std::uint8_t b = address < kMemorySize ? memory_[address] : options_.fill;
+    for (const CorruptAddress& c : options_.corrupt) {
+        if (corruptAddress(c) == address) {
+            ++faults_.corrupted;
+            return static_cast<std::uint8_t>(~b);
+        }
+    }
+    return b;
+}
+
+std::uint32_t Device::corruptAddress(const CorruptAddress& c) const {
+    switch (c.base) {
+    case CorruptAddress::Firmware:
+        return map_.firmware.start + c.value;
+    case CorruptAddress::Project:
+        return map_.project.start + c.value;
+    default:
+        return c.value;
+    }
+}
+
+Device::RegionStats* Device::statsFor(std::uint32_t address) {
+    if (map_.firmware.contains(address, 1))
+        return &firmwareStats_;
+    if (map_.project.contains(address, 1))
+        return &projectStats_;
+    return nullptr;
+}
+
+void Device::log(std::uint64_t n, std::string_view kind, std::uint32_t address, std::uint32_t command,
+                 std::uint32_t length, std::string_view outcome) {
+    char head[96];
+    std::snprintf(head, sizeof head, "%llu %.*s addr=%s cmd=%s len=%u ", static_cast<unsigned long long>(n),
+                  static_cast<int>(kind.size()), kind.data(), hex(address, 5).c_str(),
+                  hex(command, 2).c_str(), length);
+    std::string line = head;
+    line += outcome;
+    if (options_.verbose)
+        std::fprintf(stderr, "bootsim: %s\n", line.c_str());
+    if (log_.size() < kMaxLogLines)
+        log_.push_back(std::move(line));
+    else
+        ++logDropped_;
+}
+
+std::string Device::writeDump(const std::string& dir, const LineStats& line) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec)
+        return "cannot create " + dir + ": " + ec.message();
+
+    std::ostringstream json;
+    json << "{\n  \"variant\": \"" << map_.id << "\",\n";
+    json << "  \"protection_word\": " << protectionWord_ << ",\n";
+    json << "  \"line\": {\"baud\": " << line.baud << ", \"chars_in\": " << line.charsIn
+         << ", \"chars_out\": " << line.charsOut << ", \"processing_ms\": " << line.processingMs << "},\n";
+    const Counters& c = counters_;
+    json << "  \"frames\": {\"total\": " << c.frames << ", \"well_formed\": " << c.wellFormed
+         << ", \"malformed\": " << c.malformed << ", \"read_requests\": " << c.readRequests
+         << ", \"data_frames\": " << c.dataFrames << ", \"acknowledged\": " << c.acknowledged
+         << ", \"refused\": " << c.refused << ", \"bad_check\": " << c.badCheck
+         << ", \"out_of_region\": " << c.outOfRegion << ", \"unsupported\": " << c.unsupported
+         << ", \"unanswered\": " << c.unanswered << "},\n";
+    json << "  \"resent_blocks\": " << c.resent << ",\n";
+    json << "  \"regions\": {\n";
+
+    const struct {
+        const Region& region;
+        const RegionStats& stats;
+        const char* file;
+    } regions[] = {{map_.firmware, firmwareStats_, "firmware.bin"},
+                   {map_.project, projectStats_, "project.bin"}};
+    bool first = true;
+    for (const auto& r : regions) {
+        // The file runs from the region start to the last byte ever written in it.
+        std::uint32_t extent = 0;
+        std::ostringstream ranges;
+        bool inRange = false, firstRange = true;
+        for (std::uint32_t a = r.region.start; a <= r.region.end + 1; ++a) {
+            bool w = a <= r.region.end && written_[a];
+            if (w) {
+                extent = a - r.region.start + 1;
+                if (!inRange) {
+                    ranges << (firstRange ? "" : ", ") << "[" << a;
+                    inRange = true;
+                    firstRange = false;
+                }
+            } else if (inRange) {
+                ranges << ", " << a - 1 << "]";
+                inRange = false;
+            }
+        }
+        std::string bytes(reinterpret_cast<const char*>(memory_.data()) + r.region.start, extent);
+        if (std::string err = writeFileAtomically(fs::path(dir) / r.file, bytes); !err.empty())
+            return err;
+        json << (first ? "" : ",\n") << "    \"" << r.region.name << "\": {\"start\": " << r.region.start
+             << ", \"end\": " << r.region.end << ", \"file\": \"" << r.file << "\", \"bytes\": " << extent
+             << ", \"blocks_written\": " << r.stats.blocksWritten
+             << ", \"rewritten_blocks\": " << r.stats.rewrittenBlocks
+             << ", \"blocks_read\": " << r.stats.blocksRead << ", \"written_ranges\": [" << ranges.str()
+             << "]}";
+        first = false;
+    }
+    json << "\n  },\n";
+
+    if (map_.hasDescriptor) {
+        // The sum the descriptor should carry, taken from what the firmware region now holds.
+        std::uint32_t memorySum = 0;
+        bool inRegion = descriptor_.received > 0 && descriptor_.start <= descriptor_.end &&
+                        (descriptor_.start == descriptor_.end ||
+                         map_.firmware.contains(descriptor_.start, descriptor_.end - descriptor_.start));
+        if (inRegion)
+            for (std::uint32_t a = descriptor_.start; a < descriptor_.end; ++a)
+                memorySum += memory_[a];
+        json << "  \"descriptor\": {\"received\": " << descriptor_.received
+             << ", \"start\": " << descriptor_.start << ", \"end\": " << descriptor_.end
+             << ", \"sum\": " << descriptor_.sum << ", \"memory_sum\": " << memorySum
+             << ", \"matches_memory\": " << (inRegion && memorySum == descriptor_.sum ? "true" : "false")
+             << "},\n";
+    } else {
+        json << "  \"descriptor\": null,\n";
+    }
+    const Faults& f = faults_;
+    json << "  \"faults\": {\"acks_dropped\": " << f.acksDropped << ", \"wrong_acks\": " << f.wrongAcks
+         << ", \"naks\": " << f.naks << ", \"bad_checks\": " << f.badChecks << ", \"noise\": " << f.noise
+         << ", \"corrupted_bytes_sent\": " << f.corrupted << ", \"silenced\": " << f.silenced << "},\n";
+    json << "  \"frames_log_dropped\": " << logDropped_ << "\n}\n";
+
+    if (std::string err = writeFileAtomically(fs::path(dir) / "summary.json", json.str()); !err.empty())
+        return err;
+    std::string logText;
+    for (const std::string& l : log_)
+        logText += l + "\n";
+    return writeFileAtomically(fs::path(dir) / "frames.log", logText);
+}
+
+} // namespace bootsim

@@ -1,0 +1,59 @@
+// The line side of the simulated boot loader: a pseudo-terminal master, characters paced at
+// the emulated line rate, frames handed to the Device, answers sent after the device's time.
+#pragma once
+
+#include "tools/bootsim/Device.h"
+#include "tools/bootsim/Options.h"
+
+#include <csignal>
+#include <deque>
+#include <string>
+
+namespace bootsim {
+
+// Set by the signal handlers, read by the loop.
+extern volatile std::sig_atomic_t gStopRequested;
+extern volatile std::sig_atomic_t gDumpRequested;
+
+class LineLoop {
+public:
+    enum class End { Signal, Idle, Closed, Failure };
+
+    LineLoop(const Options& options, Device& device, int masterFd, const sigset_t& waitMask);
+
+    // Serves the line until a signal, the idle limit, the slave's close (when asked for) or an
+    // I/O failure. `error` describes a failure.
+    End run(std::string& error);
+
+    const LineStats& stats() const { return stats_; }
+
+private:
+    struct OutChar {
+        double due; // ms on the loop's clock when the character has left the line
+        char c;
+        bool last; // last character of an answer
+    };
+
+    void receive(const char* data, std::size_t n, double now);
+    void enqueueAnswer(const Answer& answer, double frameComplete);
+    bool transmit(double now, std::string& error); // false on a failure
+    double nextWake(double now) const;
+    void lineClosed();
+
+    const Options& options_;
+    Device& device_;
+    int master_;
+    sigset_t waitMask_;
+    double charMs_;
+    double rxFree_ = 0, txFree_ = 0, deviceFree_ = 0;
+    std::string line_;
+    bool overlong_ = false;
+    std::deque<OutChar> out_;
+    bool outBlocked_ = false;
+    bool hup_ = false;
+    bool clientSeen_ = false;
+    double lastActivity_ = 0;
+    LineStats stats_;
+};
+
+} // namespace bootsim

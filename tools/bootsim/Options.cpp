@@ -1,0 +1,282 @@
+#include "tools/bootsim/Options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace bootsim {
+
+namespace {
+
+// Acknowledgements as this device sends them: variant A echoes a prompt before "O.K.",
+// variant K answers with "O.K." at once.
+const VariantMap kVariantA{'A',
+                           {"firmware", 0x04000, 0x23FFF},
+                           {"project", 0x24000, 0x3BFFF},
+                           0x3F000,
+                           86,
+                           false,
+                           0,
+                           "\r\n>O.K.\r\n",
+                           "\r\n>ERR.\r\n",
+                           "O.K.\r\n"};
+const VariantMap kVariantK{'K',
+                           {"firmware", 0x08000, 0x4FFFF},
+                           {"project", 0x68000, 0x77FFF},
+                           0x78000,
+                           161,
+                           true,
+                           0x78100,
+                           "O.K.\r\n",
+                           "ERR.\r\n",
+                           "\r\n>O.K.\r\n"};
+
+// Decimal, or hexadecimal with a 0x prefix; the whole text must be the number.
+std::optional<std::uint64_t> parseNumber(const std::string& text, std::uint64_t max) {
+    if (text.empty())
+        return std::nullopt;
+    int base = 10;
+    const char* digits = text.c_str();
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        digits += 2;
+    }
+    if (!std::isxdigit(static_cast<unsigned char>(*digits)))
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(digits, &end, base);
+    if (errno != 0 || *end != '\0' || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseMs(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0 || value > 3600e3)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<CorruptAddress> parseCorrupt(const std::string& text) {
+    CorruptAddress result;
+    std::string number = text;
+    if (text.rfind("fw+", 0) == 0) {
+        result.base = CorruptAddress::Firmware;
+        number = text.substr(3);
+    } else if (text.rfind("proj+", 0) == 0) {
+        result.base = CorruptAddress::Project;
+        number = text.substr(5);
+    }
+    auto value = parseNumber(number, 0xFFFFFF);
+    if (!value)
+        return std::nullopt;
+    result.value = static_cast<std::uint32_t>(*value);
+    return result;
+}
+
+} // namespace
+
+const VariantMap& variantMap(char id) {
+    return id == 'K' ? kVariantK : kVariantA;
+}
+
+std::optional<CountSet> CountSet::parse(const std::string& text) {
+    CountSet set;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t comma = text.find(',', pos);
+        std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        if (item == "all") {
+            set.ranges_.push_back({1, kMax});
+        } else if (!item.empty() && item.back() == '+') {
+            auto first = parseNumber(item.substr(0, item.size() - 1), kMax);
+            if (!first || *first == 0)
+                return std::nullopt;
+            set.ranges_.push_back({*first, kMax});
+        } else if (std::size_t dash = item.find('-'); dash != std::string::npos) {
+            auto first = parseNumber(item.substr(0, dash), kMax);
+            auto last = parseNumber(item.substr(dash + 1), kMax);
+            if (!first || !last || *first == 0 || *last < *first)
+                return std::nullopt;
+            set.ranges_.push_back({*first, *last});
+        } else {
+            auto n = parseNumber(item, kMax);
+            if (!n || *n == 0)
+                return std::nullopt;
+            set.ranges_.push_back({*n, *n});
+        }
+        if (comma == std::string::npos)
+            break;
+        pos = comma + 1;
+    }
+    return set;
+}
+
+bool CountSet::contains(std::uint64_t n) const {
+    for (const Range& r : ranges_)
+        if (n >= r.first && n <= r.last)
+            return true;
+    return false;
+}
+
+const char* usageText() {
+    return "usage: bootsim --variant A|K [options]\n"
+           "  --baud N               emulate the line rate (10 bits per character); 0 = off\n"
+           "  --write-time MS        device time per data frame before its answer\n"
+           "  --read-time MS         device time per read request before its block reply\n"
+           "  --protection-word N    word at the variant's protection address (default A 86, K 161)\n"
+           "  --refuse-protection    protection word 0x12345678 (accepted by no variant)\n"
+           "  --fill BYTE            content of memory never written (default 0xFF)\n"
+           "  --drop-ack SET         no answer to these data frames (data is stored)\n"
+           "  --wrong-ack SET        answer these data frames with O.K. at the other variant's offset\n"
+           "  --nak SET              refuse these data frames (answer without O.K., nothing stored)\n"
+           "  --bad-check SET        wrong check byte in the block replies to these read requests\n"
+           "  --noise SET            garbage characters before the answer to these frames\n"
+           "  --noise-len N          number of garbage characters (default 3)\n"
+           "  --noise-hex            garbage made of hexadecimal digits (default: non-hex characters)\n"
+           "  --silent-after N       answer N frames, then never again\n"
+           "  --corrupt ADDR         this byte reads back complemented (ADDR: number, fw+N or proj+N);\n"
+           "                         repeatable\n"
+           "  --dump DIR             on exit write firmware.bin, project.bin, summary.json, frames.log\n"
+           "  --exit-after-idle S    exit after S seconds without a character from the line\n"
+           "  --exit-on-close        exit when the slave side is closed after it had been opened\n"
+           "  --verbose              one line per frame on stderr\n"
+           "SET: N, N-M, N+, all, or a comma list of these (1-based counts)\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error, bool& help) {
+    Options o;
+    help = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        std::string value;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        } else {
+            static const char* const kWithValue[] = {
+                "--variant",        "--baud",      "--write-time",   "--read-time", "--protection-word",
+                "--fill",           "--drop-ack",  "--wrong-ack",    "--nak",       "--bad-check",
+                "--noise",          "--noise-len", "--silent-after", "--corrupt",   "--dump",
+                "--exit-after-idle"};
+            for (const char* w : kWithValue) {
+                if (name == w) {
+                    if (i + 1 >= argc) {
+                        error = name + " needs a value";
+                        return std::nullopt;
+                    }
+                    value = argv[++i];
+                    break;
+                }
+            }
+        }
+        auto bad = [&](const char* what) {
+            error = name + ": " + what + " (got \"" + value + "\")";
+            return std::nullopt;
+        };
+        auto countSet = [&](CountSet& target) -> bool {
+            auto s = CountSet::parse(value);
+            if (!s)
+                return false;
+            target = *s;
+            return true;
+        };
+        if (name == "--help" || name == "-h") {
+            help = true;
+            return std::nullopt;
+        } else if (name == "--variant") {
+            if (value == "A" || value == "a")
+                o.variant = 'A';
+            else if (value == "K" || value == "k")
+                o.variant = 'K';
+            else
+                return bad("expected A or K");
+        } else if (name == "--baud") {
+            auto n = parseNumber(value, 10'000'000);
+            if (!n)
+                return bad("expected a rate up to 10000000");
+            o.baud = static_cast<std::uint32_t>(*n);
+        } else if (name == "--write-time" || name == "--read-time") {
+            auto ms = parseMs(value);
+            if (!ms)
+                return bad("expected milliseconds");
+            (name == "--write-time" ? o.writeTimeMs : o.readTimeMs) = *ms;
+        } else if (name == "--protection-word") {
+            auto n = parseNumber(value, 0xFFFFFFFF);
+            if (!n)
+                return bad("expected a 32-bit number");
+            o.protectionWord = static_cast<std::uint32_t>(*n);
+        } else if (name == "--refuse-protection") {
+            o.protectionWord = 0x12345678;
+        } else if (name == "--fill") {
+            auto n = parseNumber(value, 0xFF);
+            if (!n)
+                return bad("expected a byte");
+            o.fill = static_cast<std::uint8_t>(*n);
+        } else if (name == "--drop-ack") {
+            if (!countSet(o.dropAck))
+                return bad("expected a set of counts");
+        } else if (name == "--wrong-ack") {
+            if (!countSet(o.wrongAck))
+                return bad("expected a set of counts");
+        } else if (name == "--nak") {
+            if (!countSet(o.nak))
+                return bad("expected a set of counts");
+        } else if (name == "--bad-check") {
+            if (!countSet(o.badCheck))
+                return bad("expected a set of counts");
+        } else if (name == "--noise") {
+            if (!countSet(o.noise))
+                return bad("expected a set of counts");
+        } else if (name == "--noise-len") {
+            auto n = parseNumber(value, 4096);
+            if (!n || *n == 0)
+                return bad("expected 1 to 4096");
+            o.noiseLength = static_cast<unsigned>(*n);
+        } else if (name == "--noise-hex") {
+            o.noiseHex = true;
+        } else if (name == "--silent-after") {
+            auto n = parseNumber(value, std::numeric_limits<std::uint64_t>::max());
+            if (!n)
+                return bad("expected a count");
+            o.silentAfter = *n;
+        } else if (name == "--corrupt") {
+            auto c = parseCorrupt(value);
+            if (!c)
+                return bad("expected an address, fw+N or proj+N");
+            o.corrupt.push_back(*c);
+        } else if (name == "--dump") {
+            if (value.empty())
+                return bad("expected a folder");
+            o.dumpDir = value;
+        } else if (name == "--exit-after-idle") {
+            auto ms = parseMs(value);
+            if (!ms || *ms <= 0)
+                return bad("expected seconds above 0");
+            o.exitAfterIdleS = *ms;
+        } else if (name == "--exit-on-close") {
+            o.exitOnClose = true;
+        } else if (name == "--verbose") {
+            o.verbose = true;
+        } else {
+            error = "unknown option " + name;
+            return std::nullopt;
+        }
+    }
+    if (o.variant == 0) {
+        error = "--variant A|K is required";
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace bootsim

@@ -1,0 +1,82 @@
+// Command-line options of the simulated boot loader and the memory map of the two variants.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bootsim {
+
+// A region of device memory; `end` is the region's last byte.
+struct Region {
+    const char* name;
+    std::uint32_t start;
+    std::uint32_t end;
+    bool contains(std::uint32_t first, std::uint32_t count) const {
+        return count > 0 && first >= start && first <= end && count - 1 <= end - first;
+    }
+};
+
+struct VariantMap {
+    char id; // 'A' or 'K'
+    Region firmware;
+    Region project;
+    std::uint32_t protectionAddress; // the first four bytes of this block, most significant first
+    std::uint32_t defaultProtection;
+    bool hasDescriptor;
+    std::uint32_t descriptorAddress;
+    const char* ack;      // "O.K." at the offset the updater looks at for this variant
+    const char* nak;      // same shape, without "O.K."
+    const char* wrongAck; // "O.K." at the other variant's offset
+};
+
+const VariantMap& variantMap(char id);
+
+// A set of 1-based counts: "3", "2-5", "7+", "all", or a comma list of those.
+class CountSet {
+public:
+    static std::optional<CountSet> parse(const std::string& text);
+    bool contains(std::uint64_t n) const;
+    bool empty() const { return ranges_.empty(); }
+
+private:
+    struct Range {
+        std::uint64_t first;
+        std::uint64_t last;
+    };
+    std::vector<Range> ranges_;
+};
+
+// An address given as a number or relative to a region ("fw+N", "proj+N").
+struct CorruptAddress {
+    enum Base { Absolute, Firmware, Project } base = Absolute;
+    std::uint32_t value = 0;
+};
+
+struct Options {
+    char variant = 0;
+    std::uint32_t baud = 0; // 0: no line-rate emulation
+    double writeTimeMs = 0; // device time per data frame before its answer
+    double readTimeMs = 0;  // device time per read request before its reply
+    std::optional<std::uint32_t> protectionWord;
+    std::uint8_t fill = 0xFF;        // content of memory never written (erased flash)
+    CountSet dropAck, wrongAck, nak; // by data frame number
+    CountSet badCheck;               // by read request number
+    CountSet noise;                  // by frame number
+    unsigned noiseLength = 3;
+    bool noiseHex = false;
+    std::optional<std::uint64_t> silentAfter; // frames answered before falling silent
+    std::vector<CorruptAddress> corrupt;
+    std::string dumpDir;
+    double exitAfterIdleS = 0; // 0: never
+    bool exitOnClose = false;
+    bool verbose = false;
+};
+
+// Parses argv; on error returns std::nullopt and sets `error`. `help` is set for --help.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error, bool& help);
+
+const char* usageText();
+
+} // namespace bootsim
