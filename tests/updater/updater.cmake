@@ -4,3 +4,14 @@ add_unit_test(updater_protocol_tests
 add_unit_test(updater_sequence_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpdateSequenceTest.cpp ${CMAKE_CURRENT_LIST_DIR}/UpdateFilesTest.cpp
   LIBS updater_core GTest::gtest_main)
+
+# End to end: the headless updater against the simulated boot loader.
+if(TARGET bootsim)
+  add_library(updater_e2e_support STATIC ${CMAKE_CURRENT_LIST_DIR}/BootsimHarness.cpp)
+  target_link_libraries(updater_e2e_support PUBLIC Qt6::Core)
+  add_unit_test(updater_e2e_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndToEndTest.cpp
+    LIBS updater_e2e_support updater_core GTest::gtest_main
+    TIMEOUT 120)
+  add_dependencies(updater_e2e_tests bootsim Ser_94863_Update)
+endif()
