@@ -15,6 +15,10 @@ struct SizeCase {
     bool readBack;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.variant << ", firmware " << c.firmwareSize << " bytes, bank " << c.bankSize << " bytes";
+}
+
 class Sizes : public EndToEnd, public ::testing::WithParamInterface<SizeCase> {};
 
 // Memory equals the files, the last block is padded with zeros, nothing lies beyond it.

@@ -15,3 +15,22 @@ if(TARGET bootsim)
     TIMEOUT 120)
   add_dependencies(updater_e2e_tests bootsim Ser_94863_Update)
 endif()
+if(TARGET bootsim)
+  add_unit_test(updater_e2e_fault_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndToEndFaultsTest.cpp
+    LIBS updater_e2e_support updater_core GTest::gtest_main
+    TIMEOUT 120)
+  add_dependencies(updater_e2e_fault_tests bootsim Ser_94863_Update)
+  add_unit_test(updater_e2e_silent_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndToEndSilentTest.cpp
+    LIBS updater_e2e_support updater_core GTest::gtest_main
+    TIMEOUT 120)
+  add_dependencies(updater_e2e_silent_tests bootsim Ser_94863_Update)
+endif()
+if(TARGET bootsim)
+  add_unit_test(updater_e2e_failure_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndToEndFailuresTest.cpp
+    LIBS updater_e2e_support updater_core GTest::gtest_main
+    TIMEOUT 120)
+  add_dependencies(updater_e2e_failure_tests bootsim Ser_94863_Update)
+endif()
