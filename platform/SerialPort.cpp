@@ -218,10 +218,11 @@ SerialPort::WaitResult SerialPort::waitReadable(int timeoutMs, int wakeFd) const
             return WaitResult::Timeout;
         if (wakeFd >= 0 && entries[1].revents != 0)
             return WaitResult::Woken;
-        if (entries[0].revents & POLLIN)
-            return WaitResult::Readable;
+        // A hung-up line (adapter unplugged, peer gone) also reports readable; it is a failure.
         if (entries[0].revents & (POLLERR | POLLHUP | POLLNVAL))
             return WaitResult::Failed;
+        if (entries[0].revents & POLLIN)
+            return WaitResult::Readable;
     }
 }
 

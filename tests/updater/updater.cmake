@@ -34,3 +34,6 @@ if(TARGET bootsim)
     TIMEOUT 120)
   add_dependencies(updater_e2e_failure_tests bootsim Ser_94863_Update)
 endif()
+add_unit_test(updater_link_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SerialLinkTest.cpp
+  LIBS updater_core GTest::gtest_main)
