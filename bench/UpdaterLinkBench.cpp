@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
 
     QProcess device;
     device.start(QDir(binDir).filePath(QStringLiteral("bootsim")),
-                 {"--variant", "A", "--baud", "115200", "--write-time", writeMs, "--read-time", readMs, "--dump",
-                  work.filePath(QStringLiteral("dev")), "--exit-on-close"});
+                 {"--variant", "A", "--baud", "115200", "--write-time", writeMs, "--read-time", readMs,
+                  "--dump", work.filePath(QStringLiteral("dev")), "--exit-on-close"});
     if (!device.waitForStarted(5000) || !device.waitForReadyRead(5000)) {
         std::fprintf(stderr, "bootsim did not start\n");
         return 1;
@@ -90,13 +90,16 @@ int main(int argc, char** argv) {
 
     QFile summaryFile(work.filePath(QStringLiteral("dev/summary.json")));
     summaryFile.open(QIODevice::ReadOnly);
-    const QJsonObject line = QJsonDocument::fromJson(summaryFile.readAll()).object()[QStringLiteral("line")].toObject();
+    const QJsonObject line =
+        QJsonDocument::fromJson(summaryFile.readAll()).object()[QStringLiteral("line")].toObject();
     // Leave out the protection read that came before the clock started: 15 + 258 characters.
-    const double characters = line[QStringLiteral("chars_in")].toDouble() + line[QStringLiteral("chars_out")].toDouble() - 273;
+    const double characters =
+        line[QStringLiteral("chars_in")].toDouble() + line[QStringLiteral("chars_out")].toDouble() - 273;
     const double processing = (line[QStringLiteral("processing_ms")].toDouble() - readMs.toDouble()) / 1000.0;
     const double ideal = characters * 10.0 / 115200.0 + processing;
-    std::printf("128 KiB write + read back at 115200 baud, device time %s ms per data frame, %s ms per read\n",
-                qPrintable(writeMs), qPrintable(readMs));
+    std::printf(
+        "128 KiB write + read back at 115200 baud, device time %s ms per data frame, %s ms per read\n",
+        qPrintable(writeMs), qPrintable(readMs));
     std::printf("characters both ways: %.0f\nideal: %.3f s (line %.3f s + device %.3f s)\nmeasured: %.3f s\n",
                 characters, ideal, characters * 10.0 / 115200.0, processing, seconds);
     std::printf("ratio: %.3f\nprocessor time of the updater side: %.3f s (%.1f %% of the wall time)\n",

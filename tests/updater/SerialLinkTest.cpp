@@ -33,7 +33,9 @@ public:
         }
     }
     ~Pty() { closeMaster(); }
-    void send(const std::string& text) const { ASSERT_EQ(::write(master, text.data(), text.size()), ssize_t(text.size())); }
+    void send(const std::string& text) const {
+        ASSERT_EQ(::write(master, text.data(), text.size()), ssize_t(text.size()));
+    }
     std::string receive(std::size_t count, int timeoutMs = 1000) const {
         std::string got;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -206,8 +208,8 @@ TEST_F(LinkOnPty, AcknowledgementAtTheVariantsOffset) {
         std::string answer;
         bool acknowledged;
     } cases[] = {
-        {0, "\r\n>O.K.\r\n", true}, {0, "O.K.\r\n", false}, {1, "O.K.\r\n", true},
-        {1, "\r\n>O.K.\r\n", false}, {1, "", false},     {1, "ERR.\r\n", false},
+        {0, "\r\n>O.K.\r\n", true},  {0, "O.K.\r\n", false}, {1, "O.K.\r\n", true},
+        {1, "\r\n>O.K.\r\n", false}, {1, "", false},         {1, "ERR.\r\n", false},
     };
     for (const Case& c : cases) {
         link->Variant = c.variant;

@@ -37,3 +37,10 @@ endif()
 add_unit_test(updater_link_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SerialLinkTest.cpp
   LIBS updater_core GTest::gtest_main)
+if(TARGET bootsim)
+  add_unit_test(updater_window_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpdaterWindowTest.cpp ${GUI_TEST_MAIN}
+    LIBS updater_gui updater_e2e_support Qt6::Test
+    TIMEOUT 120)
+  add_dependencies(updater_window_tests bootsim)
+endif()
