@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"FW", "NO", "PW", "NO"},
                     "Error",
                     "Waiting..."},
+        // the answer comes after the fixed 100 ms sample
+        FailureCase{
+            "protection answered late", 'A', {"--read-time", "150"}, kAll, "PROTECTION", "PROTECTION"},
         FailureCase{
             "protection word refused", 'A', {"--refuse-protection"}, kAll, "PROTECTION", "PROTECTION"},
         FailureCase{
