@@ -1,0 +1,229 @@
+#include "platform/SerialPort.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString systemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+SerialPort::~SerialPort() {
+    close();
+}
+
+void SerialPort::fail(OpenError error, const QString& text) {
+    m_openError = error;
+    m_errorString = text;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool SerialPort::open(const QString& path) {
+    close();
+    m_openError = OpenError::None;
+    m_errorString.clear();
+    const QByteArray name = QFile::encodeName(path);
+
+    // Look before opening: only a character device is ever opened for writing.
+    struct stat info {};
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0) {
+        const int error = name.isEmpty() ? ENOENT : errno;
+        if (error == EACCES)
+            fail(OpenError::PermissionDenied,
+                 QStringLiteral("Serial port %1: permission denied on the path to it.").arg(path));
+        else
+            fail(OpenError::NotFound, QStringLiteral("Serial port %1 does not exist.").arg(path));
+        return false;
+    }
+    if (!S_ISCHR(info.st_mode)) {
+        fail(OpenError::NotASerialPort, QStringLiteral("%1 is not a serial device.").arg(path));
+        return false;
+    }
+
+    // O_NONBLOCK: the open must not wait for a carrier, and reads return at once.
+    m_fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) {
+        const int error = errno;
+        switch (error) {
+        case EACCES:
+        case EPERM:
+            fail(OpenError::PermissionDenied,
+                 QStringLiteral("Serial port %1: permission denied. The user must be allowed to use "
+                                "serial ports (usually by membership of the \"dialout\" group; log in "
+                                "again after adding it).")
+                     .arg(path));
+            break;
+        case EBUSY:
+            fail(OpenError::Busy,
+                 QStringLiteral("Serial port %1 is busy: another program holds it (a modem manager "
+                                "may have taken a newly plugged-in adapter).")
+                     .arg(path));
+            break;
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            fail(OpenError::NotFound,
+                 QStringLiteral("Serial port %1 has no device behind it (%2).").arg(path, systemText(error)));
+            break;
+        default:
+            fail(OpenError::Other,
+                 QStringLiteral("Serial port %1 cannot be opened: %2.").arg(path, systemText(error)));
+        }
+        return false;
+    }
+
+    termios settings{};
+    if (::tcgetattr(m_fd, &settings) != 0) {
+        fail(OpenError::NotASerialPort, QStringLiteral("%1 is not a serial device.").arg(path));
+        return false;
+    }
+
+    // Exclusive use: other cooperating programs honour the lock, and TIOCEXCL makes
+    // every further open of the device fail with EBUSY while we hold it.
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        fail(OpenError::Busy, QStringLiteral("Serial port %1 is busy: another program holds it.").arg(path));
+        return false;
+    }
+    if (::ioctl(m_fd, TIOCEXCL) != 0 && errno != ENOTTY) {
+        fail(OpenError::Other,
+             QStringLiteral("Serial port %1 cannot be reserved: %2.").arg(path, systemText(errno)));
+        return false;
+    }
+
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    ::cfsetispeed(&settings, B115200);
+    ::cfsetospeed(&settings, B115200);
+    if (::tcsetattr(m_fd, TCSANOW, &settings) != 0) {
+        fail(OpenError::Other,
+             QStringLiteral("Serial port %1 cannot be set to 115200 8N1: %2.").arg(path, systemText(errno)));
+        return false;
+    }
+    ::tcflush(m_fd, TCIOFLUSH);
+    return true;
+}
+
+void SerialPort::close() {
+    if (m_fd >= 0) {
+        ::close(m_fd); // also drops the flock and the exclusive mode
+        m_fd = -1;
+    }
+}
+
+bool SerialPort::setDtr(bool on) {
+    if (m_fd < 0)
+        return false;
+    int bits = TIOCM_DTR;
+    return ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+}
+
+bool SerialPort::clearReceive() {
+    return m_fd >= 0 && ::tcflush(m_fd, TCIFLUSH) == 0;
+}
+
+bool SerialPort::clearTransmit() {
+    return m_fd >= 0 && ::tcflush(m_fd, TCOFLUSH) == 0;
+}
+
+int SerialPort::bytesWaiting() const {
+    int count = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &count) != 0)
+        return -1;
+    return count;
+}
+
+long SerialPort::read(char* buffer, std::size_t maxBytes) {
+    if (m_fd < 0)
+        return -1;
+    if (maxBytes == 0)
+        return 0;
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer, maxBytes);
+        if (got >= 0)
+            return static_cast<long>(got);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        return -1;
+    }
+}
+
+bool SerialPort::write(const char* data, std::size_t size) {
+    if (m_fd < 0)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(m_fd, data + done, size - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd entry{m_fd, POLLOUT, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return false;
+    }
+    return true;
+}
+
+SerialPort::WaitResult SerialPort::waitReadable(int timeoutMs, int wakeFd) const {
+    if (m_fd < 0)
+        return WaitResult::Failed;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        pollfd entries[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int ready = ::poll(entries, wakeFd >= 0 ? 2 : 1, left > 0 ? static_cast<int>(left) : 0);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return WaitResult::Failed;
+        }
+        if (ready == 0)
+            return WaitResult::Timeout;
+        if (wakeFd >= 0 && entries[1].revents != 0)
+            return WaitResult::Woken;
+        // A hung-up line (adapter unplugged, peer gone) also reports readable; it is a failure.
+        if (entries[0].revents & (POLLERR | POLLHUP | POLLNVAL))
+            return WaitResult::Failed;
+        if (entries[0].revents & POLLIN)
+            return WaitResult::Readable;
+    }
+}
+
+} // namespace platform

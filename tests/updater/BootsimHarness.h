@@ -1,0 +1,47 @@
+#pragma once
+
+// Runs the simulated boot loader and the headless updater as child processes of a test.
+// Both are ended by their own process ids (QProcess), never by name.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+QString builtProgram(const QString& name);
+
+class Bootsim {
+public:
+    Bootsim() = default;
+    ~Bootsim();
+    // Starts `bootsim --variant V args... --dump DIR --exit-on-close`; false when no slave path came.
+    bool start(char variant, const QStringList& args = {});
+    QString slave() const { return m_slave; }
+    // Ends the simulator (it exits by itself once the updater closed the port) and reads its dump.
+    QJsonObject finish();
+    QByteArray firmware() const;
+    QByteArray project() const;
+
+private:
+    QProcess m_process;
+    QTemporaryDir m_dump;
+    QString m_slave;
+};
+
+struct UpdaterRun {
+    int exitCode = -1;
+    QStringList lines; // stdout
+    QString errors;    // stderr
+    qint64 elapsedMs = 0;
+    // The last text shown for a label ("INIT", "FIRMWARE", "PROJECT"), empty when never shown.
+    QString last(const QString& caption) const;
+};
+
+UpdaterRun runHeadless(const QStringList& arguments, int timeoutMs = 120000);
+
+// Bytes of a stand-in image of `size` bytes (no zero bytes, so padding shows).
+QByteArray imageBytes(int size, int seed);
+void writeBytes(const QString& path, const QByteArray& bytes);
+QByteArray padded(const QByteArray& bytes); // to whole 128-byte blocks, one block when empty

@@ -1,0 +1,82 @@
+// Faults that do not go away, with the real headless updater and the simulated boot loader.
+#include "EndToEndFixture.h"
+
+namespace {
+
+struct FailureCase {
+    const char* name;
+    char variant;
+    QStringList faults;
+    QStringList words;
+    const char* firmware; // expected last texts
+    const char* project;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.variant << ")";
+}
+
+class Fails : public EndToEnd, public ::testing::WithParamInterface<FailureCase> {};
+
+// Faults that do not go away: the stage shows its error, a failed firmware stage keeps the
+// project stage from running, and no read-back file is left behind.
+TEST_P(Fails, WithTheStagesError) {
+    const FailureCase c = GetParam();
+    writeBytes(master() + (c.variant == 'A' ? "/sim94863_A.sim" : "/sim94863_K.sim"), imageBytes(256, 5));
+    writeBytes(bin() + (c.variant == 'A' ? "bank_A.bin" : "bank_K.bin"), imageBytes(200, 6));
+    Bootsim device;
+    ASSERT_TRUE(device.start(c.variant, c.faults));
+    const UpdaterRun run = runHeadless(args(device.slave(), c.words));
+    const QJsonObject summary = device.finish();
+    EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.last("FIRMWARE"), c.firmware) << c.name;
+    EXPECT_EQ(run.last("PROJECT"), c.project) << c.name;
+    if (QString::fromLatin1(c.project) == "Waiting...") {
+        EXPECT_EQ(region(summary, "project", "blocks_written"), 0) << c.name;
+        EXPECT_FALSE(run.lines.contains("PROJECT: Write in Progress...")) << c.name;
+    }
+    EXPECT_TRUE(leftoverReadBacks().isEmpty()) << c.name << leftoverReadBacks().join(' ').toStdString();
+}
+
+const QStringList kAll = {"FW", "FR", "PW", "PR"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Fails,
+    ::testing::Values(
+        FailureCase{"firmware reads back different",
+                    'A',
+                    {"--corrupt", "fw+5"},
+                    kAll,
+                    "Error After Read",
+                    "Waiting..."},
+        FailureCase{
+            "bank reads back different", 'K', {"--corrupt", "proj+199"}, kAll, "OK", "Error After Read"},
+        FailureCase{"every write block refused", 'A', {"--nak", "2+"}, kAll, "Error", "Waiting..."},
+        FailureCase{"every read-back reply bad", 'A', {"--bad-check", "2+"}, kAll, "Error", "Waiting..."},
+        // 256 bytes are data frames 1 and 2; the descriptor is frame 3 and every resend after it
+        FailureCase{"descriptor never acknowledged",
+                    'K',
+                    {"--nak", "3+"},
+                    {"FW", "NO", "PW", "NO"},
+                    "Error",
+                    "Waiting..."},
+        // the answer comes after the fixed 100 ms sample
+        FailureCase{
+            "protection answered late", 'A', {"--read-time", "150"}, kAll, "PROTECTION", "PROTECTION"},
+        FailureCase{
+            "protection word refused", 'A', {"--refuse-protection"}, kAll, "PROTECTION", "PROTECTION"},
+        FailureCase{
+            "K word at A's address", 'A', {"--protection-word", "161"}, kAll, "PROTECTION", "PROTECTION"}));
+
+TEST_F(EndToEnd, RefusedProtectionWritesNothing) {
+    writeBytes(master() + "/sim94863_K.sim", imageBytes(256, 5));
+    Bootsim device;
+    ASSERT_TRUE(device.start('K', {"--refuse-protection"}));
+    const UpdaterRun run = runHeadless(args(device.slave(), {"FW", "NO", "NO", "NO"}));
+    const QJsonObject summary = device.finish();
+    EXPECT_EQ(run.last("INIT"), "PROTECTION");
+    EXPECT_EQ(summary["frames"].toObject()["data_frames"].toInteger(), 0);
+    EXPECT_EQ(summary["frames"].toObject()["read_requests"].toInteger(), 2);
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+// The serial port and the link's receive rules on a pseudo-terminal; the test plays the
+// device by writing scripted answers into the master side.
+#include "platform/SerialPort.h"
+#include "updater/Tarm_SER.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using platform::SerialPort;
+
+namespace {
+
+class Pty {
+public:
+    Pty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            slave = QString::fromLocal8Bit(::ptsname(master));
+        if (master >= 0) { // raw, so that the device side sees the bytes as sent
+            termios t{};
+            ::tcgetattr(master, &t);
+            ::cfmakeraw(&t);
+            ::tcsetattr(master, TCSANOW, &t);
+        }
+    }
+    ~Pty() { closeMaster(); }
+    void send(const std::string& text) const {
+        ASSERT_EQ(::write(master, text.data(), text.size()), ssize_t(text.size()));
+    }
+    std::string receive(std::size_t count, int timeoutMs = 1000) const {
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        while (got.size() < count && std::chrono::steady_clock::now() < end) {
+            char buffer[512];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, static_cast<std::size_t>(n));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return got;
+    }
+    void closeMaster() {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+    }
+    int master = -1;
+    QString slave;
+};
+
+TEST(SerialPort, OpensAPseudoTerminalRawAt115200) {
+    Pty pty;
+    ASSERT_FALSE(pty.slave.isEmpty());
+    SerialPort port;
+    ASSERT_TRUE(port.open(pty.slave)) << port.errorString().toStdString();
+    port.setDtr(true); // no modem lines on a pty: may fail, must not matter
+    const int other = ::open(pty.slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (other < 0) {
+        EXPECT_EQ(errno, EBUSY); // exclusive mode keeps everyone else out
+    } else {                     // privileged users pass the exclusive mode: look at the settings instead
+        termios t{};
+        ASSERT_EQ(::tcgetattr(other, &t), 0);
+        EXPECT_EQ(::cfgetospeed(&t), speed_t(B115200));
+        EXPECT_EQ(::cfgetispeed(&t), speed_t(B115200));
+        EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+        EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+        ::close(other);
+    }
+}
+
+TEST(SerialPort, SecondOpenIsBusy) {
+    Pty pty;
+    SerialPort first, second;
+    ASSERT_TRUE(first.open(pty.slave));
+    EXPECT_FALSE(second.open(pty.slave));
+    EXPECT_EQ(second.openError(), SerialPort::OpenError::Busy);
+    EXPECT_TRUE(second.errorString().contains("busy"));
+    first.close();
+    EXPECT_TRUE(second.open(pty.slave));
+}
+
+TEST(SerialPort, OpenFailuresSayWhy) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.txt");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    struct Case {
+        QString path;
+        SerialPort::OpenError error;
+        const char* says;
+    } cases[] = {
+        {dir.filePath("ttyNONE"), SerialPort::OpenError::NotFound, "does not exist"},
+        {QString(), SerialPort::OpenError::NotFound, "does not exist"},
+        {plain, SerialPort::OpenError::NotASerialPort, "not a serial device"},
+        {dir.path(), SerialPort::OpenError::NotASerialPort, "not a serial device"},
+        {"/dev/null", SerialPort::OpenError::NotASerialPort, "not a serial device"},
+    };
+    for (const Case& c : cases) {
+        SerialPort port;
+        EXPECT_FALSE(port.open(c.path)) << c.path.toStdString();
+        EXPECT_EQ(port.openError(), c.error) << c.path.toStdString();
+        EXPECT_TRUE(port.errorString().contains(c.says)) << port.errorString().toStdString();
+        EXPECT_FALSE(port.isOpen());
+    }
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
+TEST(SerialPort, ReadsWhatIsQueuedAndWaitsBoundedly) {
+    Pty pty;
+    SerialPort port;
+    ASSERT_TRUE(port.open(pty.slave));
+    char buffer[16];
+    EXPECT_EQ(port.read(buffer, sizeof buffer), 0); // nothing queued: returns at once
+    EXPECT_EQ(port.waitReadable(30), SerialPort::WaitResult::Timeout);
+    pty.send("abc");
+    EXPECT_EQ(port.waitReadable(1000), SerialPort::WaitResult::Readable);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port.bytesWaiting(), 3);
+    EXPECT_EQ(port.read(buffer, sizeof buffer), 3);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    pty.send("xyz");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(port.clearReceive());
+    EXPECT_EQ(port.bytesWaiting(), 0);
+    ASSERT_TRUE(port.write("00", 2));
+    EXPECT_EQ(pty.receive(2), "00");
+    pty.closeMaster();
+    EXPECT_EQ(port.waitReadable(1000), SerialPort::WaitResult::Failed);
+}
+
+TEST(SerialPort, WriteGivesUpWhenTheLineDoesNotTakeIt) {
+    Pty pty;
+    SerialPort port;
+    ASSERT_TRUE(port.open(pty.slave));
+    // Nobody reads the master side: the pty's buffer fills and the write must end.
+    const std::string lots(1 << 20, 'A');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.write(lots.data(), lots.size()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// ---- the link's receive rules --------------------------------------------------------
+
+std::string hexBlock(std::uint8_t value, bool goodCheck = true) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string reply;
+    std::uint8_t x = 0;
+    for (int i = 0; i < 128; ++i) {
+        const auto byte = static_cast<std::uint8_t>(value + i);
+        reply += digits[byte >> 4];
+        reply += digits[byte & 0xF];
+        x ^= byte;
+    }
+    if (!goodCheck)
+        x ^= 0x5A;
+    reply += digits[x >> 4];
+    reply += digits[x & 0xF];
+    return reply;
+}
+
+class LinkOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        boot::LinkTimings t;
+        t.ackSilenceMs = 300; // short silences keep the test quick; the rules are the same
+        link = std::make_unique<boot::Tarm_SER>(t);
+        link->Port_Name = pty.slave;
+        ASSERT_TRUE(link->Open_Port());
+        ASSERT_EQ(link->portOpen(), 1);
+    }
+    Pty pty;
+    std::unique_ptr<boot::Tarm_SER> link;
+};
+
+TEST_F(LinkOnPty, FramesLeaveAsWritten) {
+    ASSERT_TRUE(link->Send_Request(0, 0x3F000, 128, boot::kCmdReadBlock));
+    EXPECT_EQ(pty.receive(15), "0003F000030080\r");
+    link->Block.clear();
+    link->Block.bytes[0] = 0x5A;
+    ASSERT_TRUE(link->Send_Data(0, 0x24080, 128, boot::kCmdWriteBlock));
+    const std::string frame = pty.receive(273);
+    ASSERT_EQ(frame.size(), 273u);
+    EXPECT_EQ(frame.substr(0, 18), "000240800200805A00");
+    EXPECT_EQ(frame.substr(270), "5A\r");
+}
+
+TEST_F(LinkOnPty, AcknowledgementAtTheVariantsOffset) {
+    struct Case {
+        int variant;
+        std::string answer;
+        bool acknowledged;
+    } cases[] = {
+        {0, "\r\n>O.K.\r\n", true},  {0, "O.K.\r\n", false}, {1, "O.K.\r\n", true},
+        {1, "\r\n>O.K.\r\n", false}, {1, "", false},         {1, "ERR.\r\n", false},
+    };
+    for (const Case& c : cases) {
+        link->Variant = c.variant;
+        if (!c.answer.empty())
+            pty.send(c.answer);
+        EXPECT_EQ(link->Wait_Ack(), c.acknowledged) << c.answer;
+        link->Send_Request(0, 0, 0, 0); // clears the queues for the next case
+        pty.receive(15);
+    }
+}
+
+TEST_F(LinkOnPty, AcknowledgementArrivingInPiecesIsWaitedFor) {
+    link->Variant = 1;
+    std::thread device([&] {
+        pty.send("O.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pty.send("K.\r\n");
+    });
+    EXPECT_TRUE(link->Wait_Ack());
+    device.join();
+}
+
+TEST_F(LinkOnPty, BlockReplyRules) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool good;
+        int count;
+    } cases[] = {
+        {"good", hexBlock(0x10), true, 128},
+        {"wrong check byte keeps the bytes", hexBlock(0x10, false), false, 128},
+        {"257 characters are never decoded", hexBlock(0x10).substr(1), false, 0},
+        {"a line end read with it", hexBlock(0x10) + "\r", false, 128},
+    };
+    for (const Case& c : cases) {
+        pty.send(c.reply);
+        EXPECT_EQ(link->Receive_Block(), c.good) << c.name;
+        EXPECT_EQ(link->Block.count, c.count) << c.name;
+        if (c.count == 128)
+            EXPECT_EQ(link->Block.bytes[5], 0x15) << c.name;
+    }
+}
+
+TEST_F(LinkOnPty, BlockReplyInTwoPieces) {
+    const std::string reply = hexBlock(0x20);
+    std::thread device([&] {
+        pty.send(reply.substr(0, 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pty.send(reply.substr(100));
+    });
+    EXPECT_TRUE(link->Receive_Block());
+    EXPECT_EQ(link->Block.bytes[127], 0x9F);
+    device.join();
+}
+
+TEST(LinkThread, PortThatCannotOpenServesNothing) {
+    boot::Tarm_SER link;
+    link.Start_Link("/nonexistent/ttyX");
+    for (int i = 0; i < 100 && link.portOpen() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(link.portOpen(), 0);
+    EXPECT_TRUE(link.portError().contains("does not exist"));
+    EXPECT_EQ(link.Read_Protection_A(), boot::kAccepted);
+    EXPECT_FALSE(link.waitIdle(200)); // stays pending, nothing sent
+    EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+    EXPECT_EQ(link.Read_Protection_K(), boot::kBusy);
+}
+
+TEST(LinkThread, ProtectionReadOfASilentDeviceGivesZeroAfterHalfASecond) {
+    Pty pty;
+    boot::Tarm_SER link;
+    link.Start_Link(pty.slave);
+    for (int i = 0; i < 100 && link.portOpen() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(link.Read_Protection_A(), boot::kAccepted);
+    EXPECT_EQ(pty.receive(15), "0003F000030080\r");
+    EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+    EXPECT_TRUE(link.waitIdle(3000));
+    EXPECT_EQ(link.protectionWord(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// The sequence's decisions against a scripted link: no port, no device, no waiting.
+#include "updater/UpdateSequence.h"
+#include "updater/MemoryMap.h"
+#include "updater/StatusCodes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <tuple>
+#include <vector>
+
+using namespace updater;
+using boot::RequestResult;
+
+namespace {
+
+using Status = std::tuple<int, int, int>;
+
+class ScriptedLink final : public boot::BootLink {
+public:
+    // script
+    int openState = 1;
+    std::uint32_t wordAtA = 0;
+    std::uint32_t wordAtK = boot::kProtectionUnread;
+    bool firstReadStillRunning = false; // the read at A has not ended when the word is taken
+    std::deque<RequestResult> results;  // one per write, read or descriptor request, else Done
+    bool refuseWrites = false;
+    bool cannotCreateReadBack = false;
+    QByteArray corruptReadBack; // when set, the device "holds" this instead of the file
+
+    // record
+    struct Call {
+        char what; // 'W' write, 'R' read, 'D' descriptor
+        int kind;
+        int variant;
+        bool keepSum;
+        QString file;
+        std::uint32_t length;
+    };
+    std::vector<Call> calls;
+    int variantHandedOver = -1;
+    QString lastWritten;
+
+    void Start_Link(const QString& portName) override { port = portName; }
+    int portOpen() const override { return openState; }
+    QString portError() const override { return QStringLiteral("no port"); }
+    int Read_Protection_A() override {
+        word = firstReadStillRunning ? boot::kProtectionUnread : wordAtA;
+        busy = firstReadStillRunning;
+        ++protectionReads;
+        return boot::kAccepted;
+    }
+    int Read_Protection_K() override {
+        if (busy)
+            return boot::kBusy;
+        word = wordAtK;
+        ++protectionReads;
+        return boot::kAccepted;
+    }
+    std::uint32_t protectionWord() const override { return word; }
+    void setVariant(int variant) override { variantHandedOver = variant; }
+    int Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
+                    std::uint64_t* size) override {
+        if (refuseWrites)
+            return boot::kBusy;
+        calls.push_back({'W', kind, variant, keepSum, fileName, 0});
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly))
+            return boot::kFileProblem;
+        lastWritten = fileName;
+        *size = static_cast<std::uint64_t>(f.size());
+        next();
+        return boot::kAccepted;
+    }
+    int Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) override {
+        calls.push_back({'R', kind, variant, false, fileName, length});
+        if (cannotCreateReadBack)
+            return boot::kFileProblem;
+        QFile source(lastWritten);
+        source.open(QIODevice::ReadOnly);
+        QByteArray content = corruptReadBack.isNull() ? source.readAll() : corruptReadBack;
+        content.append(QByteArray(int((128 - content.size() % 128) % 128), '\0')); // whole blocks
+        QFile out(fileName);
+        if (!out.open(QIODevice::WriteOnly))
+            return boot::kFileProblem;
+        out.write(content);
+        next();
+        return boot::kAccepted;
+    }
+    int Start_Write_Descriptor() override {
+        calls.push_back({'D', 0, 0, false, {}, 0});
+        next();
+        return boot::kAccepted;
+    }
+    bool isIdle() const override { return true; }
+    bool waitIdle(int) override { return true; }
+    RequestResult lastResult() const override { return last; }
+    boot::LinkProgress progress() const override { return {}; }
+
+    QString port;
+    int protectionReads = 0;
+
+private:
+    void next() {
+        last = results.empty() ? RequestResult::Done : results.front();
+        if (!results.empty())
+            results.pop_front();
+    }
+    std::uint32_t word = boot::kProtectionUnread;
+    bool busy = false;
+    RequestResult last = RequestResult::Done;
+};
+
+class RecordingHost final : public SequenceHost {
+public:
+    std::vector<Status> statuses;
+    std::vector<int> pauses;
+    void showStatus(int i, int f, int p) override { statuses.emplace_back(i, f, p); }
+    void pause(int ms) override { pauses.push_back(ms); }
+    void resetProgress() override {}
+    void waitForOperation(boot::BootLink&) override {}
+};
+
+class SequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        QDir(root.path()).mkpath(QStringLiteral("MASTER"));
+        QDir(root.path()).mkpath(QStringLiteral("bin"));
+    }
+    QString master() const { return root.filePath(QStringLiteral("MASTER")); }
+    QString bin() const { return root.filePath(QStringLiteral("bin")) + QLatin1Char('/'); }
+    void put(const QString& path, int size) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + 1);
+        f.write(bytes);
+    }
+    UpdateOptions options(const char* fw, const char* fr, const char* pw, const char* pr) {
+        return parseUpdateArguments({QStringLiteral("/dev/ttyFAKE"), QString::fromLatin1(fw),
+                                     QString::fromLatin1(fr), QString::fromLatin1(pw),
+                                     QString::fromLatin1(pr), master(), bin()});
+    }
+    UpdateSequence run(const UpdateOptions& o) {
+        UpdateSequence s(o, link, host);
+        s.Run_Auto_Update();
+        return s;
+    }
+    std::vector<QString> readBackFiles() const {
+        std::vector<QString> found;
+        for (const QString& dir : {master(), bin()})
+            for (const QString& name : QDir(dir).entryList({QStringLiteral("*.b79")}, QDir::Files))
+                found.push_back(name);
+        return found;
+    }
+
+    QTemporaryDir root;
+    ScriptedLink link;
+    RecordingHost host;
+};
+
+TEST_F(SequenceTest, PortThatDidNotOpenIsDeviceNotFoundBeforeAnyRequest) {
+    link.openState = 0;
+    const auto s = run(options("FW", "NO", "PW", "NO"));
+    EXPECT_EQ(host.statuses.back(), Status(kInitDeviceNotFound, kStageWaiting, kStageWaiting));
+    EXPECT_EQ(link.protectionReads, 0);
+    EXPECT_TRUE(link.calls.empty());
+    EXPECT_FALSE(s.succeeded());
+}
+
+struct ProtectionCase {
+    std::uint32_t atA;
+    std::uint32_t atK;
+    bool late;
+    int variant; // -1: protected
+};
+
+class ProtectionTest : public SequenceTest, public ::testing::WithParamInterface<ProtectionCase> {};
+
+TEST_P(ProtectionTest, WordsDecideVariantOrProtection) {
+    const ProtectionCase c = GetParam();
+    link.wordAtA = c.atA;
+    link.wordAtK = c.atK;
+    link.firstReadStillRunning = c.late;
+    put(master() + "/sim94863_A.sim", 10);
+    put(master() + "/sim94863_K.sim", 10);
+    const auto s = run(options("FW", "NO", "NO", "NO"));
+    if (c.variant < 0) {
+        EXPECT_EQ(host.statuses.back(), Status(kInitProtection, kFirmwareProtection, kProjectProtection));
+        EXPECT_TRUE(link.calls.empty());
+        EXPECT_FALSE(s.Protection_OK);
+    } else {
+        EXPECT_TRUE(s.Protection_OK);
+        EXPECT_EQ(s.Variant, c.variant);
+        EXPECT_EQ(link.variantHandedOver, c.variant);
+        ASSERT_FALSE(link.calls.empty());
+        EXPECT_EQ(link.calls[0].variant, c.variant);
+        EXPECT_TRUE(s.succeeded());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, ProtectionTest,
+                         ::testing::Values(ProtectionCase{0, 0, false, 0}, ProtectionCase{15, 0, false, 0},
+                                           ProtectionCase{86, 0, false, 0}, ProtectionCase{1, 161, false, 1},
+                                           ProtectionCase{0xFFFFFFFF, 161, false, 1},
+                                           ProtectionCase{1, 160, false, -1},
+                                           ProtectionCase{0x56000000, 0, false, -1},
+                                           // the read at A still runs after 100 ms: the K read is refused
+                                           ProtectionCase{0, 161, true, -1}));
+
+TEST_F(SequenceTest, PausesOfTheSequence) {
+    put(master() + "/sim94863_A.sim", 10);
+    put(bin() + "bank_A.bin", 10);
+    run(options("FW", "NO", "PW", "NO"));
+    // start link, protection sample, after INIT OK, after the write, between stages, after the bank write
+    EXPECT_EQ(host.pauses, (std::vector<int>{kLinkStartPauseMs, kProtectionSampleMs, kStagePauseMs,
+                                             kStagePauseMs, kStagePauseMs, kStagePauseMs}));
+    EXPECT_EQ(link.port, QStringLiteral("/dev/ttyFAKE"));
+}
+
+TEST_F(SequenceTest, FullUpdateOnKWritesDescriptorAndFindsFilesWithoutRegardToCase) {
+    link.wordAtA = 1;
+    link.wordAtK = 161;
+    put(master() + "/Sim94863_K.sim", 1000);
+    put(bin() + "bank_k.bin", 300);
+    const auto s = run(options("fw", "Fr", "pW", "pr"));
+    ASSERT_EQ(link.calls.size(), 5u);
+    EXPECT_EQ(link.calls[0].what, 'W');
+    EXPECT_EQ(link.calls[0].kind, boot::FirmwareRegion);
+    EXPECT_TRUE(link.calls[0].keepSum);
+    EXPECT_TRUE(link.calls[0].file.endsWith("/MASTER/Sim94863_K.sim"));
+    EXPECT_EQ(link.calls[1].what, 'R');
+    EXPECT_EQ(link.calls[1].length, 1000u);
+    EXPECT_TRUE(link.calls[1].file.startsWith(master() + "/USB"));
+    EXPECT_TRUE(link.calls[1].file.endsWith(".b79"));
+    EXPECT_EQ(link.calls[2].what, 'D');
+    EXPECT_EQ(link.calls[3].what, 'W');
+    EXPECT_EQ(link.calls[3].kind, boot::ProjectRegion);
+    EXPECT_FALSE(link.calls[3].keepSum);
+    EXPECT_TRUE(link.calls[3].file.endsWith("/bin/bank_k.bin"));
+    EXPECT_EQ(link.calls[4].length, 300u);
+    EXPECT_TRUE(link.calls[4].file.startsWith(bin() + "ParGen_"));
+    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageOk, kStageOk));
+    EXPECT_TRUE(s.succeeded());
+    EXPECT_TRUE(readBackFiles().empty());
+    EXPECT_EQ(s.Bank_Name, QStringLiteral("bank_K.bin"));
+}
+
+TEST_F(SequenceTest, ReadBackWithoutWriteIsNotUsed) {
+    put(bin() + "bank_A.bin", 40);
+    const auto s = run(options("NO", "FR", "PW", "NO"));
+    ASSERT_EQ(link.calls.size(), 1u);
+    EXPECT_EQ(link.calls[0].kind, boot::ProjectRegion);
+    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageNotUsed, kStageOk));
+    EXPECT_TRUE(s.succeeded());
+}
+
+struct FirmwareFault {
+    const char* name;
+    int expectedFirmware;
+};
+
+class FirmwareFaultTest : public SequenceTest, public ::testing::WithParamInterface<FirmwareFault> {};
+
+// Every firmware stage that does not end "OK" keeps the project stage from running.
+TEST_P(FirmwareFaultTest, EndsTheSequence) {
+    const std::string fault = GetParam().name;
+    link.wordAtA = 1;
+    link.wordAtK = 161;
+    if (fault != "missing")
+        put(master() + "/sim94863_K.sim", fault == "too large" ? 288 * 1024 + 1 : 500);
+    put(bin() + "bank_K.bin", 100);
+    if (fault == "refused")
+        link.refuseWrites = true;
+    if (fault == "write failed")
+        link.results = {RequestResult::DeviceFailed};
+    if (fault == "read failed")
+        link.results = {RequestResult::Done, RequestResult::DeviceFailed};
+    if (fault == "mismatch")
+        link.corruptReadBack = QByteArray(500, 'x');
+    if (fault == "read-back short")
+        link.corruptReadBack = QByteArray(""); // device returns nothing at all
+    if (fault == "no read-back file")
+        link.cannotCreateReadBack = true;
+    if (fault == "descriptor")
+        link.results = {RequestResult::Done, RequestResult::Done, RequestResult::DeviceFailed};
+    const auto s = run(options("FW", "FR", "PW", "PR"));
+    EXPECT_EQ(host.statuses.back(), Status(kInitOk, GetParam().expectedFirmware, kStageWaiting)) << fault;
+    for (const auto& call : link.calls)
+        EXPECT_NE(call.kind == boot::ProjectRegion && call.what != 'D', true) << fault;
+    EXPECT_TRUE(readBackFiles().empty()) << fault;
+    EXPECT_FALSE(s.succeeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FirmwareFaultTest,
+                         ::testing::Values(FirmwareFault{"missing", kStageFileNotFound},
+                                           FirmwareFault{"too large", kStageError},
+                                           FirmwareFault{"refused", kStageError},
+                                           FirmwareFault{"write failed", kStageError},
+                                           FirmwareFault{"read failed", kStageError},
+                                           FirmwareFault{"mismatch", kStageErrorAfterRead},
+                                           FirmwareFault{"read-back short", kStageErrorAfterRead},
+                                           FirmwareFault{"no read-back file", kStageErrorAfterRead},
+                                           FirmwareFault{"descriptor", kStageError}));
+
+TEST_F(SequenceTest, TooLargeFileIsNeverHandedToTheLink) {
+    put(master() + "/sim94863_A.sim", 128 * 1024); // exactly fits
+    put(bin() + "bank_A.bin", 96 * 1024 + 1);      // one byte too many
+    const auto s = run(options("FW", "NO", "PW", "NO"));
+    ASSERT_EQ(link.calls.size(), 1u);
+    EXPECT_EQ(link.calls[0].kind, boot::FirmwareRegion);
+    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageOk, kStageError));
+    EXPECT_FALSE(s.succeeded());
+}
+
+TEST_F(SequenceTest, MissingBankFile) {
+    put(master() + "/sim94863_A.sim", 10);
+    run(options("FW", "NO", "PW", "PR"));
+    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageOk, kStageFileNotFound));
+}
+
+TEST_F(SequenceTest, ProjectReadBackMismatch) {
+    put(bin() + "bank_A.bin", 300);
+    link.corruptReadBack = QByteArray(300, '\x01');
+    run(options("NO", "NO", "PW", "PR"));
+    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageNotUsed, kStageErrorAfterRead));
+    EXPECT_TRUE(readBackFiles().empty());
+}
+
+TEST_F(SequenceTest, VariantAWritesNoDescriptor) {
+    put(master() + "/sim94863_A.sim", 10);
+    run(options("FW", "FR", "NO", "NO"));
+    for (const auto& call : link.calls)
+        EXPECT_NE(call.what, 'D');
+    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageOk, kStageNotUsed));
+}
+
+} // namespace

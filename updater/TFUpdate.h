@@ -1,0 +1,68 @@
+#pragma once
+
+// The updater's window: the three status labels and the progress bar of an automatic
+// update, or an empty yellow panel when started without parameters.
+
+#include "updater/BootLink.h"
+#include "updater/UpdateOptions.h"
+#include "updater/UpdateSequence.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QEventLoop;
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+class TFUpdate final : public QWidget, private updater::SequenceHost {
+    Q_OBJECT
+public:
+    // `link` may be given by tests; by default the real link thread is made.
+    explicit TFUpdate(const updater::UpdateOptions& options, std::unique_ptr<boot::BootLink> link = nullptr,
+                      QWidget* parent = nullptr);
+    ~TFUpdate() override;
+
+    bool sequenceRunning() const { return m_running; }
+    bool sequenceDone() const { return m_done; }
+    const updater::UpdateSequence& sequence() const { return *m_sequence; }
+
+    // Show_Status: sets the labels' texts and colours and paints them at once.
+    void Show_Status(int init, int firmware, int project);
+    void Run_Auto_Update();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void T_Avvio_AutoTimer();
+    void T_AutoTimerTimer();
+    void buildAutoPanel();
+
+    // SequenceHost
+    void showStatus(int init, int firmware, int project) override { Show_Status(init, firmware, project); }
+    void pause(int ms) override;
+    void resetProgress() override;
+    void waitForOperation(boot::BootLink& link) override;
+    void reportDetail(const QString& text) override;
+
+    updater::UpdateOptions m_options;
+    std::unique_ptr<boot::BootLink> m_link;
+    std::unique_ptr<updater::UpdateSequence> m_sequence;
+
+    QWidget* Panel_Auto = nullptr;
+    QWidget* Panel_Button = nullptr;
+    QLabel* LInit = nullptr;
+    QLabel* LFirm = nullptr;
+    QLabel* LProj = nullptr;
+    QProgressBar* GPB = nullptr;
+    QTimer* T_Avvio_Auto = nullptr;
+    QTimer* T_AutoTimer = nullptr;
+    QEventLoop* m_waitLoop = nullptr;
+    QStringList m_details;
+    bool m_running = false;
+    bool m_done = false;
+    bool m_closePending = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace updater {
+
+// The seven parameters the configurator passes, after the option rules.
+struct UpdateOptions {
+    bool hasParameters = false; // false: started without any parameter at all
+    QString Port_Param;         // 1: serial device path, used unchanged
+    bool Write_Firm = false;    // 2: "FW"
+    bool Read_Firm = false;     // 3: "FR", only together with "FW"
+    bool Write_Proj = false;    // 4: "PW"
+    bool Read_Proj = false;     // 5: "PR", only together with "PW"
+    QString Master_Folder;      // 6: MASTER folder, no trailing "/"
+    QString Bin_Folder;         // 7: the configuration's bin folder, ending with "/"
+
+    bool anyWrite() const { return Write_Firm || Write_Proj; }
+};
+
+// `parameters` are the program's arguments without its own name, already split.
+// Missing parameters count as empty; option words are compared whole, in upper case.
+UpdateOptions parseUpdateArguments(const QStringList& parameters);
+
+} // namespace updater

@@ -1,0 +1,268 @@
+#include "updater/UpdateSequence.h"
+
+#include "updater/MemoryMap.h"
+#include "updater/StatusCodes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace updater {
+
+using boot::BootLink;
+using boot::RequestResult;
+
+UpdateSequence::UpdateSequence(const UpdateOptions& options, BootLink& link, SequenceHost& host)
+    : m_options(options), m_link(link), m_host(host) {
+    Master_Folder = options.Master_Folder;
+}
+
+bool UpdateSequence::succeeded() const {
+    return m_init == kInitOk && m_options.anyWrite() && (!m_options.Write_Firm || m_firm == kStageOk) &&
+           (!m_options.Write_Proj || m_proj == kStageOk);
+}
+
+void UpdateSequence::show() {
+    m_host.showStatus(m_init, m_firm, m_proj);
+}
+
+void UpdateSequence::Init_Link() {
+    m_link.Start_Link(m_options.Port_Param);
+    m_host.pause(kLinkStartPauseMs);
+    // Opening never blocks, so the attempt is over by now; should it not be, it gets a
+    // short grace rather than being taken for a missing device.
+    for (int waited = 0; m_link.portOpen() < 0 && waited < kPortOpenGraceMs; waited += 100)
+        m_host.pause(100);
+}
+
+bool UpdateSequence::Check_Protection() {
+    // The word is sampled after a fixed 100 ms on purpose: a read that failed decodes to
+    // 0, which variant A accepts, so waiting for the read to end would take a dead device
+    // for variant A.
+    m_link.Read_Protection_A();
+    m_host.pause(kProtectionSampleMs);
+    std::uint32_t word = m_link.protectionWord();
+    if (boot::acceptedForA(word)) {
+        Protection_OK = true;
+        Variant = boot::VariantA;
+        return true;
+    }
+    m_link.Read_Protection_K(); // refused while the first read still runs
+    m_host.pause(kProtectionSampleMs);
+    word = m_link.protectionWord();
+    Protection_OK = boot::acceptedForK(word);
+    if (Protection_OK)
+        Variant = boot::VariantK;
+    return Protection_OK;
+}
+
+int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath,
+                               bool keepSum, int& code) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        m_host.reportDetail(QStringLiteral("%1 does not exist.").arg(path));
+        code = kStageFileNotFound;
+        show();
+        return code;
+    }
+    const boot::Region& target = boot::region(kind, Variant);
+    if (static_cast<std::uint64_t>(info.size()) > target.size()) {
+        // Written on, it would overwrite whatever lies past the region's end.
+        m_host.reportDetail(QStringLiteral("%1 holds %2 bytes; its memory region holds only %3.")
+                                .arg(path)
+                                .arg(info.size())
+                                .arg(target.size()));
+        code = kStageError;
+        show();
+        return code;
+    }
+
+    std::uint64_t size = 0;
+    const int accepted = m_link.Start_Write(kind, Variant, keepSum, path, &size);
+    if (accepted != boot::kAccepted) {
+        if (accepted == boot::kFileProblem)
+            m_host.reportDetail(QStringLiteral("%1 cannot be read.").arg(path));
+        code = kStageError;
+        show();
+        return code;
+    }
+    code = kStageWriting;
+    show();
+    m_host.waitForOperation(m_link);
+    if (m_link.lastResult() != RequestResult::Done) {
+        m_host.reportDetail(m_link.lastResult() == RequestResult::FileFailed
+                                ? QStringLiteral("%1 could not be read to the end.").arg(path)
+                                : QStringLiteral("The device did not accept %1.").arg(path));
+        code = kStageError;
+        show();
+        return code;
+    }
+    m_host.pause(kStagePauseMs);
+
+    if (!readBack) {
+        code = kStageOk;
+        return code;
+    }
+    m_host.resetProgress();
+    const int reading = m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(size), readBackPath);
+    if (reading == boot::kFileProblem) {
+        // Nowhere to keep the device's content: that is a difference, not a success.
+        m_host.reportDetail(QStringLiteral("The read-back file %1 cannot be created.").arg(readBackPath));
+        code = kStageErrorAfterRead;
+        show();
+        return code;
+    }
+    if (reading != boot::kAccepted) {
+        code = kStageError;
+        show();
+        return code;
+    }
+    code = kStageReading;
+    show();
+    m_host.waitForOperation(m_link);
+    switch (m_link.lastResult()) {
+    case RequestResult::Done:
+        code = Compare_Files(path, readBackPath) ? kStageOk : kStageErrorAfterRead;
+        if (code == kStageErrorAfterRead)
+            m_host.reportDetail(QStringLiteral("The device's content differs from %1.").arg(path));
+        break;
+    case RequestResult::FileFailed:
+        QFile::remove(readBackPath);
+        m_host.reportDetail(QStringLiteral("The read-back file %1 could not be written.").arg(readBackPath));
+        code = kStageErrorAfterRead;
+        break;
+    case RequestResult::DeviceFailed:
+        QFile::remove(readBackPath);
+        m_host.reportDetail(QStringLiteral("The device did not answer the read-back of %1.").arg(path));
+        code = kStageError;
+        break;
+    }
+    return code;
+}
+
+void UpdateSequence::Run_Auto_Update() {
+    m_init = kInitWaiting;
+    m_firm = m_options.Write_Firm ? kStageWaiting : kStageNotUsed;
+    m_proj = m_options.Write_Proj ? kStageWaiting : kStageNotUsed;
+    show();
+
+    Init_Link();
+    // The port is looked at before anything is asked of the device, so that a port that
+    // cannot be opened is reported as such and not as a protected device.
+    if (m_link.portOpen() != 1) {
+        m_host.reportDetail(m_link.portError());
+        m_init = kInitDeviceNotFound;
+        show();
+        return;
+    }
+
+    if (!Check_Protection()) {
+        m_host.reportDetail(QStringLiteral("The device's protection word 0x%1 is not accepted.")
+                                .arg(m_link.protectionWord(), 8, 16, QLatin1Char('0')));
+        m_init = kInitProtection;
+        m_firm = kFirmwareProtection;
+        m_proj = kProjectProtection;
+        show();
+        return;
+    }
+
+    const boot::VariantMap& map = boot::variantMap(Variant);
+    Bank_Name = QString::fromLatin1(map.bankFile);
+    Master_Folder =
+        findFileIgnoringCase(m_options.Master_Folder + QLatin1Char('/') + QLatin1String(map.firmwareFile));
+    m_link.setVariant(Variant);
+
+    m_init = kInitOk;
+    show();
+    m_host.pause(kStagePauseMs);
+
+    if (m_options.Write_Firm) {
+        // The read-back file goes to the MASTER folder as given, not beside a firmware
+        // file that was found under another spelling.
+        const QString readBackPath =
+            firmwareReadBackName(m_options.Master_Folder, readBackStamp(QDateTime::currentDateTime()));
+        writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, readBackPath, true, m_firm);
+        if (m_firm == kStageOk && Variant == boot::VariantK) {
+            // Waited for, so that a descriptor the device never took is reported and the
+            // project's request does not meet a busy link.
+            if (m_link.Start_Write_Descriptor() != boot::kAccepted) {
+                m_firm = kStageError;
+            } else {
+                m_host.waitForOperation(m_link);
+                if (m_link.lastResult() != RequestResult::Done) {
+                    m_host.reportDetail(QStringLiteral("The device did not accept the firmware descriptor."));
+                    m_firm = kStageError;
+                }
+            }
+        }
+        show();
+    }
+
+    m_host.pause(kStagePauseMs);
+    if (m_firm != kStageNotUsed && m_firm != kStageOk)
+        return;
+
+    if (m_options.Write_Proj) {
+        m_host.resetProgress();
+        const QString bankPath = findFileIgnoringCase(m_options.Bin_Folder + Bank_Name);
+        const QString readBackPath =
+            bankReadBackName(m_options.Bin_Folder, readBackStamp(QDateTime::currentDateTime()));
+        writeStage(boot::ProjectRegion, bankPath, m_options.Read_Proj, readBackPath, false, m_proj);
+        show();
+    }
+}
+
+QString readBackStamp(const QDateTime& when) {
+    const QDate d = when.date();
+    const QTime t = when.time();
+    QString stamp;
+    for (const int part : {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()})
+        stamp += QString::number(part);
+    return stamp;
+}
+
+QString firmwareReadBackName(const QString& masterFolder, const QString& stamp) {
+    return masterFolder + QStringLiteral("/USB") + stamp + QStringLiteral(".b79");
+}
+
+QString bankReadBackName(const QString& binFolder, const QString& stamp) {
+    return binFolder + QStringLiteral("ParGen_") + stamp + QStringLiteral(".b79");
+}
+
+bool Compare_Files(const QString& written, const QString& copy) {
+    constexpr qint64 kPass = 200;
+    bool equal = true;
+    {
+        QFile original(written);
+        QFile readBack(copy);
+        if (!original.open(QIODevice::ReadOnly) || !readBack.open(QIODevice::ReadOnly)) {
+            equal = false;
+        } else {
+            qint64 remaining = original.size();
+            while (equal && remaining > 0) {
+                const QByteArray mine = original.read(kPass);
+                const QByteArray theirs = readBack.read(kPass);
+                if (mine.isEmpty() || theirs.size() < mine.size() || !theirs.startsWith(mine))
+                    equal = false;
+                remaining -= kPass;
+            }
+        }
+    }
+    QFile::remove(copy);
+    return equal;
+}
+
+QString findFileIgnoringCase(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir folder = info.dir();
+    QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return path;
+}
+
+} // namespace updater

@@ -1,0 +1,84 @@
+#pragma once
+
+// The automatic update: protection check, firmware stage, project stage. It runs on the
+// thread of whoever shows the result (window or console) and talks to the device only
+// through the link; how it shows status and waits is the host's business.
+
+#include "updater/BootLink.h"
+#include "updater/UpdateOptions.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+namespace updater {
+
+class SequenceHost {
+public:
+    virtual ~SequenceHost() = default;
+    // Show_Status: the three label codes; shown at once.
+    virtual void showStatus(int init, int firmware, int project) = 0;
+    // A fixed pause of the sequence; a window stays alive during it.
+    virtual void pause(int ms) = 0;
+    virtual void resetProgress() = 0;
+    // Shows the progress of the running link request until the link is idle again.
+    virtual void waitForOperation(boot::BootLink& link) = 0;
+    // Why the last status is what it is, in words for the user (port, file, size).
+    virtual void reportDetail(const QString& text) { (void)text; }
+};
+
+// The fixed pauses of the sequence.
+constexpr int kLinkStartPauseMs = 1200;
+constexpr int kProtectionSampleMs = 100;
+constexpr int kStagePauseMs = 500;
+// How long past kLinkStartPauseMs the port's open attempt may still take.
+constexpr int kPortOpenGraceMs = 5000;
+
+class UpdateSequence {
+public:
+    UpdateSequence(const UpdateOptions& options, boot::BootLink& link, SequenceHost& host);
+
+    void Run_Auto_Update();
+
+    int initCode() const { return m_init; }
+    int firmwareCode() const { return m_firm; }
+    int projectCode() const { return m_proj; }
+    // Every requested stage ended "OK".
+    bool succeeded() const;
+
+    bool Protection_OK = false;
+    int Variant = -1;
+    QString Master_Folder; // after the protection check: the firmware file's full path
+    QString Bank_Name;
+
+private:
+    void Init_Link();
+    bool Check_Protection();
+    void show();
+    // Writes `path` into the region of `kind`, reads it back into `readBackPath` when
+    // asked, and returns the stage code it ended with. Shows each change of `code`.
+    int writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath, bool keepSum,
+                   int& code);
+
+    UpdateOptions m_options;
+    boot::BootLink& m_link;
+    SequenceHost& m_host;
+    int m_init = 0;
+    int m_firm = 0;
+    int m_proj = 0;
+};
+
+// Year, month, day, hour, minute, second and millisecond, each without leading zeros.
+QString readBackStamp(const QDateTime& when);
+QString firmwareReadBackName(const QString& masterFolder, const QString& stamp);
+QString bankReadBackName(const QString& binFolder, const QString& stamp);
+
+// True when the copy begins with every byte of `written`. The copy is deleted in any case.
+bool Compare_Files(const QString& written, const QString& copy);
+
+// `path` itself when it exists, else the one entry of its folder whose name equals its
+// name without regard to case, else `path` unchanged.
+QString findFileIgnoringCase(const QString& path);
+
+} // namespace updater
