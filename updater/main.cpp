@@ -3,8 +3,8 @@
 #include "updater/ConsoleHost.h"
 #include "updater/TFUpdate.h"
 #include "updater/UpdateOptions.h"
+#include "platform/gui/SafeApplication.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         return updater::runHeadless(argumentsFrom(argc, argv, 2));
     }
 
-    QApplication app(argc, argv);
+    SafeApplication app(argc, argv);
     const updater::UpdateOptions options = updater::parseUpdateArguments(argumentsFrom(argc, argv, 1));
     if (options.hasParameters && !options.anyWrite()) {
         QMessageBox::critical(nullptr, QStringLiteral("DI94863 Serial Update"),

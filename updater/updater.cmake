@@ -26,4 +26,4 @@ add_library(updater_gui STATIC
 target_link_libraries(updater_gui PUBLIC updater_core Qt6::Widgets)
 
 add_executable(Ser_94863_Update ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(Ser_94863_Update PRIVATE updater_gui)
+target_link_libraries(Ser_94863_Update PRIVATE updater_gui platform_gui)
