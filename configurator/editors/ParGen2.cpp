@@ -293,13 +293,13 @@ void TFParGen2::Order_TAB_Panels() {
 
 void TFParGen2::Order_TAB_Panels_863() {
     auto* stack = static_cast<QVBoxLayout*>(m_groupContent->layout());
+    // Start from an empty stack, so that stacking again keeps one item per panel.
+    while (QLayoutItem* item = stack->takeAt(0))
+        delete item; // the layout item only, never the panel
     for (CategoryPanel* panel : {CP_Operation_Mode_863, CP_Modbus_Slave, CP_Modbus_TCP_Master}) {
-        stack->removeWidget(panel);
         stack->addWidget(panel);
         panel->show();
     }
-    while (stack->count() > 3)
-        delete stack->takeAt(3);
     stack->addStretch(1);
     QWidget::setTabOrder(CP_Operation_Mode_863->header(), CP_Modbus_Slave->header());
     QWidget::setTabOrder(CP_Modbus_Slave->header(), CP_Modbus_TCP_Master->header());

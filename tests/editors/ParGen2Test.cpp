@@ -532,6 +532,19 @@ TEST_F(ParGen2Test, PanelsCollapseAndExpand) {
     EXPECT_FALSE(dlg->Is_Change()) << "folding a panel is no edit";
 }
 
+TEST_F(ParGen2Test, StackingAgainKeepsAllThreePanelsInOrder) {
+    dlg->Order_TAB_Panels();
+    dlg->show();
+    auto* opMode = find<CategoryPanel>("CP_Operation_Mode_863");
+    auto* slave = find<CategoryPanel>("CP_Modbus_Slave");
+    auto* master = find<CategoryPanel>("CP_Modbus_TCP_Master");
+    slave->setExpanded(false);
+    QApplication::processEvents();
+    EXPECT_EQ(opMode->y(), 0);
+    EXPECT_EQ(slave->y(), opMode->y() + opMode->height());
+    EXPECT_EQ(master->y(), slave->y() + CategoryPanel::HeaderHeight);
+}
+
 TEST_F(ParGen2Test, EveryEditSetsIsChange) {
     std::vector<std::pair<QString, std::function<void()>>> edits = {
         {"mode", [&] { modeList()->setCurrentIndex(1); }},
