@@ -59,6 +59,8 @@ QByteArray serialiseParGen(const ParGen& values) {
     });
 }
 
-void writeParGen(const QString& path, const ParGen& values) { writeFileAtomically(path, serialiseParGen(values)); }
+void writeParGen(const QString& path, const ParGen& values) {
+    writeFileAtomically(path, withFileName(path, [&] { return serialiseParGen(values); }));
+}
 
 } // namespace project

@@ -64,7 +64,7 @@ QByteArray serialiseTable(const TableFormat& format, const std::vector<TableRow>
 }
 
 void writeTable(const QString& path, const TableFormat& format, const std::vector<TableRow>& rows) {
-    writeFileAtomically(path, serialiseTable(format, rows));
+    writeFileAtomically(path, withFileName(path, [&] { return serialiseTable(format, rows); }));
 }
 
 } // namespace project

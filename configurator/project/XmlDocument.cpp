@@ -55,12 +55,26 @@ QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& wr
     xml.setAutoFormattingIndent(2);
     writeRoot(xml);
     xml.writeComment(QStringLiteral("SW_VERSION = 2.500"));
+    // The stream writer leaves out characters that XML cannot hold (control
+    // characters pasted into a text) and only raises its error flag: refuse
+    // instead of saving something other than what the user sees.
+    if (xml.hasError())
+        throw FileError(QStringLiteral("A text holds a character that cannot be stored in an XML file "
+                                       "(a control character); remove it and save again."));
     // The stream writer starts a formatted document with a line break; the root
     // element is to be the very first thing in the file.
     while (bytes.startsWith('\n'))
         bytes.remove(0, 1);
     bytes.append('\n');
     return bytes;
+}
+
+QByteArray withFileName(const QString& path, const std::function<QByteArray()>& serialise) {
+    try {
+        return serialise();
+    } catch (const FileError& e) {
+        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), e.text()));
+    }
 }
 
 } // namespace project

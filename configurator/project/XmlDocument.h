@@ -31,7 +31,11 @@ std::optional<QString> attributeText(const QDomElement& element, const QString& 
 
 // Writes a project file: what `writeRoot` writes (the root element and its
 // content), then the "SW_VERSION = 2.500" comment. No XML declaration, so the
-// root is the first node; UTF-8, two-space indentation.
+// root is the first node; UTF-8, two-space indentation. Throws FileError when a
+// text holds a character that XML cannot store.
 QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& writeRoot);
+
+// Runs `serialise`; a FileError it throws comes back naming the file `path`.
+QByteArray withFileName(const QString& path, const std::function<QByteArray()>& serialise);
 
 } // namespace project

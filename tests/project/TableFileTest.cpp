@@ -1,3 +1,4 @@
+#include "configurator/project/FileError.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/project/TableFile.h"
 #include "configurator/project/XmlDocument.h"
@@ -49,6 +50,26 @@ TEST(TableFile, AbsentAttributesRowLimitAndFirstNodeRoot) {
     EXPECT_EQ(tableFromDocument(parseXml(body, "x"), varFormat(), 2).size(), 2u);
     EXPECT_TRUE(tableFromDocument(parseXml("<?xml version=\"1.0\"?>" + body, "x"), varFormat()).empty());
     EXPECT_TRUE(tableFromDocument(parseXml("<!--c-->" + body, "x"), varFormat()).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TableFile, TextWithAControlCharacterIsRefusedNotTruncated) {
+    TempWorkspace ws;
+    const QString path = ws.file("var.xml");
+    TempWorkspace::writeFile(path, "previous");
+    TableRow r(9);
+    r[0] = "3";
+    r[8] = QString("Pump") + QChar(0x01) + "A";
+    try {
+        writeTable(path, varFormat(), {r});
+        ADD_FAILURE() << "saved a text the file cannot hold";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.text().contains("var.xml")) << e.text().toStdString();
+    }
+    EXPECT_EQ(TempWorkspace::readFile(path), QByteArray("previous"));
 }
 
 } // namespace
