@@ -39,6 +39,8 @@ TableGrid::TableGrid(QWidget* parent) : QTableView(parent) {
     columns->setDefaultAlignment(Qt::AlignCenter);
     columns->setStretchLastSection(false);
     columns->setHighlightSections(true);
+    // The header is a row of the grid like the others: the same 21 pixels.
+    columns->setFixedHeight(kRowHeight);
 
     // The corner button sits above the numbering column: it carries that column's title.
     m_corner = findChild<QAbstractButton*>();

@@ -110,6 +110,13 @@ TEST_F(Editors, NamesSizesAndTexts) {
         EXPECT_EQ(routing.grid()->columnWidth(c), routingWidths[c]);
     }
     EXPECT_EQ(translate.grid()->verticalHeader()->defaultSectionSize(), 21);
+    // Every row of the grid is 21 pixels high, the header row included.
+    for (editors::TableEditorDialog* d : {static_cast<editors::TableEditorDialog*>(&translate),
+                                          static_cast<editors::TableEditorDialog*>(&routing)}) {
+        showNow(*d);
+        EXPECT_EQ(d->grid()->horizontalHeader()->height(), 21);
+        EXPECT_EQ(d->grid()->rowHeight(0), 21);
+    }
     EXPECT_EQ(translate.model().headerData(1399, Qt::Vertical).toString(), "1400");
     EXPECT_EQ(routing.model().headerData(246, Qt::Vertical).toString(), "247");
 }
