@@ -9,6 +9,7 @@
 #include "tests/support/TempWorkspace.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -510,6 +511,34 @@ TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
     EXPECT_EQ(dialog.model().cell(0, TranslateTableModel::DataType).toUpper(), "INPUT REGISTER");
     EXPECT_TRUE(dialog.isVisible()); // Enter in the grid neither saves nor closes
     EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.File_Var));
+}
+
+TEST_F(Editors, TypingOnAFilledCellReplacesItsText) {
+    TFTranslateTable_863 dialog(ws.ctx);
+    showNow(dialog);
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTableView* grid = dialog.grid();
+    const struct {
+        int column;
+        const char* before;
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {TranslateTableModel::DataType, "Coil Status", "Hold", "Holding Register"}, // the list completes it
+        {TranslateTableModel::DataType, "Coil Status", "x", "x"},
+        {TranslateTableModel::Address, "123", "45", "45"},
+    };
+    for (const auto& c : cases) {
+        dialog.table().setCell(0, c.column, c.before);
+        grid->setFocus();
+        grid->setCurrentIndex(dialog.model().index(0, c.column));
+        // Each key goes where the user's key would: the widget that has the focus.
+        for (const char ch : std::string(c.typed))
+            QTest::keyClick(QApplication::focusWidget(), ch);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(dialog.table().cell(0, c.column), c.after) << c.typed;
+    }
 }
 
 TEST_F(Editors, OkTakesTheTextOfAnOpenCellEditor) {
