@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
@@ -39,6 +40,8 @@ TableGrid::TableGrid(QWidget* parent) : QTableView(parent) {
     columns->setDefaultAlignment(Qt::AlignCenter);
     columns->setStretchLastSection(false);
     columns->setHighlightSections(true);
+    // The header is a row of the grid like the others: the same 21 pixels.
+    columns->setFixedHeight(kRowHeight);
 
     // The corner button sits above the numbering column: it carries that column's title.
     m_corner = findChild<QAbstractButton*>();
@@ -116,6 +119,10 @@ void DropDownDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     // Highlight the matching item in the list, none for a text that is no item.
     combo->setCurrentIndex(combo->findText(text));
     combo->setEditText(text);
+    // As in the other columns, typing on a filled cell replaces its text
+    // rather than appending to it.
+    if (QLineEdit* line = combo->lineEdit())
+        line->selectAll();
 }
 
 void DropDownDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

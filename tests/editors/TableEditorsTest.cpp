@@ -9,6 +9,7 @@
 #include "tests/support/TempWorkspace.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -110,6 +111,13 @@ TEST_F(Editors, NamesSizesAndTexts) {
         EXPECT_EQ(routing.grid()->columnWidth(c), routingWidths[c]);
     }
     EXPECT_EQ(translate.grid()->verticalHeader()->defaultSectionSize(), 21);
+    // Every row of the grid is 21 pixels high, the header row included.
+    for (editors::TableEditorDialog* d : {static_cast<editors::TableEditorDialog*>(&translate),
+                                          static_cast<editors::TableEditorDialog*>(&routing)}) {
+        showNow(*d);
+        EXPECT_EQ(d->grid()->horizontalHeader()->height(), 21);
+        EXPECT_EQ(d->grid()->rowHeight(0), 21);
+    }
     EXPECT_EQ(translate.model().headerData(1399, Qt::Vertical).toString(), "1400");
     EXPECT_EQ(routing.model().headerData(246, Qt::Vertical).toString(), "247");
 }
@@ -503,6 +511,34 @@ TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
     EXPECT_EQ(dialog.model().cell(0, TranslateTableModel::DataType).toUpper(), "INPUT REGISTER");
     EXPECT_TRUE(dialog.isVisible()); // Enter in the grid neither saves nor closes
     EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.File_Var));
+}
+
+TEST_F(Editors, TypingOnAFilledCellReplacesItsText) {
+    TFTranslateTable_863 dialog(ws.ctx);
+    showNow(dialog);
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTableView* grid = dialog.grid();
+    const struct {
+        int column;
+        const char* before;
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {TranslateTableModel::DataType, "Coil Status", "Hold", "Holding Register"}, // the list completes it
+        {TranslateTableModel::DataType, "Coil Status", "x", "x"},
+        {TranslateTableModel::Address, "123", "45", "45"},
+    };
+    for (const auto& c : cases) {
+        dialog.table().setCell(0, c.column, c.before);
+        grid->setFocus();
+        grid->setCurrentIndex(dialog.model().index(0, c.column));
+        // Each key goes where the user's key would: the widget that has the focus.
+        for (const char ch : std::string(c.typed))
+            QTest::keyClick(QApplication::focusWidget(), ch);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(dialog.table().cell(0, c.column), c.after) << c.typed;
+    }
 }
 
 TEST_F(Editors, OkTakesTheTextOfAnOpenCellEditor) {
