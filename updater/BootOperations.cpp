@@ -199,9 +199,14 @@ void Tarm_SER::serveSingleRead() {
     Block.clear();
     if (Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock))
         Receive_Block();
+    if (m_portFailed) {
+        // A dead port is no answer: the word stays unread, never the 0 that variant A accepts.
+        finishRequest(RequestResult::DeviceFailed);
+        return;
+    }
     // Judged by the caller whatever happened: a failed read gives what was decoded, or 0.
     Protection_Word.store(protectionWordOf(Block.bytes.data()), std::memory_order_release);
-    finishRequest(m_portFailed ? RequestResult::DeviceFailed : RequestResult::Done);
+    finishRequest(RequestResult::Done);
 }
 
 void Tarm_SER::serveDescriptor() {

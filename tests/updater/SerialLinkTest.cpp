@@ -291,4 +291,20 @@ TEST(LinkThread, ProtectionReadOfASilentDeviceGivesZeroAfterHalfASecond) {
     EXPECT_EQ(link.protectionWord(), 0u);
 }
 
+TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
+    // A port that fails under the read must not look like a device answering 0, a word
+    // that variant A accepts.
+    Pty pty;
+    boot::Tarm_SER link;
+    link.Start_Link(pty.slave);
+    for (int i = 0; i < 100 && link.portOpen() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(link.portOpen(), 1);
+    pty.closeMaster();
+    ASSERT_EQ(link.Read_Protection_A(), boot::kAccepted);
+    EXPECT_TRUE(link.waitIdle(3000));
+    EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+    EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);
+}
+
 } // namespace
