@@ -1,16 +1,19 @@
 #include "configurator/update/BootSer.h"
 #include "platform/CommandLine.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/SerialPortList.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -226,4 +229,23 @@ TEST_F(BootSerTest, ThePortListCanTakeExtraNamesAfterTheMachinesPorts) {
     dlg->Btn_NextClick();
     dlg->Btn_UpdateClick();
     EXPECT_EQ(updaterParameters().value(0), QStringLiteral("/dev/pts/3"));
+}
+
+TEST_F(BootSerTest, TheCloseBoxDoesNothingWhileTheUpdaterRuns) {
+    // A stand-in updater that runs a moment; the real launcher keeps the windows
+    // painting meanwhile, and a close request arrives as the window system sends it.
+    const QString updater = ws.file(QStringLiteral("Ser_94863_Update"));
+    TempWorkspace::writeFile(updater, "#!/bin/sh\nsleep 0.3\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::ProcessLauncher realLauncher(std::chrono::seconds(10));
+    ws.ctx.launcher = &realLauncher;
+    dlg->show();
+    dlg->Btn_NextClick();
+    ASSERT_NE(dlg->windowHandle(), nullptr);
+    QCoreApplication::postEvent(dlg->windowHandle(), new QCloseEvent);
+    dlg->Btn_UpdateClick();
+    EXPECT_GT(realLauncher.lastPid(), 0);
+    EXPECT_FALSE(realLauncher.lastLeftRunning());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(onFirstPage()); // still on page 2 once the updater has ended
 }
