@@ -249,3 +249,22 @@ TEST_F(BootSerTest, TheCloseBoxDoesNothingWhileTheUpdaterRuns) {
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(onFirstPage()); // still on page 2 once the updater has ended
 }
+
+TEST_F(BootSerTest, AWindowOpenedWhileTheUpdaterRunsStillTakesClicks) {
+    // Say an error box comes up meanwhile: its OK button must work, or nothing
+    // could ever end the wait.
+    struct BoxDuringTheRun : ProgramLauncher {
+        void Start_Program(const QString&, const QString&, quint8) override {
+            QPushButton ok(QStringLiteral("OK"));
+            QObject::connect(&ok, &QPushButton::clicked, [this] { answered = true; });
+            ok.show();
+            QTest::mouseClick(&ok, Qt::LeftButton);
+        }
+        bool answered = false;
+    } launcherWithBox;
+    ws.ctx.launcher = &launcherWithBox;
+    dlg->show();
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_TRUE(launcherWithBox.answered);
+}
