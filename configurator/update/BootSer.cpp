@@ -199,7 +199,11 @@ void TFBootSer::Btn_UpdateClick() {
         }
     }
     const QString commandLine = platform::joinCommandLine(arguments);
-    if (m_ctx.launcher)
+    if (m_ctx.launcher) {
+        // The windows repaint while the updater runs, but neither a click nor the
+        // close box gets through until it has ended.
+        UserInputBlocker blockInput;
         m_ctx.launcher->Start_Program(m_ctx.state.Dir_Program + QStringLiteral("/Ser_94863_Update"),
                                       commandLine, 0);
+    }
 }

@@ -169,6 +169,7 @@ void TFBootTCP::showEvent(QShowEvent* event) {
 void TFBootTCP::FormShow() {
     showPage(1);
     LPing->clear();
+    LPing->setToolTip(QString());
     const QString& last = m_ctx.state.Last_IP_Address;
     QString ip1, ip2, ip3, ip4;
     if (!last.isEmpty() && Valid_IP(last, ip1, ip2, ip3, ip4)) {
@@ -275,7 +276,10 @@ void TFBootTCP::LbButton4Click() {
         Show_Error(this, e.text());
         return;
     }
-    if (m_ctx.launcher)
+    if (m_ctx.launcher) {
+        // As during the check: the windows repaint, nothing the user does gets through.
+        UserInputBlocker blockInput;
         m_ctx.launcher->Start_Program(m_ctx.state.Dir_Program + QStringLiteral("/Ethernet_Update"), QString(),
                                       0);
+    }
 }

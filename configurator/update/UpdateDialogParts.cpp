@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 namespace update_ui {
 
@@ -122,14 +123,25 @@ void addIndented(QVBoxLayout* column, QWidget* widget, int indent) {
 }
 
 UserInputBlocker::UserInputBlocker() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        m_windows.insert(top);
+        if (QWindow* handle = top->windowHandle())
+            m_windows.insert(handle);
+    }
     qApp->installEventFilter(this);
+}
+
+bool UserInputBlocker::isBlocked(QObject* receiver) const {
+    if (receiver->isWidgetType())
+        return m_windows.contains(static_cast<QWidget*>(receiver)->window());
+    return m_windows.contains(receiver);
 }
 
 UserInputBlocker::~UserInputBlocker() {
     qApp->removeEventFilter(this);
 }
 
-bool UserInputBlocker::eventFilter(QObject*, QEvent* event) {
+bool UserInputBlocker::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -145,8 +157,10 @@ bool UserInputBlocker::eventFilter(QObject*, QEvent* event) {
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
-        return true;
+        return isBlocked(watched);
     case QEvent::Close:
+        if (!isBlocked(watched))
+            return false;
         event->ignore(); // the window stays open
         return true;
     default:

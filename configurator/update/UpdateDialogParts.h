@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 class QBoxLayout;
 class QDialog;
@@ -30,8 +31,9 @@ QPushButton* makeButton(QWidget* parent, const char* objectName);
 // Adds `widget` to `column`, `indent` pixels from its left edge.
 void addIndented(QVBoxLayout* column, QWidget* widget, int indent);
 
-// While it lives, no keyboard, mouse or close request reaches any window; paint
-// and timer events still run.
+// While it lives, no keyboard, mouse or close request reaches the windows that
+// were open when it started; paint and timer events still run. A window opened
+// meanwhile (an error box, say) takes input as usual, so it can be answered.
 class UserInputBlocker : public QObject {
 public:
     UserInputBlocker();
@@ -39,6 +41,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool isBlocked(QObject* receiver) const;
+
+    QSet<const QObject*> m_windows; // top-level widgets and their window handles
 };
 
 } // namespace update_ui

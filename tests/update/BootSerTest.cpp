@@ -1,16 +1,19 @@
 #include "configurator/update/BootSer.h"
 #include "platform/CommandLine.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/SerialPortList.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -226,4 +229,42 @@ TEST_F(BootSerTest, ThePortListCanTakeExtraNamesAfterTheMachinesPorts) {
     dlg->Btn_NextClick();
     dlg->Btn_UpdateClick();
     EXPECT_EQ(updaterParameters().value(0), QStringLiteral("/dev/pts/3"));
+}
+
+TEST_F(BootSerTest, TheCloseBoxDoesNothingWhileTheUpdaterRuns) {
+    // A stand-in updater that runs a moment; the real launcher keeps the windows
+    // painting meanwhile, and a close request arrives as the window system sends it.
+    const QString updater = ws.file(QStringLiteral("Ser_94863_Update"));
+    TempWorkspace::writeFile(updater, "#!/bin/sh\nsleep 0.3\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::ProcessLauncher realLauncher(std::chrono::seconds(10));
+    ws.ctx.launcher = &realLauncher;
+    dlg->show();
+    dlg->Btn_NextClick();
+    ASSERT_NE(dlg->windowHandle(), nullptr);
+    QCoreApplication::postEvent(dlg->windowHandle(), new QCloseEvent);
+    dlg->Btn_UpdateClick();
+    EXPECT_GT(realLauncher.lastPid(), 0);
+    EXPECT_FALSE(realLauncher.lastLeftRunning());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(onFirstPage()); // still on page 2 once the updater has ended
+}
+
+TEST_F(BootSerTest, AWindowOpenedWhileTheUpdaterRunsStillTakesClicks) {
+    // Say an error box comes up meanwhile: its OK button must work, or nothing
+    // could ever end the wait.
+    struct BoxDuringTheRun : ProgramLauncher {
+        void Start_Program(const QString&, const QString&, quint8) override {
+            QPushButton ok(QStringLiteral("OK"));
+            QObject::connect(&ok, &QPushButton::clicked, [this] { answered = true; });
+            ok.show();
+            QTest::mouseClick(&ok, Qt::LeftButton);
+        }
+        bool answered = false;
+    } launcherWithBox;
+    ws.ctx.launcher = &launcherWithBox;
+    dlg->show();
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_TRUE(launcherWithBox.answered);
 }

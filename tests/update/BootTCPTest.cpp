@@ -1,5 +1,6 @@
 #include "configurator/update/BootTCP.h"
 #include "configurator/project/FileError.h"
+#include "platform/ProcessLauncher.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +221,11 @@ TEST_F(BootTCPTest, AddressTheClientRejectsShowsMessage71) {
     EXPECT_EQ(pingText(), QStringLiteral("Error!!! Check the Ip Address"));
     EXPECT_EQ(pingColour(), Red);
     EXPECT_TRUE(child<QLabel>("LPing")->toolTip().contains(QLatin1String("10.x.2.3")));
+
+    dlg->hide();
+    dlg->show(); // the next showing starts without the old reason
+    EXPECT_TRUE(pingText().isEmpty());
+    EXPECT_TRUE(child<QLabel>("LPing")->toolTip().isEmpty());
 }
 
 TEST_F(BootTCPTest, RealEchoToLoopbackFindsTheDevice) {
@@ -349,4 +357,23 @@ TEST_F(BootTCPTest, ChangingTheAddressAfterTheCheckAsksForANewCheck) {
     dlg->LbButton2Click();
     EXPECT_EQ(boxesShown.errors(), QStringList{"Device not found in network"});
     EXPECT_EQ(ws.ctx.state.Last_IP_Address, QStringLiteral("10.1.2.3")); // the unchecked one is not kept
+}
+
+TEST_F(BootTCPTest, TheCloseBoxDoesNothingWhileTheEthernetUpdaterRuns) {
+    const QString updater = ws.file(QStringLiteral("Ethernet_Update"));
+    TempWorkspace::writeFile(updater, "#!/bin/sh\nsleep 0.3\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::ProcessLauncher realLauncher(std::chrono::seconds(10));
+    ws.ctx.launcher = &realLauncher;
+    answerEveryEcho();
+    dlg->show();
+    dlg->LbButton1Click();
+    dlg->LbButton2Click();
+    ASSERT_NE(dlg->windowHandle(), nullptr);
+    QCoreApplication::postEvent(dlg->windowHandle(), new QCloseEvent);
+    dlg->LbButton4Click();
+    EXPECT_GT(realLauncher.lastPid(), 0);
+    EXPECT_FALSE(realLauncher.lastLeftRunning());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(onFirstPage());
 }
