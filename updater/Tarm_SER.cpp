@@ -154,13 +154,18 @@ bool Tarm_SER::Wait_Ack() {
     long silentMs = 0;
     const int variant = Variant.load(std::memory_order_acquire);
     for (;;) {
-        // Complete as soon as "O.K." stands where the variant puts it.
-        if (isAcknowledged(answer, length, variant))
+        // Complete as soon as "O.K." stands where the variant puts it and the answer
+        // has reached its line end; without a line end, after a short quiet. Taking
+        // it before its tail has come would leave that tail in front of the next answer.
+        const bool acknowledged = isAcknowledged(answer, length, variant);
+        if (acknowledged && answer[length - 1] == '\n')
             return true;
         if (length >= sizeof answer)
-            return false; // nothing beyond this would be looked at
+            return acknowledged; // nothing beyond this would be looked at
         const bool nothingYet = length == 0;
-        const long limit = nothingYet ? m_timings.ackSilenceMs - silentMs : m_timings.ackSettleMs;
+        const long limit = nothingYet      ? m_timings.ackSilenceMs - silentMs
+                           : acknowledged ? m_timings.ackTailMs
+                                          : m_timings.ackSettleMs;
         if (limit <= 0)
             return false;
         const auto before = Clock::now();

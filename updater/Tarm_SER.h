@@ -34,6 +34,9 @@ struct LinkTimings {
     int ackSilenceMs = 11000;
     // An answer is complete when no character has come for this long.
     int ackSettleMs = 10;
+    // Once "O.K." has come, the rest of the answer (its line end) is waited for this
+    // long at most, so that it cannot spill into the next frame's answer.
+    int ackTailMs = 2;
     // Receive_Block gives up this long after it started (50 looks 10 ms apart).
     int replyLimitMs = 500;
     // Pause before a block whose reply was bad is asked for again.

@@ -138,6 +138,10 @@ bool UserInputBlocker::isBlocked(QObject* receiver) const {
 }
 
 UserInputBlocker::~UserInputBlocker() {
+    // Waits that let windows repaint hold user input back rather than drop it; let
+    // what the user clicked meanwhile arrive now, while the filter still swallows
+    // it, so that a click on a button during an update does not start it again.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     qApp->removeEventFilter(this);
 }
 
