@@ -2,6 +2,7 @@
 #include "configurator/project/FileError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <memory>
@@ -42,6 +43,20 @@ void ConfigurationCompiler::Save_Bank_Files(const QString& binDir) const {
     for (auto& file : files) {
         if (!file->commit())
             cannotWrite(file->fileName(), file->errorString());
+    }
+    // Where file names differ only in case, an old bank file of another case (an
+    // updater asks for "bank_K.bin") would still be found before the new one:
+    // replacing a bank file replaces it whatever the case of its name.
+    const QDir dir(binDir);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        for (std::size_t i = 0; i < kBankImageCount; ++i) {
+            const QString name = QString::fromLatin1(bankFileName(static_cast<BankImage>(i)));
+            if (entry == name || entry.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!QFile::remove(dir.filePath(entry)))
+                cannotWrite(dir.filePath(name),
+                            QStringLiteral("the old file \"%1\" cannot be removed").arg(entry));
+        }
     }
 }
 

@@ -33,7 +33,13 @@ QDomDocument parseXml(const QByteArray& bytes, const QString& path) {
     return doc;
 }
 
-QDomElement firstNodeElement(const QDomDocument& doc) { return doc.firstChild().toElement(); }
+QDomElement firstNodeElement(const QDomDocument& doc) {
+    // Qt keeps a document type declaration out of the child list, yet it is a node
+    // that stands before the root like a comment does.
+    if (!doc.doctype().name().isEmpty())
+        return {};
+    return doc.firstChild().toElement();
+}
 
 std::optional<QString> childText(const QDomElement& parent, const QString& name) {
     const QDomElement child = parent.firstChildElement(name);

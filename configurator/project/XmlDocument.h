@@ -19,7 +19,7 @@ std::optional<QDomDocument> loadXmlDocument(const QString& path);
 QDomDocument parseXml(const QByteArray& bytes, const QString& path);
 
 // The first node of the document as an element: null when the first node is
-// something else (an XML declaration, a comment, ...). Our readers take the root
+// something else (an XML declaration, a comment, a document type, ...). Our readers take the root
 // this way, so a file that starts with anything but its root element reads as empty.
 QDomElement firstNodeElement(const QDomDocument& doc);
 

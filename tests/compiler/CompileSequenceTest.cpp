@@ -251,6 +251,24 @@ TEST(CompileSequence, BankFileThatCannotBeWrittenIsAnErrorAndLeavesTheOthers) {
               6);
 }
 
+// The updaters look bank files up without regard to case and take the exact name
+// first: an old "bank_K.bin" beside the new "bank_k.bin" would be flashed instead.
+TEST(CompileSequence, OldBankFileNamedInAnotherCaseIsReplaced) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    TempWorkspace::writeFile(config.binFile("bank_K.bin"), "old K image");
+    TempWorkspace::writeFile(config.binFile("BANK1.BIN"), "old parameters");
+    TempWorkspace::writeFile(config.binFile("notes.txt"), "kept");
+    compileAndSave(config);
+    auto files = bankFiles(config);
+    EXPECT_EQ(files.at("notes.txt"), QByteArray("kept"));
+    files.erase("notes.txt");
+    ASSERT_EQ(files.size(), 6u);
+    auto c = config.compile();
+    for (std::size_t i = 0; i < kBankImageCount; ++i)
+        EXPECT_EQ(files.at(kBankFiles[i]), c->image(static_cast<BankImage>(i))) << kBankFiles[i];
+}
+
 TEST(CompileSequence, MissingBinFolderIsAnError) {
     Configuration config;
     writeGoodConfiguration(config);

@@ -247,7 +247,8 @@ TEST(EntryTables, RowsAreTakenByPositionWhateverTheirName) {
 TEST(EntryTables, TableWhoseRootIsNotTheFirstNodeIsEmpty) {
     Configuration config;
     config.writeParGen(withBroadcast("1"));
-    for (const char* prefix : {"<?xml version=\"1.0\"?>\n", "<!-- SW_VERSION = 2.500 -->\n"}) {
+    for (const char* prefix :
+         {"<?xml version=\"1.0\"?>\n", "<!-- SW_VERSION = 2.500 -->\n", "<!DOCTYPE table>\n"}) {
         config.writeVar(kThreeVarRows);
         config.writeRouting(kRouting507);
         for (const QString& path : {config.varPath(), config.routingPath()})
