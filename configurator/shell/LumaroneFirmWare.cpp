@@ -1,5 +1,6 @@
 #include "configurator/shell/LumaroneFirmWare.h"
 
+#include "configurator/project/DecimalInteger.h"
 #include "configurator/project/FileError.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/shell/About.h"
@@ -385,9 +386,8 @@ void TFLumaroneFirmWare::Check_Conf_En_Translate_Table() {
     if (!parGen)
         return;
     if (const auto mode = parGen->value(QStringLiteral("TCP_MODE"))) {
-        bool ok = false;
-        const int value = mode->toInt(&ok, 10);
-        s.Operation_Mode = ok ? value : -1;
+        // Read like every other number of the project files: no blanks, no sign "+".
+        s.Operation_Mode = project::integerOrMinusOne(*mode);
         s.En_Translate_Table = s.Operation_Mode != 1;
     } else {
         s.En_Translate_Table = true;

@@ -93,13 +93,16 @@ void TFNew_Project::Btn_OKClick() {
         Show_Error(this, m_ctx.msg(32));
         return;
     }
-    if (!isSingleFolderName(name)) {
-        Show_Error(this, m_ctx.msg(30));
+    // An existing folder is named as such before anything else is said about the name.
+    const QString folder = m_ctx.state.Dir_Projects + QLatin1Char('/') + name;
+    if (QFileInfo(folder).isDir()) {
+        Show_Error(this, m_ctx.msg(31));
         return;
     }
-    const QString folder = m_ctx.state.Dir_Projects + QLatin1Char('/') + name;
-    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
-        Show_Error(this, m_ctx.msg(31));
+    // Anything but a single folder name inside PROJECTS fails like a folder that
+    // cannot be created.
+    if (!isSingleFolderName(name)) {
+        Show_Error(this, m_ctx.msg(30));
         return;
     }
     // The single folder only: a missing PROJECTS folder is a failure, not something to create here.

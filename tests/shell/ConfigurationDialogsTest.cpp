@@ -37,6 +37,7 @@ TEST_P(NewProjectRules, CreateOrRefuse) {
     FakeMessageBoxes boxes;
     QDir().mkpath(ws.ctx.state.Dir_Projects + "/Existing/bin");
     QDir().mkpath(ws.path() + "/outside");
+    TempWorkspace::writeFile(ws.ctx.state.Dir_Projects + "/Notes", "not a folder");
     const QStringList before = entries(ws.ctx.state.Dir_Projects);
     const QStringList workspaceBefore = entries(ws.path());
     ws.ctx.state.Active_Conf = "Existing";
@@ -74,8 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CreateCase{"Plain", "Plant", -1}, CreateCase{"BlanksKeptAsTyped", " Plant 2 ", -1},
                       CreateCase{"NonAscii", QString::fromUtf8("Anlage Süd"), -1},
                       CreateCase{"Empty", "", 32}, CreateCase{"Exists", "Existing", 31},
+                      CreateCase{"NameOfAPlainFile", "Notes", 30},
+                      CreateCase{"ExistingFolderThroughSlash", "Existing/bin", 31},
                       CreateCase{"Slash", "a/b", 30}, CreateCase{"IntoParent", "../outside/x", 30},
-                      CreateCase{"ParentItself", "..", 30}, CreateCase{"Dot", ".", 30},
+                      CreateCase{"ParentItself", "..", 31}, CreateCase{"Dot", ".", 31},
                       CreateCase{"Backslash", "a\\b", 30}, CreateCase{"Absolute", "/tmp/x", 30},
                       CreateCase{"Hidden", ".plant", 30}, CreateCase{"DoubleQuote", "my \"plant\"", 30},
                       CreateCase{"ControlCharacter", QString("a") + QChar(9) + "b", 30}),

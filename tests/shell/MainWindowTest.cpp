@@ -252,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ModeCase{"FixedIp", "1", 1, false, 0, 0}, ModeCase{"Routing", "2", 2, true, 0, 1},
                       ModeCase{"Normal", "0", 0, true, 1, 0}, ModeCase{"Unknown", "7", 7, true, 0, 0},
                       ModeCase{"NotANumber", "abc", -1, true, 0, 0}, ModeCase{"Empty", "", -1, true, 0, 0},
+                      ModeCase{"BlankPadded", " 2", -1, true, 0, 0}, ModeCase{"PlusSign", "+1", -1, true, 0, 0},
                       ModeCase{"NoTcpModeElement", nullptr, 0, true, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
