@@ -1,4 +1,5 @@
 #include "configurator/editors/ParGen2.h"
+#include "configurator/shell/DialogLook.h"
 
 #include "configurator/editors/CategoryPanel.h"
 #include "configurator/project/FileError.h"
@@ -50,14 +51,6 @@ int bottomOf(const QWidget* w) {
     return w->y() + w->height();
 }
 
-QFont dialogFont() {
-    QFont font = QFontDatabase::hasFamily(QStringLiteral("Verdana"))
-                     ? QFont(QStringLiteral("Verdana"))
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    return font;
-}
-
 const char* const kBaudItems[] = {"1200",    "2400",    "4800",    "9600",    "19200",  "38400",
                                   "57600",   "115200",  "230400",  "460800",  "921600", "1000000",
                                   "1500000", "3000000", "6000000", "12000000"};
@@ -68,7 +61,7 @@ TFParGen2::TFParGen2(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
     setObjectName(QStringLiteral("FParGen2"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setFont(dialogFont());
+    setFont(look::standardFont());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "configurator/editors/TableEditorDialog.h"
+#include "configurator/shell/DialogLook.h"
 
 #include "configurator/editors/TableGrid.h"
 #include "configurator/editors/TextTableModel.h"
@@ -22,15 +23,6 @@ constexpr int kTitleHeight = 69;
 constexpr int kButtonStripHeight = 40;
 constexpr int kButtonWidth = 100;
 
-// Verdana when the machine has it, else the system's sans-serif, 8 points.
-QFont dialogFont() {
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Verdana"))
-                     ? QFont(QStringLiteral("Verdana"))
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    return font;
-}
-
 QPushButton* makeButton(const char* name, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -46,7 +38,7 @@ QPushButton* makeButton(const char* name, QWidget* parent) {
 TableEditorDialog::TableEditorDialog(AppContext& ctx, TextTableModel* model, QSize clientSize,
                                      QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_model(model) {
-    setFont(dialogFont());
+    setFont(look::standardFont());
     setModal(true);
 
     P_Title = new QWidget(this);

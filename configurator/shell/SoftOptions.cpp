@@ -1,4 +1,5 @@
 #include "configurator/shell/SoftOptions.h"
+#include "configurator/shell/DialogLook.h"
 
 #include "configurator/shell/MessageBoxes.h"
 #include "configurator/shell/VersionCheck.h"
@@ -27,16 +28,6 @@ namespace {
 constexpr int kClientWidth = 509;
 constexpr int kClientHeight = 373;
 constexpr int kFlagSize = 48;
-
-QFont dialogFont() {
-    QFont font = QApplication::font();
-    if (QFontDatabase::families().contains(QStringLiteral("Verdana")))
-        font.setFamily(QStringLiteral("Verdana"));
-    else
-        font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
 
 // Keeps a widget's place in its layout while it is hidden, so that hiding a slot
 // or a page button does not move the others.
@@ -75,7 +66,7 @@ bool isListedLanguageFile(const QFileInfo& info) {
 TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("FSoftOptions"));
     setModal(true);
-    setFont(dialogFont());
+    setFont(look::standardFont());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kClientWidth, kClientHeight);

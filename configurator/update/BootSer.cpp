@@ -26,13 +26,6 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
     return label;
 }
 
-QCheckBox* makeCheckBox(QWidget* parent, const char* name) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(true);
-    return box;
-}
-
 } // namespace
 
 TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
@@ -75,33 +68,15 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     column->addLayout(portRow);
     addIndented(column, L_Steps5, 16);
 
-    L_Options = new QLabel(body);
-    L_Options->setObjectName(QStringLiteral("L_Options"));
-    QFont bold = L_Options->font();
-    bold.setBold(true);
-    L_Options->setFont(bold);
-    CB_Firmware = makeCheckBox(body, "CB_Firmware");
-    CB_Read_Firm = makeCheckBox(body, "CB_Read_Firm");
-    CB_Conf = makeCheckBox(body, "CB_Conf");
-    CB_Read_Conf = makeCheckBox(body, "CB_Read_Conf");
-    column->addWidget(L_Options);
-    column->addSpacing(4);
-    addIndented(column, CB_Firmware, 16);
-    addIndented(column, CB_Read_Firm, 36);
-    addIndented(column, CB_Conf, 16);
-    addIndented(column, CB_Read_Conf, 36);
-    column->addStretch(1);
-    top->addWidget(body, 1);
-
-    QBoxLayout* buttons = nullptr;
-    top->addWidget(makeButtonPanel(this, &buttons));
-    Btn_Update = makeButton(this, "Btn_Update");
-    Btn_Cancel = makeButton(this, "Btn_Cancel");
-    Btn_Next = makeButton(this, "Btn_Next");
-    buttons->addWidget(Btn_Update);
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Cancel);
-    buttons->addWidget(Btn_Next);
+    const UpdateControls controls = addUpdateControls(this, top, body, column);
+    L_Options = controls.L_Options;
+    CB_Firmware = controls.CB_Firmware;
+    CB_Read_Firm = controls.CB_Read_Firm;
+    CB_Conf = controls.CB_Conf;
+    CB_Read_Conf = controls.CB_Read_Conf;
+    Btn_Update = controls.Btn_Update;
+    Btn_Cancel = controls.Btn_Cancel;
+    Btn_Next = controls.Btn_Next;
 
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -21,13 +21,6 @@ using namespace update_ui;
 
 namespace {
 
-QCheckBox* makeCheckBox(QWidget* parent, const char* name) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(true);
-    return box;
-}
-
 const QColor Green(0x00, 0x80, 0x00);
 const QColor Red(0xFF, 0x00, 0x00);
 
@@ -99,30 +92,15 @@ TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
     pingRow->addWidget(LPing, 1);
     column->addLayout(pingRow);
 
-    L_Options = new QLabel(body);
-    L_Options->setObjectName(QStringLiteral("L_Options"));
-    L_Options->setFont(bold);
-    CB_Firmware = makeCheckBox(body, "CB_Firmware");
-    CB_Read_Firm = makeCheckBox(body, "CB_Read_Firm");
-    CB_Conf = makeCheckBox(body, "CB_Conf");
-    CB_Read_Conf = makeCheckBox(body, "CB_Read_Conf");
-    column->addWidget(L_Options);
-    addIndented(column, CB_Firmware, 16);
-    addIndented(column, CB_Read_Firm, 36);
-    addIndented(column, CB_Conf, 16);
-    addIndented(column, CB_Read_Conf, 36);
-    column->addStretch(1);
-    top->addWidget(body, 1);
-
-    QBoxLayout* buttons = nullptr;
-    top->addWidget(makeButtonPanel(this, &buttons));
-    Btn_Update = makeButton(this, "Btn_Update");
-    Btn_Cancel = makeButton(this, "Btn_Cancel");
-    Btn_Next = makeButton(this, "Btn_Next");
-    buttons->addWidget(Btn_Update);
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Cancel);
-    buttons->addWidget(Btn_Next);
+    const UpdateControls controls = addUpdateControls(this, top, body, column);
+    L_Options = controls.L_Options;
+    CB_Firmware = controls.CB_Firmware;
+    CB_Read_Firm = controls.CB_Read_Firm;
+    CB_Conf = controls.CB_Conf;
+    CB_Read_Conf = controls.CB_Read_Conf;
+    Btn_Update = controls.Btn_Update;
+    Btn_Cancel = controls.Btn_Cancel;
+    Btn_Next = controls.Btn_Next;
 
     connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

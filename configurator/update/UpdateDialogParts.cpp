@@ -1,6 +1,8 @@
 #include "configurator/update/UpdateDialogParts.h"
+#include "configurator/shell/DialogLook.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
@@ -12,23 +14,49 @@
 
 namespace update_ui {
 
-namespace {
+UpdateControls addUpdateControls(QDialog* dialog, QVBoxLayout* top, QWidget* body, QVBoxLayout* column) {
+    UpdateControls c{};
+    c.L_Options = new QLabel(body);
+    c.L_Options->setObjectName(QStringLiteral("L_Options"));
+    QFont bold = c.L_Options->font();
+    bold.setBold(true);
+    c.L_Options->setFont(bold);
+    auto checkBox = [body](const char* name) {
+        auto* box = new QCheckBox(body);
+        box->setObjectName(QLatin1String(name));
+        box->setChecked(true);
+        return box;
+    };
+    c.CB_Firmware = checkBox("CB_Firmware");
+    c.CB_Read_Firm = checkBox("CB_Read_Firm");
+    c.CB_Conf = checkBox("CB_Conf");
+    c.CB_Read_Conf = checkBox("CB_Read_Conf");
+    column->addWidget(c.L_Options);
+    column->addSpacing(4);
+    addIndented(column, c.CB_Firmware, 16);
+    addIndented(column, c.CB_Read_Firm, 36);
+    addIndented(column, c.CB_Conf, 16);
+    addIndented(column, c.CB_Read_Conf, 36);
+    column->addStretch(1);
+    top->addWidget(body, 1);
 
-QFont dialogFont() {
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Verdana"))
-                     ? QFont(QStringLiteral("Verdana"))
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    return font;
+    QBoxLayout* buttons = nullptr;
+    top->addWidget(makeButtonPanel(dialog, &buttons));
+    c.Btn_Update = makeButton(dialog, "Btn_Update");
+    c.Btn_Cancel = makeButton(dialog, "Btn_Cancel");
+    c.Btn_Next = makeButton(dialog, "Btn_Next");
+    buttons->addWidget(c.Btn_Update);
+    buttons->addStretch(1);
+    buttons->addWidget(c.Btn_Cancel);
+    buttons->addWidget(c.Btn_Next);
+    return c;
 }
-
-} // namespace
 
 QVBoxLayout* setUpDialog(QDialog* dialog) {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     dialog->setModal(true);
-    dialog->setFont(dialogFont());
+    dialog->setFont(look::standardFont());
     dialog->setFixedSize(ClientWidth, ClientHeight);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);

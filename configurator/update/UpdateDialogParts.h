@@ -4,6 +4,7 @@
 #include <QSet>
 
 class QBoxLayout;
+class QCheckBox;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -27,6 +28,23 @@ QWidget* makeTitlePanel(QWidget* parent, QLabel** swCode, QLabel** swDesc);
 QWidget* makeButtonPanel(QWidget* parent, QBoxLayout** buttons);
 
 QPushButton* makeButton(QWidget* parent, const char* objectName);
+
+// The second page's choice of what to update (the bold caption `L_Options` and the
+// four check boxes, ticked at first) and the button panel with `Btn_Update`,
+// `Btn_Cancel` and `Btn_Next`.
+struct UpdateControls {
+    QLabel* L_Options;
+    QCheckBox* CB_Firmware;
+    QCheckBox* CB_Read_Firm;
+    QCheckBox* CB_Conf;
+    QCheckBox* CB_Read_Conf;
+    QPushButton* Btn_Update;
+    QPushButton* Btn_Cancel;
+    QPushButton* Btn_Next;
+};
+// Ends `column` (the layout of `body`) with the options, adds `body` to `top` and
+// the button panel below it.
+UpdateControls addUpdateControls(QDialog* dialog, QVBoxLayout* top, QWidget* body, QVBoxLayout* column);
 
 // Adds `widget` to `column`, `indent` pixels from its left edge.
 void addIndented(QVBoxLayout* column, QWidget* widget, int indent);
