@@ -68,15 +68,7 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     column->addLayout(portRow);
     addIndented(column, L_Steps5, 16);
 
-    const UpdateControls controls = addUpdateControls(this, top, body, column);
-    L_Options = controls.L_Options;
-    CB_Firmware = controls.CB_Firmware;
-    CB_Read_Firm = controls.CB_Read_Firm;
-    CB_Conf = controls.CB_Conf;
-    CB_Read_Conf = controls.CB_Read_Conf;
-    Btn_Update = controls.Btn_Update;
-    Btn_Cancel = controls.Btn_Cancel;
-    Btn_Next = controls.Btn_Next;
+    static_cast<UpdateControls&>(*this) = addUpdateControls(this, top, body, column);
 
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

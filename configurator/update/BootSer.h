@@ -2,6 +2,7 @@
 
 #include "configurator/shell/AppContext.h"
 #include "configurator/shell/LangAware.h"
+#include "configurator/update/UpdateDialogParts.h"
 
 #include <QDialog>
 
@@ -19,7 +20,9 @@ class SerialPortLister;
 // The update over a serial port: page 1 tells how to put the device into boot
 // mode and picks the port, page 2 picks what to update and starts the serial
 // updater. The four check boxes keep the user's choice for the whole run.
-class TFBootSer : public QDialog, public LangAware {
+// The options page and the buttons (L_Options, CB_Firmware … Btn_Next) come from
+// update_ui::UpdateControls, shared with the other update dialog.
+class TFBootSer : public QDialog, public LangAware, private update_ui::UpdateControls {
     Q_OBJECT
 public:
     explicit TFBootSer(AppContext& ctx, QWidget* parent = nullptr);
@@ -56,12 +59,4 @@ private:
     QLabel* L_Steps5;
     QComboBox* CB_Com;
     QPushButton* Btn_COM_List;
-    QLabel* L_Options;
-    QCheckBox* CB_Firmware;
-    QCheckBox* CB_Read_Firm;
-    QCheckBox* CB_Conf;
-    QCheckBox* CB_Read_Conf;
-    QPushButton* Btn_Cancel;
-    QPushButton* Btn_Next;
-    QPushButton* Btn_Update;
 };

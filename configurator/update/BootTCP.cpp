@@ -92,15 +92,7 @@ TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
     pingRow->addWidget(LPing, 1);
     column->addLayout(pingRow);
 
-    const UpdateControls controls = addUpdateControls(this, top, body, column);
-    L_Options = controls.L_Options;
-    CB_Firmware = controls.CB_Firmware;
-    CB_Read_Firm = controls.CB_Read_Firm;
-    CB_Conf = controls.CB_Conf;
-    CB_Read_Conf = controls.CB_Read_Conf;
-    Btn_Update = controls.Btn_Update;
-    Btn_Cancel = controls.Btn_Cancel;
-    Btn_Next = controls.Btn_Next;
+    static_cast<UpdateControls&>(*this) = addUpdateControls(this, top, body, column);
 
     connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

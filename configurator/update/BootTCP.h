@@ -2,6 +2,7 @@
 
 #include "configurator/shell/AppContext.h"
 #include "configurator/shell/LangAware.h"
+#include "configurator/update/UpdateDialogParts.h"
 
 #include <QDialog>
 
@@ -20,7 +21,9 @@ class EchoClient;
 // The update over Ethernet: page 1 takes the device's address and checks by
 // ping that it answers, page 2 picks what to update, writes the parameter file
 // "Ethernet_Update.xml" and starts the Ethernet updater.
-class TFBootTCP : public QDialog, public LangAware {
+// The options page and the buttons (L_Options, CB_Firmware … Btn_Next) come from
+// update_ui::UpdateControls, shared with the other update dialog.
+class TFBootTCP : public QDialog, public LangAware, private update_ui::UpdateControls {
     Q_OBJECT
 public:
     explicit TFBootTCP(AppContext& ctx, QWidget* parent = nullptr);
@@ -74,12 +77,4 @@ private:
     QLabel* L_Ping;
     QPushButton* Btn_Ping;
     QLabel* LPing;
-    QLabel* L_Options;
-    QCheckBox* CB_Firmware;
-    QCheckBox* CB_Read_Firm;
-    QCheckBox* CB_Conf;
-    QCheckBox* CB_Read_Conf;
-    QPushButton* Btn_Cancel;
-    QPushButton* Btn_Next;
-    QPushButton* Btn_Update;
 };
