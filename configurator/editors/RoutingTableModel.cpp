@@ -67,12 +67,7 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
                 missing = name;
         }
         if (!missing.isEmpty()) {
-            errors.append(
-                QStringLiteral(
-                    "\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
-                    .arg(QDir::toNativeSeparators(routingPath))
-                    .arg(r + 1)
-                    .arg(missing));
+            errors.append(missingAttributeText(routingPath, r + 1, missing));
             break;
         }
         auto value = [&](const char* attribute) {
@@ -89,12 +84,7 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
         at(r, Broadcast) = value("Broadcast");
         at(r, Mnemonic) = value("MNEMONIC");
         if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
-            errors.append(
-                QStringLiteral(
-                    "\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
-                    .arg(QDir::toNativeSeparators(routingPath))
-                    .arg(rows.size())
-                    .arg(RowCount));
+            errors.append(tooManyRowsText(routingPath, rows.size(), RowCount));
         }
     }
     endResetModel();
@@ -102,10 +92,7 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
 }
 
 int RoutingTableModel::extent() const {
-    int rows = 0;
-    while (rows < RowCount && !isBlank(cell(rows, SlaveId)))
-        ++rows;
-    return rows;
+    return rowsUpToBlank(SlaveId);
 }
 
 std::optional<CheckError> RoutingTableModel::check(const MessageTable& messages) const {

@@ -1,5 +1,9 @@
 #include "configurator/editors/TextTableModel.h"
 
+#include "configurator/editors/TableCells.h"
+
+#include <QDir>
+
 namespace editors {
 
 namespace {
@@ -148,6 +152,27 @@ void TextTableModel::removeRowShifting(int row) {
         copyRow(r + 1, r);
     emptyRow(m_rows - 1);
     Q_EMIT dataChanged(index(row, 0), index(m_rows - 1, m_columns - 1));
+}
+
+int TextTableModel::rowsUpToBlank(int keyColumn) const {
+    int rows = 0;
+    while (rows < m_rows && !isBlank(at(rows, keyColumn)))
+        ++rows;
+    return rows;
+}
+
+QString TextTableModel::missingAttributeText(const QString& path, int row, const QString& attribute) {
+    return QStringLiteral("\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(row)
+        .arg(attribute);
+}
+
+QString TextTableModel::tooManyRowsText(const QString& path, std::size_t rowsInFile, int rowCount) {
+    return QStringLiteral("\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(rowsInFile)
+        .arg(rowCount);
 }
 
 } // namespace editors

@@ -48,6 +48,12 @@ protected:
         return m_cells[static_cast<std::size_t>(row * m_columns + column)];
     }
     void emptyAllCells();
+    // The number of rows before the first one whose `keyColumn` cell is blank.
+    int rowsUpToBlank(int keyColumn) const;
+
+    // The texts of the two faults a table file can show while loading.
+    static QString missingAttributeText(const QString& path, int row, const QString& attribute);
+    static QString tooManyRowsText(const QString& path, std::size_t rowsInFile, int rowCount);
 
 private:
     void copyRow(int from, int to);

@@ -63,12 +63,7 @@ QStringList TranslateTableModel::load(const QString& path) {
         // Every attribute is required: a row without one ends the loading there.
         const auto missing = std::find(row.begin(), row.end(), std::nullopt);
         if (missing != row.end()) {
-            errors.append(
-                QStringLiteral(
-                    "\"%1\": row %2 lacks the attribute %3; it and the rows after it were not loaded.")
-                    .arg(QDir::toNativeSeparators(path))
-                    .arg(r + 1)
-                    .arg(format.attributes.at(missing - row.begin())));
+            errors.append(missingAttributeText(path, r + 1, format.attributes.at(missing - row.begin())));
             break;
         }
         auto value = [&](const char* attribute) {
@@ -84,12 +79,7 @@ QStringList TranslateTableModel::load(const QString& path) {
         at(r, NPoint) = value("N_POINT");
         at(r, Mnemonic) = value("MNEMONIC");
         if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
-            errors.append(
-                QStringLiteral(
-                    "\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
-                    .arg(QDir::toNativeSeparators(path))
-                    .arg(rows.size())
-                    .arg(RowCount));
+            errors.append(tooManyRowsText(path, rows.size(), RowCount));
         }
     }
     endResetModel();
@@ -97,10 +87,7 @@ QStringList TranslateTableModel::load(const QString& path) {
 }
 
 int TranslateTableModel::extent() const {
-    int rows = 0;
-    while (rows < RowCount && !isBlank(cell(rows, Address)))
-        ++rows;
-    return rows;
+    return rowsUpToBlank(Address);
 }
 
 std::optional<CheckError> TranslateTableModel::check(const MessageTable& messages) const {
