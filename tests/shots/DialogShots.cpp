@@ -3,16 +3,16 @@
 //   dialog_shots OUTPUT_DIR
 // and compares two such folders picture by picture (differing pixels per file):
 //   dialog_shots --compare BEFORE_DIR AFTER_DIR
+#include "configurator/app/About.h"
+#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/app/New_Project.h"
+#include "configurator/app/OpenConf.h"
+#include "configurator/app/SoftOptions.h"
 #include "configurator/editors/ParGen2.h"
 #include "configurator/editors/TFRouting_Slave_Address.h"
 #include "configurator/editors/TFTranslateTable_863.h"
 #include "configurator/project/ParGenFile.h"
-#include "configurator/shell/About.h"
-#include "configurator/shell/DialogLook.h"
-#include "configurator/shell/LumaroneFirmWare.h"
-#include "configurator/shell/New_Project.h"
-#include "configurator/shell/OpenConf.h"
-#include "configurator/shell/SoftOptions.h"
+#include "configurator/ui/DialogLook.h"
 #include "configurator/update/BootSer.h"
 #include "configurator/update/BootTCP.h"
 #include "platform/SerialPortList.h"
