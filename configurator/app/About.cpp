@@ -47,11 +47,7 @@ QPixmap drawLogo(int size) {
     return pixmap;
 }
 
-TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setObjectName(QStringLiteral("FAbout"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : DialogFrame("FAbout", parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("About..."));
     look::applyBackground(this);
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -120,8 +116,10 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     top->addWidget(Image2, 0, Qt::AlignTop);
     top->addLayout(texts, 1);
 
-    auto* layout = new QVBoxLayout(this);
+    // No title or button band: the logo and the facts fill the box.
+    QVBoxLayout* layout = frameLayout();
     layout->setContentsMargins(12, 10, 12, 8);
+    layout->setSpacing(-1);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
@@ -130,8 +128,7 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     setFixedSize(406, 148);
 }
 
-void TFAbout::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void TFAbout::FormShow() {
     LbButton1->setFocus();
 }
 

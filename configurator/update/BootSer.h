@@ -4,8 +4,6 @@
 #include "configurator/ui/LangAware.h"
 #include "configurator/update/UpdateDialogParts.h"
 
-#include <QDialog>
-
 #include <memory>
 
 class QCheckBox;
@@ -20,9 +18,7 @@ class SerialPortLister;
 // The update over a serial port: page 1 tells how to put the device into boot
 // mode and picks the port, page 2 picks what to update and starts the serial
 // updater. The four check boxes keep the user's choice for the whole run.
-// The options page and the buttons (L_Options, CB_Firmware … Btn_Next) come from
-// update_ui::UpdateControls, shared with the other update dialog.
-class TFBootSer : public QDialog, public LangAware, private update_ui::UpdateControls {
+class TFBootSer : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     explicit TFBootSer(AppContext& ctx, QWidget* parent = nullptr);
@@ -34,14 +30,11 @@ public:
     // The dialog does not take ownership.
     void setPortLister(platform::SerialPortLister* lister);
 
-    void FormShow();
+    void FormShow() override;
     void update_ComPort();
     void Btn_COM_ListClick();
     void Btn_NextClick();
     void Btn_UpdateClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void showPage(int page);
@@ -50,8 +43,8 @@ private:
     std::unique_ptr<platform::SerialPortLister> m_realLister;
     platform::SerialPortLister* m_lister;
 
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
+    // The options page and the buttons, shared with the other update dialog.
+    update_ui::UpdateControls m_update;
     QLabel* L_Steps1;
     QLabel* L_Steps2;
     QLabel* L_Steps3;
