@@ -125,7 +125,7 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : DialogFrame("FAbout", paren
 
     Image2->installEventFilter(this);
     Label4->installEventFilter(this);
-    setFixedSize(406, 148);
+    setDesignSize({406, 148});
 }
 
 void TFAbout::FormShow() {

@@ -51,7 +51,7 @@ TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent)
 
     // FormCreate
     L_SW_Code->setText(m_ctx.state.SW_Code);
-    setFixedSize(331, 162);
+    setDesignSize({331, 162});
     Set_Lang();
 }
 

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -65,7 +66,7 @@ bool isListedLanguageFile(const QFileInfo& info) {
 
 TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent)
     : DialogFrame("FSoftOptions", parent), m_ctx(ctx) {
-    setFixedSize(kClientWidth, kClientHeight);
+    setDesignSize({kClientWidth, kClientHeight});
 
     Open_Url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
@@ -85,6 +86,9 @@ TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent)
     middleLayout->setContentsMargins(8, 8, 8, 4);
     PC_Options = new QTabWidget(middle);
     PC_Options->setObjectName(QStringLiteral("PC_Options"));
+    // Every tab shows its whole text: the dialog grows rather than scrolling the tabs.
+    PC_Options->tabBar()->setUsesScrollButtons(false);
+    PC_Options->tabBar()->setElideMode(Qt::ElideNone);
     TS_Language = buildLanguagePage();
     TS_Con_Options = buildConnectionPage();
     PC_Options->addTab(TS_Language, QString());

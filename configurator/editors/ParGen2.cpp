@@ -240,7 +240,12 @@ void TFParGen2::connectHandlers() {
 
 void TFParGen2::FormCreate() {
     L_SW_Code->setText(m_ctx.state.SW_Code);
-    setFixedSize(kClientWidth, kClientHeight);
+    setDesignSize({kClientWidth, kClientHeight});
+    m_clients = {CP_Operation_Mode_863->client(), CP_Modbus_Slave->client(), CP_Modbus_TCP_Master->client()};
+    for (QWidget* client : std::as_const(m_clients))
+        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->x() >= kFieldX)
+                m_designX.insert(w, w->x());
     Order_TAB_Panels();
     Move_GroupBoxs();
     Set_Lang();
@@ -309,6 +314,50 @@ void TFParGen2::Set_Lang() {
     L_ModbusTCPMaster_TimeOut->setText(m_ctx.msg(120));
     CB_ModbusTCPMaster_DontDisconnect->setText(m_ctx.msg(121));
     L_ModbusTCPMaster_FixIP->setText(m_ctx.msg(122));
+    placeColumns();
+}
+
+void TFParGen2::placeColumns() {
+    // The label column takes the widest label (the design's width at least); the
+    // fields move right by as much, and each check box takes its whole text.
+    int labelWidth = kLabelWidth;
+    QList<QLabel*> labels;
+    QList<QCheckBox*> checks;
+    for (QWidget* client : std::as_const(m_clients)) {
+        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (m_designX.contains(w))
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                labels.append(label);
+                labelWidth = qMax(labelWidth, label->sizeHint().width());
+            } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+                checks.append(check);
+            }
+        }
+    }
+    // The gateway check box stands in the label column, before its address.
+    labelWidth =
+        qMax(labelWidth, CB_ModbusTCPMaster_GAT->sizeHint().width() + 4 - (kFieldX - kLabelX - kLabelWidth));
+    const int shift = labelWidth - kLabelWidth;
+    for (QLabel* label : std::as_const(labels))
+        label->resize(labelWidth, label->height());
+    for (auto it = m_designX.cbegin(); it != m_designX.cend(); ++it)
+        it.key()->move(it.value() + shift, it.key()->y());
+    for (QCheckBox* check : std::as_const(checks)) {
+        if (check == CB_ModbusTCPMaster_GAT)
+            check->setFixedWidth(kFieldX + shift - kLabelX - 4);
+        else
+            check->resize(qMax(400, check->sizeHint().width()), check->height());
+    }
+
+    int contentWidth = 0;
+    for (QWidget* client : std::as_const(m_clients))
+        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            contentWidth = qMax(contentWidth, w->x() + w->width() + kLabelX);
+    for (CategoryPanel* panel : {CP_Operation_Mode_863, CP_Modbus_Slave, CP_Modbus_TCP_Master})
+        contentWidth = qMax(contentWidth, panel->header()->sizeHint().width());
+    m_groupContent->setMinimumWidth(contentWidth);
+    CPG->setMinimumWidth(contentWidth + CPG->verticalScrollBar()->sizeHint().width() + 2 * CPG->frameWidth());
 }
 
 void TFParGen2::FormShow() {

@@ -64,6 +64,7 @@ protected:
 
 private:
     void FormCreate();
+    void placeColumns();
     void buildPanelOperationMode();
     void buildPanelModbusSlave();
     void buildPanelModbusTcpMaster();
@@ -125,4 +126,8 @@ private:
 
     // Octet field -> the field a "." moves to (absent: none).
     QHash<QLineEdit*, QLineEdit*> m_octetSuccessor;
+    // Where each control right of the label column stands in the design, and the
+    // panels' clients; placeColumns widens the label column from there.
+    QHash<QWidget*, int> m_designX;
+    QList<QWidget*> m_clients;
 };

@@ -28,7 +28,7 @@ QPushButton* makeButton(const char* name, QWidget* parent) {
     // No default button: Enter in the grid must never save or close the editor.
     button->setAutoDefault(false);
     button->setDefault(false);
-    button->setFixedWidth(kButtonWidth);
+    button->setMinimumWidth(kButtonWidth);
     return button;
 }
 

@@ -94,11 +94,33 @@ QHBoxLayout* DialogFrame::addButtonBand(const ButtonBand& band) {
     return row;
 }
 
+void DialogFrame::setDesignSize(QSize size) {
+    m_designSize = size;
+    setFixedSize(size);
+}
+
+void DialogFrame::fitToTexts(bool fromDesign) {
+    if (!m_designSize.isValid())
+        return; // the layout keeps a resizable dialog at least as large as its texts
+    m_layout->activate();
+    const QSize size = (fromDesign ? m_designSize : this->size()).expandedTo(m_layout->totalMinimumSize());
+    if (size != this->size())
+        setFixedSize(size);
+}
+
+bool DialogFrame::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitToTexts(false);
+    return handled;
+}
+
 void DialogFrame::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         m_showing = true;
         FormShow();
         m_showing = false;
+        fitToTexts(true);
         centre();
     }
     QDialog::showEvent(event);

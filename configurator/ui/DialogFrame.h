@@ -54,14 +54,24 @@ protected:
     // Adds the button band; the dialog puts its buttons (and stretches) into the row.
     QHBoxLayout* addButtonBand(const ButtonBand& band);
 
+    // A fixed size for the dialog, which fitToTexts keeps as the least.
+    void setDesignSize(QSize size);
+
     // True while FormShow runs as part of a showing.
     bool showingNow() const { return m_showing; }
 
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void centre();
+    // Fixed-size dialogs grow where their texts need more room than the design
+    // gives (the layout's minimum never cuts a label, button or check box text):
+    // at each showing from the design size, and whenever the layout changes (a new
+    // text, another page) from the size they have.
+    void fitToTexts(bool fromDesign);
 
     QVBoxLayout* m_layout;
     bool m_showing = false;
+    QSize m_designSize; // invalid: the user sizes the dialog
 };

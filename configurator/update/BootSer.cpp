@@ -32,7 +32,7 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
 TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     : DialogFrame("FBootSer", parent), m_ctx(ctx),
       m_realLister(std::make_unique<platform::DevSerialPortLister>()), m_lister(m_realLister.get()) {
-    setFixedSize(ClientWidth, ClientHeight);
+    setDesignSize({ClientWidth, ClientHeight});
     addTitleBand(titleBand());
 
     auto* body = new QWidget(this);

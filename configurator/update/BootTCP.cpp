@@ -31,7 +31,7 @@ TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
     : DialogFrame("FBootTCP", parent), m_ctx(ctx), m_realClient(std::make_unique<platform::IcmpEchoClient>()),
       m_realClock(std::make_unique<RealCheckClock>()), m_client(m_realClient.get()),
       m_clock(m_realClock.get()) {
-    setFixedSize(ClientWidth, ClientHeight);
+    setDesignSize({ClientWidth, ClientHeight});
     addTitleBand(titleBand());
 
     auto* body = new QWidget(this);
