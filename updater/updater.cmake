@@ -14,6 +14,8 @@ target_sources(updater_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StatusCodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateSequence.h
   ${CMAKE_CURRENT_LIST_DIR}/UpdateSequence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProgressLine.h
+  ${CMAKE_CURRENT_LIST_DIR}/ProgressLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsoleHost.h
   ${CMAKE_CURRENT_LIST_DIR}/ConsoleHost.cpp)
 find_package(Threads REQUIRED)

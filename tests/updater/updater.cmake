@@ -1,5 +1,5 @@
 add_unit_test(updater_protocol_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BootProtocolTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BootProtocolTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgressLineTest.cpp
   LIBS updater_core GTest::gtest_main)
 add_unit_test(updater_sequence_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpdateSequenceTest.cpp ${CMAKE_CURRENT_LIST_DIR}/UpdateFilesTest.cpp
@@ -21,6 +21,11 @@ if(TARGET bootsim)
     LIBS updater_e2e_support updater_core GTest::gtest_main
     TIMEOUT 120)
   add_dependencies(updater_e2e_fault_tests bootsim Ser_94863_Update)
+  add_unit_test(updater_e2e_progress_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndToEndProgressTest.cpp
+    LIBS updater_e2e_support updater_core GTest::gtest_main
+    TIMEOUT 120)
+  add_dependencies(updater_e2e_progress_tests bootsim Ser_94863_Update)
   add_unit_test(updater_e2e_silent_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/EndToEndSilentTest.cpp
     LIBS updater_e2e_support updater_core GTest::gtest_main
