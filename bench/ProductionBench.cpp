@@ -5,8 +5,8 @@
 //     the device's own time, and the sequence's fixed pauses.
 //  2. lumaro-station writing 128 KiB into N devices at once against one device alone:
 //     wall time ratio, and the processor time of the station and its updaters per device.
-// Usage: bench_production [N]   (N devices at once, default 8). Run from anywhere; the
-// programs are taken from this program's folder.
+// Usage: bench_production [N] [--line-ends-only]   (N devices at once, default 8). Run
+// from anywhere; the programs are taken from this program's folder.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -45,6 +47,15 @@ struct Device {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
     std::unique_ptr<QTemporaryDir> dump = std::make_unique<QTemporaryDir>();
     QString slave;
+
+    ~Device() {
+        // Each ends by itself once its updater has closed the port.
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(10000))
+            process->kill();
+        process->waitForFinished(3000);
+    }
+    Device() = default;
+    Device(Device&&) = default;
 
     bool start(const QStringList& extra) {
         process->start(program("bootsim"), QStringList{"--variant", "A", "--baud", "115200", "--dump",
@@ -125,8 +136,16 @@ bool station(const QString& master, const QString& bin, int count, double& wall,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also into a file
     binDir = QCoreApplication::applicationDirPath();
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    int count = 8;
+    bool lineEndsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--line-ends-only") == 0)
+            lineEndsOnly = true;
+        else
+            count = std::max(1, std::atoi(argv[i]));
+    }
 
     QTemporaryDir work;
     QDir(work.path()).mkpath("MASTER");
@@ -144,6 +163,8 @@ int main(int argc, char** argv) {
     loadAverage("at start");
     if (!lineEnds(master, bin))
         return 1;
+    if (lineEndsOnly)
+        return 0;
 
     std::printf("2. lumaro-station, 128 KiB firmware write (FW NO NO NO), 115200 baud\n");
     double wallOne = 0, cpuOne = 0, wallMany = 0, cpuMany = 0;

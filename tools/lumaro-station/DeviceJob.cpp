@@ -50,6 +50,10 @@ void DeviceJob::start() {
 void DeviceJob::end() {
     if (m_finished || m_process.state() == QProcess::NotRunning)
         return;
+    if (m_endedByOperator) {
+        m_process.kill(); // asked again: SIGKILL
+        return;
+    }
     m_endedByOperator = true;
     m_process.terminate(); // SIGTERM to this child's process id
 }

@@ -30,7 +30,8 @@ public:
     DeviceJob(QString port, QString updater, QStringList words, QObject* parent = nullptr);
 
     void start();
-    // Ends the updater by its process id (the operator asked for it).
+    // Ends the updater by its process id (the operator asked for it): SIGTERM, and
+    // SIGKILL when asked again.
     void end();
 
     const QString port;
