@@ -57,9 +57,9 @@ struct Device {
     Device() = default;
     Device(Device&&) = default;
 
-    bool start(const QStringList& extra) {
-        process->start(program("bootsim"), QStringList{"--variant", "A", "--baud", "115200", "--dump",
-                                                       dump->path(), "--exit-on-close"} +
+    bool start(const QStringList& extra, int baud = 115200) {
+        process->start(program("bootsim"), QStringList{"--variant", "A", "--baud", QString::number(baud),
+                                                       "--dump", dump->path(), "--exit-on-close"} +
                                                extra);
         if (!process->waitForStarted(5000) || !process->waitForReadyRead(5000))
             return false;
@@ -83,23 +83,32 @@ void loadAverage(const char* when) {
     std::printf("  load average %s: %s", when, f.readLine().constData());
 }
 
-bool lineEnds(const QString& master, const QString& bin) {
-    std::printf("1. 128 KiB firmware, write and read back (FW FR NO NO), 115200 baud\n");
+// baud 0: no line-rate emulation, so that what the updater itself waits per answer
+// stands out (1024 write blocks: 2 ms each would add 2 s); no ideal is printed then.
+bool lineEnds(const QString& master, const QString& bin, int baud) {
+    std::printf("1%s. 128 KiB firmware, write and read back (FW FR NO NO), %s\n", baud ? "" : "b",
+                baud ? "115200 baud" : "no line-rate emulation");
     std::printf("   %-6s %9s %9s %9s %7s\n", "end", "measured", "line", "ideal", "ratio");
     for (const char* end : {"CRLF", "CR", "LF", "none"}) {
         Device device;
-        if (!device.start({"--line-end", end}))
+        if (!device.start({"--line-end", end}, baud))
             return false;
         QProcess updater;
         QElapsedTimer clock;
         clock.start();
         updater.start(program("Ser_94863_Update"),
-                      {"--headless", "--quiet", device.slave, "FW", "FR", "NO", "NO", master, bin});
+                      {"--headless", device.slave, "FW", "FR", "NO", "NO", master, bin});
         updater.waitForFinished(300000);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         if (updater.exitCode() != 0) {
             std::fprintf(stderr, "update failed with line end %s:\n%s", end, updater.readAll().constData());
             return false;
+        }
+        if (baud == 0) {
+            device.process->waitForFinished(10000);
+            std::printf("   %-6s %8.3fs  (%.3f s without the fixed pauses)\n", end, seconds,
+                        seconds - kFixedPausesS);
+            continue;
         }
         const double line = device.idealLineSeconds();
         const double ideal = line + kFixedPausesS;
@@ -161,7 +170,7 @@ int main(int argc, char** argv) {
         f.write(bytes);
     }
     loadAverage("at start");
-    if (!lineEnds(master, bin))
+    if (!lineEnds(master, bin, 115200) || !lineEnds(master, bin, 0))
         return 1;
     if (lineEndsOnly)
         return 0;

@@ -48,8 +48,18 @@ bool Station::start(QString& error) {
         m_watcher.addPath(m_setup.devDir);
         show(QStringLiteral("watching %1 for serial devices").arg(m_setup.devDir));
     }
-    for (const QString& port : m_options.ports)
+    QSet<QString> devices;
+    for (const QString& port : m_options.ports) {
+        // Two names of one device (say its by-id link and its /dev name) would make two
+        // updaters fight over one port.
+        const QString device = QFileInfo(port).canonicalFilePath();
+        if (!device.isEmpty() && devices.contains(device)) {
+            show(QStringLiteral("%1: the same device as a port before it, left out").arg(port));
+            continue;
+        }
+        devices.insert(device);
         startDevice(port);
+    }
     QTimer::singleShot(0, this, &Station::checkDone);
     return true;
 }
@@ -70,16 +80,17 @@ void Station::startDevice(const QString& port) {
         std::fflush(m_setup.out);
     });
     connect(job, &DeviceJob::finished, this, [this, job] { onJobFinished(job); });
-    job->start();
     if (!m_setup.terminal && !m_options.quiet) {
         std::fprintf(m_setup.out, "%s: started\n", qPrintable(port));
         std::fflush(m_setup.out);
     }
+    job->start();
 }
 
 void Station::onJobFinished(DeviceJob* job) {
     const QString key = portKey(job->port);
     m_running.remove(key);
+    ++(job->ok() ? m_okCount : m_failedCount);
     if (m_log.isOpen()) {
         QString error;
         if (!m_log.append(job->record(), error)) {
@@ -109,6 +120,9 @@ void Station::onJobFinished(DeviceJob* job) {
     } else {
         m_done.insert(key);
     }
+    // A station that runs all day keeps only the rows the table can show.
+    while (m_jobs.size() > 2 * kMaxTableRows && m_jobs.first()->isFinished())
+        m_jobs.takeFirst()->deleteLater();
     redraw();
     checkDone();
 }
@@ -164,24 +178,16 @@ void Station::checkDone() {
         return;
     m_finished = true;
     m_redrawTimer.stop();
-    int good = 0;
-    for (const DeviceJob* job : std::as_const(m_jobs))
-        good += job->ok() ? 1 : 0;
     m_footer.clear();
     redraw();
-    std::fprintf(m_setup.out, "%lld device(s): %d OK, %lld failed\n", static_cast<long long>(m_jobs.size()),
-                 good, static_cast<long long>(m_jobs.size() - good));
+    std::fprintf(m_setup.out, "%d device(s): %d OK, %d failed\n", m_okCount + m_failedCount, m_okCount,
+                 m_failedCount);
     std::fflush(m_setup.out);
     Q_EMIT done();
 }
 
 int Station::exitCode() const {
-    if (m_logFailed)
-        return 1;
-    for (const DeviceJob* job : m_jobs)
-        if (!job->ok())
-            return 1;
-    return 0;
+    return m_logFailed || m_failedCount > 0 ? 1 : 0;
 }
 
 void Station::show(const QString& line) {

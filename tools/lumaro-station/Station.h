@@ -65,6 +65,8 @@ private:
     bool m_firstScan = true;
     int m_interrupts = 0;
     bool m_logFailed = false;
+    int m_okCount = 0;
+    int m_failedCount = 0;
     bool m_finished = false;
     QFileSystemWatcher m_watcher;
     QTimer m_rescanTimer;
