@@ -215,6 +215,10 @@ TEST_F(Station, WatchUpdatesEachDeviceThatAppearsOnce) {
         10000));
 
     const QString port = dev.filePath("ttyUSB1");
+    // The stable name, as udev makes it: a relative link to the device.
+    ASSERT_TRUE(QDir(dev.path()).mkpath("serial/by-id"));
+    const QString byId = dev.filePath("serial/by-id/usb-Test_Adapter_A1B2-if00-port0");
+    ASSERT_EQ(::symlink("../../ttyUSB1", QFile::encodeName(byId).constData()), 0);
     ASSERT_TRUE(QFile::link(first.slave(), port));
     ASSERT_TRUE(waitFor([&] { return records().size() == 1; }, 30000));
     // Another change in the folder makes the station look again; the device stays done.
@@ -236,6 +240,7 @@ TEST_F(Station, WatchUpdatesEachDeviceThatAppearsOnce) {
     ASSERT_EQ(lines.size(), 2);
     for (const QJsonObject& r : lines) {
         EXPECT_EQ(r["port"].toString(), port);
+        EXPECT_EQ(r["by_id"].toString(), byId);
         EXPECT_EQ(r["result"].toString(), "OK");
     }
     EXPECT_EQ(files(lines[0])["FIRMWARE"]["sha256"].toString(), sha256(firmwareA));
