@@ -13,3 +13,8 @@ add_unit_test(lumaro_compile_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LumaroCompileTest.cpp
   LIBS configurator_core GTest::gtest_main)
 add_dependencies(lumaro_compile_tests lumaro-compile)
+
+add_unit_test(bank_files_kill_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BankFilesKillTest.cpp
+  LIBS configurator_core GTest::gtest_main)
+add_dependencies(bank_files_kill_tests lumaro-compile)
