@@ -1,6 +1,6 @@
 // A hostile web server: the reply to the version query and the version text in it.
-#include "configurator/shell/HttpClient.h"
-#include "configurator/shell/VersionCheck.h"
+#include "platform/HttpClient.h"
+#include "configurator/state/VersionCheck.h"
 
 #include <cstddef>
 #include <cstdint>

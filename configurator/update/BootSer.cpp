@@ -1,6 +1,6 @@
 #include "configurator/update/BootSer.h"
 
-#include "configurator/shell/MessageBoxes.h"
+#include "configurator/ui/MessageBoxes.h"
 #include "configurator/update/SerialUpdateCommand.h"
 #include "configurator/update/UpdateDialogParts.h"
 #include "platform/CommandLine.h"
