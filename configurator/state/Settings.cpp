@@ -41,7 +41,7 @@ ReadResult readSettings(const QString& path, AppState& state) {
     ReadResult result;
     std::optional<QDomDocument> doc;
     try {
-        doc = project::loadXmlDocument(path);
+        doc = project::loadXmlDocument(path, QStringLiteral("a settings file"));
     } catch (const FileError& e) {
         setDefaults(state);
         result.found = true;

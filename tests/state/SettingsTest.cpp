@@ -1,6 +1,7 @@
 #include "configurator/state/Settings.h"
 #include "configurator/project/FileError.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/OddFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,24 @@ TEST(Settings, NotWellFormedFileGivesDefaultsAndSaysWhy) {
         EXPECT_FALSE(state.En_Internet);
         EXPECT_FALSE(state.En_Update);
         EXPECT_EQ(state.Last_Serial_Port, "");
+    }
+}
+
+// A folder, FIFO, device or broken link where the settings file belongs: defaults, and
+// the reason names the file and what is there instead (a FIFO is never opened).
+TEST(Settings, SomethingElseThanAFileGivesDefaultsAndSaysWhat) {
+    for (const test_support::OddFile& odd : test_support::oddFiles()) {
+        SCOPED_TRACE(odd.kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Lumaro.xml");
+        ASSERT_TRUE(odd.make(path));
+        AppState state = dirtyState();
+        const settings::ReadResult result = settings::readSettings(path, state);
+        EXPECT_TRUE(result.malformed);
+        EXPECT_TRUE(result.problem.contains("Lumaro.xml") && result.problem.contains(odd.says))
+            << result.problem.toStdString();
+        EXPECT_EQ(state.Last_IP_Address, "192.168.2.205");
+        EXPECT_EQ(state.Active_Conf, "");
     }
 }
 
