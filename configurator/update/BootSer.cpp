@@ -189,14 +189,7 @@ void TFBootSer::Set_Lang() {
     L_Steps4->setText(m_ctx.msg(78));
     L_Steps5->setText(m_ctx.msg(79));
     Btn_COM_List->setToolTip(m_ctx.msg(80));
-    m_update.L_Options->setText(m_ctx.msg(81));
-    m_update.CB_Firmware->setText(m_ctx.msg(82));
-    m_update.CB_Read_Firm->setText(m_ctx.msg(83));
-    m_update.CB_Conf->setText(m_ctx.msg(84));
-    m_update.CB_Read_Conf->setText(m_ctx.msg(85));
-    m_update.Btn_Cancel->setText(m_ctx.msg(86));
-    m_update.Btn_Next->setText(m_ctx.msg(87));
-    m_update.Btn_Update->setText(m_ctx.msg(88));
+    setUpdateTexts(m_update, m_ctx.messages, 81, 88, 86, 87);
 }
 
 void TFBootSer::hideEvent(QHideEvent* event) {

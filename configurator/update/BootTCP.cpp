@@ -120,14 +120,7 @@ void TFBootTCP::Set_Lang() {
     L_SW_Desc->setText(m_ctx.msg(57));
     L_Ping->setText(m_ctx.msg(59));
     Btn_Ping->setText(m_ctx.msg(60));
-    m_update.Btn_Cancel->setText(m_ctx.msg(61));
-    m_update.Btn_Next->setText(m_ctx.msg(62));
-    m_update.L_Options->setText(m_ctx.msg(63));
-    m_update.CB_Firmware->setText(m_ctx.msg(64));
-    m_update.CB_Read_Firm->setText(m_ctx.msg(65));
-    m_update.CB_Conf->setText(m_ctx.msg(66));
-    m_update.CB_Read_Conf->setText(m_ctx.msg(67));
-    m_update.Btn_Update->setText(m_ctx.msg(68));
+    setUpdateTexts(m_update, m_ctx.messages, 63, 68, 61, 62);
 }
 
 void TFBootTCP::FormShow() {

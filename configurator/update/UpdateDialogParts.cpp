@@ -1,5 +1,7 @@
 #include "configurator/update/UpdateDialogParts.h"
 
+#include "configurator/lang/MessageTable.h"
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
@@ -54,6 +56,18 @@ UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout
     buttons->addWidget(c.Btn_Cancel);
     buttons->addWidget(c.Btn_Next);
     return c;
+}
+
+void setUpdateTexts(const UpdateControls& c, const MessageTable& texts, int firstOption, int update,
+                    int cancel, int next) {
+    c.L_Options->setText(texts.text(firstOption));
+    c.CB_Firmware->setText(texts.text(firstOption + 1));
+    c.CB_Read_Firm->setText(texts.text(firstOption + 2));
+    c.CB_Conf->setText(texts.text(firstOption + 3));
+    c.CB_Read_Conf->setText(texts.text(firstOption + 4));
+    c.Btn_Update->setText(texts.text(update));
+    c.Btn_Cancel->setText(texts.text(cancel));
+    c.Btn_Next->setText(texts.text(next));
 }
 
 QPushButton* makeButton(QWidget* parent, const char* objectName) {

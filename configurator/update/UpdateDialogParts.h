@@ -2,6 +2,7 @@
 
 #include "configurator/ui/DialogFrame.h"
 
+class MessageTable;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -36,6 +37,11 @@ struct UpdateControls {
 };
 // Ends `column` (the layout of `body`) with the options and fills the button row.
 UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout* buttons);
+
+// The texts of the options page and its buttons: `firstOption` is the number of
+// L_Options' message, the four check boxes' follow it.
+void setUpdateTexts(const UpdateControls& c, const MessageTable& texts, int firstOption, int update,
+                    int cancel, int next);
 
 // Adds `widget` to `column`, `indent` pixels from its left edge.
 void addIndented(QVBoxLayout* column, QWidget* widget, int indent);
