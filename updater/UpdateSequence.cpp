@@ -93,6 +93,7 @@ int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, con
         return code;
     }
 
+    m_host.writingFile(kind, path, static_cast<std::uint64_t>(info.size()));
     std::uint64_t size = 0;
     const int accepted = m_link.Start_Write(kind, Variant, keepSum, path, &size);
     if (accepted != boot::kAccepted) {

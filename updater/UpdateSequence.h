@@ -26,6 +26,10 @@ public:
     virtual void waitForOperation(boot::BootLink& link) = 0;
     // Why the last status is what it is, in words for the user (port, file, size).
     virtual void reportDetail(const QString& text) { (void)text; }
+    // The file a stage is about to write (kind: FirmwareRegion or ProjectRegion).
+    virtual void writingFile(int kind, const QString& path, std::uint64_t size) {
+        (void)kind, (void)path, (void)size;
+    }
 };
 
 // The fixed pauses of the sequence.
