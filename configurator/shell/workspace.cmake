@@ -1,0 +1,4 @@
+# Which folder is the workspace, its first-use seeding and the search for the
+# programs the configurator starts (logic, no widgets).
+target_sources(configurator_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Workspace.cpp)
