@@ -5,6 +5,7 @@
 #include "configurator/shell/DialogLook.h"
 #include "configurator/shell/LumaroneFirmWare.h"
 #include "configurator/shell/MessageBoxes.h"
+#include "configurator/shell/Startup.h"
 #include "configurator/shell/Workspace.h"
 #include "platform/gui/SafeApplication.h"
 
@@ -13,12 +14,15 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+#ifndef LUMARO_TEMPLATE_FROM_BIN // set by the install rules
+#define LUMARO_TEMPLATE_FROM_BIN "../share/lumaro-configurator/workspace-template"
+#endif
 
 namespace {
 
@@ -93,22 +97,17 @@ bool hasDisplay() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
-struct Workspace {
-    QString path;
-    QString problem; // for the user; empty when all went well
-};
+workspace::Places places(const QString& chosen) {
+    workspace::Places p;
+    p.programDir = QCoreApplication::applicationDirPath();
+    p.chosen = chosen;
+    p.userDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return p;
+}
 
-Workspace openWorkspace(const QString& chosen) {
-    workspace::Places places;
-    places.programDir = QCoreApplication::applicationDirPath();
-    places.chosen = chosen;
-    places.userDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const workspace::Choice choice = workspace::choose(places);
-    if (choice.kind == workspace::Kind::Portable)
-        return {choice.path, QString()}; // as it always was: the main window makes what is missing
-    const workspace::Preparation prepared = workspace::prepare(
-        choice.path, QDir(places.programDir).filePath(QLatin1String(workspace::kTemplateFromExecutable)));
-    return {choice.path, prepared.problem};
+QString templateDir() {
+    return QDir::cleanPath(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(LUMARO_TEMPLATE_FROM_BIN)));
 }
 
 int usageError(const QString& error) {
@@ -135,7 +134,7 @@ int main(int argc, char** argv) {
             std::printf("%s %s\n", kProgram, qPrintable(QCoreApplication::applicationVersion()));
             return 0;
         }
-        const Workspace ws = openWorkspace(o.workspace);
+        const workspace::Opened ws = workspace::open(places(o.workspace), templateDir());
         if (!ws.problem.isEmpty())
             std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(ws.problem));
         std::printf("%s\n", qPrintable(QDir::toNativeSeparators(ws.path)));
@@ -158,16 +157,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setWindowIcon(QIcon(drawLogo(256)));
 
     try {
-        const Workspace ws = openWorkspace(o.workspace);
-        TFLumaroneFirmWare mainWindow(ws.path);
-        mainWindow.ctx().state.Dir_Executable = QCoreApplication::applicationDirPath();
-        mainWindow.createDialogs();
-        mainWindow.show();
-        if (!ws.problem.isEmpty()) {
-            // Told once the window is up: the user can still look around, and close it.
-            QTimer::singleShot(0, &mainWindow,
-                               [&mainWindow, problem = ws.problem] { Show_Error(&mainWindow, problem); });
-        }
+        const auto mainWindow = showMainWindow(places(o.workspace), templateDir());
         return app.exec();
     } catch (...) {
         // Start-up itself failed (nothing is running yet that could carry on).

@@ -124,6 +124,13 @@ Preparation prepare(const QString& dir, const QString& templateDir) {
     return result;
 }
 
+Opened open(const Places& places, const QString& templateDir) {
+    const Choice choice = choose(places);
+    if (choice.kind == Kind::Portable)
+        return {choice.path, choice.kind, QString()};
+    return {choice.path, choice.kind, prepare(choice.path, templateDir).problem};
+}
+
 ProgramSearch findProgram(const QString& name, const QStringList& folders) {
     ProgramSearch search;
     for (const QString& folder : folders) {

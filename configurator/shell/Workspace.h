@@ -9,9 +9,6 @@
 // A folder chosen on the command line wins over both.
 namespace workspace {
 
-// Folder of the installed template, relative to the folder of the executable.
-inline constexpr char kTemplateFromExecutable[] = "../share/lumaro-configurator/workspace-template";
-
 struct Places {
     QString programDir;  // folder of the configurator's executable
     QString chosen;      // --workspace DIR; empty when not given
@@ -42,6 +39,16 @@ struct Preparation {
 // empty or missing: nothing to copy). A file the user already has is never
 // replaced; a template file that cannot be read completely is reported and left out.
 Preparation prepare(const QString& dir, const QString& templateDir);
+
+struct Opened {
+    QString path;
+    Kind kind;
+    QString problem; // for an error box; empty when all went well
+};
+
+// Chooses the workspace and, unless it is the portable one (which stays exactly as
+// the user keeps it), prepares it from `templateDir`.
+Opened open(const Places& places, const QString& templateDir);
 
 struct ProgramSearch {
     QString path;         // the program found; empty when none
