@@ -22,6 +22,19 @@ QString cannotUse(const QString& dir, const QString& why) {
     return QStringLiteral("The workspace folder \"%1\" cannot be used: %2\n%3").arg(dir, why, kWhatToDo);
 }
 
+// Why mkpath failed, as far as the folders above tell.
+QString whyNotCreated(const QString& dir) {
+    QFileInfo above(dir);
+    while (!above.exists() && !above.isRoot())
+        above = QFileInfo(above.absolutePath());
+    if (above.exists() && !above.isDir())
+        return QStringLiteral("\"%1\" is a file, not a folder.").arg(above.absoluteFilePath());
+    if (above.exists() && !above.isWritable())
+        return QStringLiteral("no folder may be created in \"%1\" (no permission, or a read-only disk).")
+            .arg(above.absoluteFilePath());
+    return QStringLiteral("it cannot be created.");
+}
+
 // access() says nothing of a full disk or a read-only mount seen through a
 // writable mode, so write a little for real.
 bool takesFiles(const QString& dir) {
@@ -77,7 +90,7 @@ Preparation prepare(const QString& dir, const QString& templateDir) {
     }
     if (!info.exists() && !QDir().mkpath(dir)) {
         result.usable = false;
-        result.problem = cannotUse(dir, QStringLiteral("it cannot be created (is the disk read-only?)."));
+        result.problem = cannotUse(dir, whyNotCreated(dir));
         return result;
     }
     if (!takesFiles(dir)) {

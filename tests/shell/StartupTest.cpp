@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,17 @@ protected:
         return shown;
     }
 
+    // For a look by eye, when LUMARO_SHOT_DIR names a folder.
+    static void shoot(QWidget* widget, const char* name) {
+        const QString shots = qEnvironmentVariable("LUMARO_SHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        widget->show();
+        EXPECT_TRUE(widget->grab().save(shots + "/" + name));
+        widget->hide();
+    }
+
     QTemporaryDir dirs;
     workspace::Places places;
     FakeLauncher launcher;
@@ -53,6 +65,7 @@ TEST_F(StartupTest, AnInstalledCopyWorksInTheUsersDataFolder) {
     EXPECT_TRUE(QFileInfo(places.userDataDir + "/PROJECTS/Example/ParGen.xml").isFile());
     EXPECT_TRUE(QFileInfo(places.userDataDir + "/MASTER").isDir());
     EXPECT_EQ(aboutWorkspace(*window), places.userDataDir);
+    shoot(window->FAbout, "about_installed.png");
 }
 
 TEST_F(StartupTest, APortableCopyStaysAsItWas) {
@@ -74,6 +87,9 @@ TEST_F(StartupTest, AnUnusableWorkspaceIsToldOnceAndTheWindowStillShows) {
         << boxes.errors()[0].toStdString();
     EXPECT_TRUE(boxes.errors()[0].contains("--workspace"));
     EXPECT_EQ(aboutWorkspace(*window), places.userDataDir);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Lumaro_MTCPs_Mm"), boxes.errors()[0],
+                    QMessageBox::Ok);
+    shoot(&box, "workspace_unusable.png");
     window->close(); // closing still works; the settings that cannot be written are reported
     EXPECT_FALSE(window->isVisible());
 }

@@ -125,6 +125,9 @@ TEST_F(TemplateTest, AnUnusableFolderIsNamedWithWhatToDo) {
         EXPECT_TRUE(p.copied.isEmpty());
     }
     EXPECT_EQ(TempWorkspace::readFile(home("file")), "x");
+    // Why, when the folders above tell it:
+    EXPECT_TRUE(workspace::prepare(home("file/ws/deeper"), tpl())
+                    .problem.contains("\"" + home("file") + "\" is a file"));
 }
 
 struct ChoiceCase {
