@@ -3,8 +3,8 @@
 #include "configurator/editors/TFTranslateTable_863.h"
 #include "configurator/editors/TranslateTableModel.h"
 #include "configurator/lang/MessageTable.h"
-#include "configurator/shell/AppContext.h"
-#include "configurator/shell/MessageBoxes.h"
+#include "configurator/state/AppContext.h"
+#include "configurator/ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "configurator/editors/ParGen2.h"
-#include "configurator/shell/DialogLook.h"
+#include "configurator/ui/DialogLook.h"
 
-#include "configurator/editors/CategoryPanel.h"
 #include "configurator/project/FileError.h"
 #include "configurator/project/ParGenFile.h"
-#include "configurator/shell/AppContext.h"
-#include "configurator/shell/MessageBoxes.h"
+#include "configurator/state/AppContext.h"
+#include "configurator/ui/CategoryPanel.h"
+#include "configurator/ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>

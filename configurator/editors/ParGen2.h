@@ -1,7 +1,7 @@
 #pragma once
 
 #include "configurator/editors/ParGenForm.h"
-#include "configurator/shell/LangAware.h"
+#include "configurator/ui/LangAware.h"
 
 #include <QDialog>
 #include <QHash>

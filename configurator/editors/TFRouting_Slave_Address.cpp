@@ -2,8 +2,8 @@
 
 #include "configurator/editors/TableGrid.h"
 #include "configurator/project/FileError.h"
-#include "configurator/shell/AppContext.h"
-#include "configurator/shell/MessageBoxes.h"
+#include "configurator/state/AppContext.h"
+#include "configurator/ui/MessageBoxes.h"
 
 #include <QLabel>
 #include <QPushButton>

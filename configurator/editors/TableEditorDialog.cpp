@@ -1,10 +1,10 @@
 #include "configurator/editors/TableEditorDialog.h"
-#include "configurator/shell/DialogLook.h"
+#include "configurator/ui/DialogLook.h"
 
 #include "configurator/editors/TableGrid.h"
 #include "configurator/editors/TextTableModel.h"
-#include "configurator/shell/AppContext.h"
-#include "configurator/shell/MessageBoxes.h"
+#include "configurator/state/AppContext.h"
+#include "configurator/ui/MessageBoxes.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

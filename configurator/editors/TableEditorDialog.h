@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configurator/shell/LangAware.h"
+#include "configurator/ui/LangAware.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "configurator/update/BootSer.h"
 
-#include "configurator/shell/MessageBoxes.h"
-#include "configurator/shell/Workspace.h"
+#include "configurator/state/Workspace.h"
+#include "configurator/ui/MessageBoxes.h"
 #include "configurator/update/SerialUpdateCommand.h"
 #include "configurator/update/UpdateDialogParts.h"
 #include "platform/CommandLine.h"

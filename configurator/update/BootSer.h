@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configurator/shell/AppContext.h"
-#include "configurator/shell/LangAware.h"
+#include "configurator/state/AppContext.h"
+#include "configurator/ui/LangAware.h"
 #include "configurator/update/UpdateDialogParts.h"
 
 #include <QDialog>

@@ -2,8 +2,8 @@
 
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
-#include "configurator/shell/MessageBoxes.h"
-#include "configurator/shell/Workspace.h"
+#include "configurator/state/Workspace.h"
+#include "configurator/ui/MessageBoxes.h"
 #include "configurator/update/ConnectionCheck.h"
 #include "configurator/update/EthernetUpdateFile.h"
 #include "configurator/update/UpdateDialogParts.h"

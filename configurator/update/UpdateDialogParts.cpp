@@ -1,9 +1,9 @@
 #include "configurator/update/UpdateDialogParts.h"
-#include "configurator/shell/DialogLook.h"
+#include "configurator/ui/DialogLook.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
 #include <QFontDatabase>

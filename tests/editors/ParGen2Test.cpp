@@ -1,6 +1,6 @@
 #include "configurator/editors/ParGen2.h"
-#include "configurator/editors/CategoryPanel.h"
 #include "configurator/project/ParGenFile.h"
+#include "configurator/ui/CategoryPanel.h"
 
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"

@@ -1,7 +1,7 @@
 // The whole serial update from the main window: a configuration with settings and
 // tables, "Update via Serial" (compile, then the dialog), a port, "Execute Update
 // Firmware", and the real serial updater writing into the simulated device.
-#include "configurator/shell/LumaroneFirmWare.h"
+#include "configurator/app/LumaroneFirmWare.h"
 #include "configurator/update/BootSer.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SerialPortList.h"
@@ -25,7 +25,9 @@
 
 namespace {
 
-QString binDir() { return QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR")); }
+QString binDir() {
+    return QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"));
+}
 
 void copyFolder(const QString& from, const QString& to) {
     QDir().mkpath(to);
@@ -67,8 +69,9 @@ TEST(SerialUpdatePath, FromTheMainWindowIntoTheDevice) {
     for (int i = 0; i < 1000; ++i)
         firmware.append(char((i * 7 + 3) & 0xFF));
     TempWorkspace::writeFile(ws.filePath("MASTER/sim94863_A.sim"), firmware);
-    TempWorkspace::writeFile(ws.filePath("Lumaro.xml"),
-                             "<Conf_Settings><lastproj><projectname>Example</projectname></lastproj></Conf_Settings>");
+    TempWorkspace::writeFile(
+        ws.filePath("Lumaro.xml"),
+        "<Conf_Settings><lastproj><projectname>Example</projectname></lastproj></Conf_Settings>");
 
     QTemporaryDir dumpDir;
     Device device(dumpDir.path());

@@ -1,8 +1,8 @@
 // The configurator as a whole: the main window with every real dialog.
+#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/app/SoftOptions.h"
 #include "configurator/editors/ParGen2.h"
-#include "configurator/shell/LumaroneFirmWare.h"
-#include "configurator/shell/SoftOptions.h"
-#include "configurator/shell/VersionCheck.h"
+#include "configurator/state/VersionCheck.h"
 
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
@@ -29,7 +29,9 @@ struct Program {
         window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, &http);
         window->createDialogs();
     }
-    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
 
     QTemporaryDir dir;
     FakeLauncher launcher;

@@ -39,10 +39,13 @@ done
 [ -d "$template/PROJECTS/Example/bin" ] || fail "the example's bin folder is not installed"
 [ -z "$(find "$template" -name .gitkeep)" ] || fail ".gitkeep installed"
 for f in "$prefix"/bin/*; do
-  case $(basename "$f") in
+  program=$(basename "$f")
+  case $program in
     Lumaro_MTCPs_Mm|Ser_94863_Update|lumaro-compile|bootsim|lumaro-station) ;;
     *) fail "not one of the programs: $f" ;;
   esac
+  [ -s "$share/man/man1/$program.1.gz" ] || fail "no manual page installed for $program"
+  grep -q "<binary>$program</binary>" "$share/metainfo/$app_id.metainfo.xml" || fail "$program not in the metainfo"
 done
 
 echo "== desktop entry and metainfo"

@@ -4,7 +4,9 @@
 set -euo pipefail
 pages=$1/packaging/man
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for program in Lumaro_MTCPs_Mm Ser_94863_Update lumaro-compile bootsim; do
+programs=(Lumaro_MTCPs_Mm Ser_94863_Update lumaro-compile bootsim)
+[ -d "$1/tools/lumaro-station" ] && programs+=(lumaro-station)
+for program in "${programs[@]}"; do
   [ -s "$pages/$program.1" ] || fail "no manual page for $program"
 done
 for page in "$pages"/*.1; do

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configurator/shell/MessageBoxes.h"
+#include "configurator/ui/MessageBoxes.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configurator/shell/AppContext.h"
+#include "configurator/state/AppContext.h"
 
 #include <QByteArray>
 #include <QDir>

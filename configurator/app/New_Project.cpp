@@ -1,0 +1,118 @@
+#include "configurator/app/New_Project.h"
+
+#include "configurator/state/AppContext.h"
+#include "configurator/state/ConfigurationName.h"
+#include "configurator/ui/DialogLook.h"
+#include "configurator/ui/MessageBoxes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    setObjectName(QStringLiteral("FNew_Project"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    look::applyBackground(this);
+
+    QWidget* title = look::makeTitlePanel(this, L_SW_Code, L_SW_Desc);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    E_New_Proj = new QLineEdit(this);
+    E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
+
+    QWidget* buttons = look::makeButtonPanel(this);
+    Btn_OK = new QPushButton(buttons);
+    Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
+    Btn_Cancel = new QPushButton(buttons);
+    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
+        // Enter is handled by the name field alone, so it never triggers OK twice.
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        buttons->layout()->addWidget(b);
+    }
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(14, 10, 14, 10);
+    body->setSpacing(4);
+    body->addWidget(Label1);
+    body->addWidget(E_New_Proj);
+    body->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title);
+    layout->addLayout(body, 1);
+    layout->addWidget(buttons);
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick); // E_New_ProjKeyPress
+
+    // FormCreate
+    L_SW_Code->setText(m_ctx.state.SW_Code);
+    setFixedSize(331, 162);
+    Set_Lang();
+}
+
+void TFNew_Project::Set_Lang() {
+    setWindowTitle(m_ctx.msg(25));
+    L_SW_Desc->setText(m_ctx.msg(26));
+    Label1->setText(m_ctx.msg(27));
+    Btn_OK->setText(m_ctx.msg(28));
+    Btn_Cancel->setText(m_ctx.msg(29));
+}
+
+void TFNew_Project::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFNew_Project::FormShow() {
+    E_New_Proj->clear();
+    E_New_Proj->setFocus();
+}
+
+bool TFNew_Project::isSingleFolderName(const QString& name) {
+    return isConfigurationName(name);
+}
+
+void TFNew_Project::Btn_OKClick() {
+    const QString name = E_New_Proj->text(); // exactly as typed
+    if (name.isEmpty()) {
+        Show_Error(this, m_ctx.msg(32));
+        return;
+    }
+    // An existing folder is named as such before anything else is said about the name.
+    const QString folder = m_ctx.state.Dir_Projects + QLatin1Char('/') + name;
+    if (QFileInfo(folder).isDir()) {
+        Show_Error(this, m_ctx.msg(31));
+        return;
+    }
+    // Anything but a single folder name inside PROJECTS fails like a folder that
+    // cannot be created.
+    if (!isSingleFolderName(name)) {
+        Show_Error(this, m_ctx.msg(30));
+        return;
+    }
+    // The single folder only: a missing PROJECTS folder is a failure, not something to create here.
+    if (!QDir(m_ctx.state.Dir_Projects).mkdir(name)) {
+        Show_Error(this, m_ctx.msg(30));
+        return;
+    }
+    QDir().mkpath(folder + QStringLiteral("/bin"));
+    m_ctx.state.Active_Conf = name;
+    m_ctx.state.Dir_Conf = folder;
+    m_ctx.state.Set_Files();
+    accept();
+}

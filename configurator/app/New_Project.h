@@ -1,0 +1,42 @@
+#pragma once
+
+#include "configurator/ui/LangAware.h"
+
+#include <QDialog>
+
+struct AppContext;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Creates a configuration: a folder under PROJECTS with its "bin" sub-folder.
+// On success the new configuration becomes the active one.
+class TFNew_Project : public QDialog, public LangAware {
+    Q_OBJECT
+public:
+    TFNew_Project(AppContext& ctx, QWidget* parent = nullptr);
+
+    void Set_Lang() override;
+
+    // Tries to create the configuration named in E_New_Proj; ends the dialog with
+    // OK on success, shows an error box and stays open otherwise.
+    void Btn_OKClick();
+
+    // True when `name` can only be a single folder directly inside PROJECTS.
+    static bool isSingleFolderName(const QString& name);
+
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* Label1;
+    QLineEdit* E_New_Proj;
+    QPushButton* Btn_OK;
+    QPushButton* Btn_Cancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+
+    AppContext& m_ctx;
+};

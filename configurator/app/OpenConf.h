@@ -1,0 +1,46 @@
+#pragma once
+
+#include "configurator/ui/LangAware.h"
+
+#include <QDialog>
+#include <QStringList>
+
+struct AppContext;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// Chooses one of the configurations under PROJECTS. The chosen name is
+// `Name_Conf`, read by the main window after the dialog ends with OK.
+class TFOpenConf : public QDialog, public LangAware {
+    Q_OBJECT
+public:
+    TFOpenConf(AppContext& ctx, QWidget* parent = nullptr);
+
+    void Set_Lang() override;
+
+    // Fills SL with the names of the folders under PROJECTS (hidden ones left out).
+    void Load_Existing_Configuration();
+    // Position in SL of the first name equal to `snc` ignoring the case of A-Z, or -1.
+    int Search_Open_Conf(const QString& snc) const;
+    // Rebuilds the list and preselects the active configuration (runs at every showing).
+    void FormShow();
+
+    QStringList SL;
+    QString Name_Conf;
+
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* Label1;
+    QListWidget* ListBox1;
+    QPushButton* Btn_OK;
+    QPushButton* Btn_Cancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ListBox1Click();
+
+    AppContext& m_ctx;
+};

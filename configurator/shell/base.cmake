@@ -1,2 +1,0 @@
-target_sources(configurator_gui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/MessageBoxes.cpp)

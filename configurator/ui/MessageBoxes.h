@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The one way the configurator shows an error box (OK) or asks a question
+// (Yes/No). Tests install their own implementation to see what was shown and
+// to answer questions.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // true when the user answers Yes.
+    virtual bool question(QWidget* parent, const QString& text) = 0;
+
+    // The implementation in use; a real one unless a test installed another.
+    static MessageBoxes& current();
+    // Installs `boxes` (nullptr restores the real one). The caller keeps ownership.
+    static void install(MessageBoxes* boxes);
+};
+
+inline void Show_Error(QWidget* parent, const QString& text) {
+    MessageBoxes::current().error(parent, text);
+}
+inline bool Ask_Question(QWidget* parent, const QString& text) {
+    return MessageBoxes::current().question(parent, text);
+}

@@ -1,2 +1,0 @@
-target_sources(platform PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/ProcessLauncher.cpp)

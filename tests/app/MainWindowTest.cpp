@@ -1,0 +1,485 @@
+#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/app/New_Project.h"
+#include "configurator/app/OpenConf.h"
+#include "configurator/project/FileError.h"
+#include "configurator/state/Settings.h"
+#include "tests/app/ShellProbes.h"
+#include "tests/support/FakeLauncher.h"
+#include "tests/support/FakeMessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QByteArray settingsFile(const QString& project, bool internet = false, bool update = false) {
+    AppState s;
+    s.Active_Conf = project;
+    s.En_Internet = internet;
+    s.En_Update = update;
+    return settings::serialiseSettings(s);
+}
+
+QByteArray parGenWithMode(const char* mode) {
+    return QByteArray("<General_Parameter>\n  <TCP_MODE>") + mode +
+           "</TCP_MODE>\n  <BAUD>3</BAUD>\n"
+           "</General_Parameter>\n<!--SW_VERSION = 2.500-->\n";
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void write(const QString& relative, const QByteArray& bytes) {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& relative) {
+        QFile f(dir.filePath(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A configuration folder under PROJECTS, optionally with a ParGen.xml.
+    void makeConfiguration(const QString& name, const QByteArray* parGen = nullptr) {
+        QDir().mkpath(dir.filePath("PROJECTS/" + name + "/bin"));
+        if (parGen)
+            write("PROJECTS/" + name + "/ParGen.xml", *parGen);
+    }
+
+    TFLumaroneFirmWare& start() {
+        window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, http.get());
+        window->createDialogs();
+        window->openUrl = [this](const QUrl& url) { opened.append(url.toString()); };
+        // Stand-ins for the dialogs that are provided elsewhere.
+        window->FSoftOptions = window->adopt(&softOptions);
+        window->FTranslateTable_863 = window->adopt(&translateTable);
+        window->FRouting_Slave_Address = window->adopt(&routing);
+        window->FBootSer = window->adopt(&bootSer);
+        window->FBootTCP = window->adopt(&bootTcp);
+        window->FParGen2 = window->adopt(&parGen2);
+        return *window;
+    }
+    template <class T = QPushButton> T* child(const char* name) {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char* label) { return child<QLabel>(label)->text(); }
+    QString msg(int n) { return window->ctx().msg(n); }
+    int shownDialogs() {
+        return softOptions.shown + translateTable.shown + routing.shown + bootSer.shown + bootTcp.shown +
+               parGen2.shown;
+    }
+
+    QTemporaryDir dir;
+    FakeLauncher launcher;
+    FakeMessageBoxes boxes;
+    std::unique_ptr<HttpClient> http = std::make_unique<FixedReplyHttp>(""); // never the network
+    ProbeDialog softOptions, translateTable, routing, bootSer, bootTcp, parGen2;
+    std::unique_ptr<TFLumaroneFirmWare> window;
+    QStringList opened;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
+    TFLumaroneFirmWare& w = start();
+    for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE"})
+        EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder;
+    const AppState& s = w.ctx().state;
+    EXPECT_EQ(s.Dir_Program, QDir::cleanPath(dir.path()));
+    EXPECT_EQ(s.Dir_Projects, s.Dir_Program + "/PROJECTS");
+    EXPECT_EQ(s.Active_Conf, "");
+    EXPECT_EQ(s.Dir_Conf, "");
+    EXPECT_EQ(s.File_ParGen, "");
+    EXPECT_EQ(s.Cur_Language, "English");
+    EXPECT_EQ(s.Last_IP_Address, "192.168.2.205");
+    EXPECT_FALSE(s.En_Internet);
+    EXPECT_FALSE(s.En_Update);
+    EXPECT_FALSE(w.Timer_Update->isActive());
+    EXPECT_EQ(w.ctx().messages.size(), 700);
+    EXPECT_EQ(text("L_Name_Conf"), "None Configuration Opened ");
+    EXPECT_EQ(text("L_Name_Conf_L2"), "Use Step1 to open or create new configuration");
+    EXPECT_EQ(text("L_SW_Code"), "DI94863");
+    EXPECT_EQ(text("L_SW_Desc"), "Modbus Slave / Modbus TCP Master - Converter");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral(LUMARO_BRAND_PREFIX) +
+                                   " - Configurator DI94863 - Modbus Slave / Modbus TCP Master ");
+    EXPECT_EQ(w.settingsProblem(), "");
+
+    // Closing writes the settings with every group and the defaults.
+    w.show();
+    w.close();
+    AppState reread;
+    reread.Active_Conf = "x";
+    settings::readSettings(dir.filePath("Lumaro.xml"), reread);
+    EXPECT_EQ(reread.Active_Conf, "");
+    EXPECT_EQ(reread.Last_IP_Address, "192.168.2.205");
+    EXPECT_EQ(read("Lumaro.xml"), settingsFile(""));
+}
+
+TEST_F(MainWindowTest, WindowLayoutFollowsTheWorkflowRows) {
+    TFLumaroneFirmWare& w = start();
+    EXPECT_EQ(w.size(), QSize(694, 396));
+    struct Placement {
+        const char* name;
+        QRect geometry;
+        int message;
+    };
+    const Placement buttons[] = {
+        {"Btn_New", {80, 112, 170, 36}, 15},           {"Btn_Open", {258, 112, 170, 36}, 16},
+        {"Btn_Prm_Gen", {80, 156, 170, 36}, 20},       {"Btn_TranslateTable", {80, 200, 170, 36}, 22},
+        {"Btn_CreateBin_UDP", {80, 244, 170, 36}, 17}, {"Btn_CreateBin_Serial", {258, 244, 170, 36}, 21},
+    };
+    for (const Placement& p : buttons) {
+        QPushButton* b = child(p.name);
+        EXPECT_EQ(b->geometry(), p.geometry) << p.name;
+        EXPECT_EQ(b->text(), msg(p.message)) << p.name;
+    }
+    EXPECT_EQ(child<QWidget>("Rule")->geometry().width(), 674);
+    EXPECT_EQ(child<QWidget>("Rule")->geometry().top(), 244 + 51);
+    EXPECT_EQ(child<QToolButton>("Btn_Info")->toolTip(), "Information");
+    EXPECT_EQ(child<QToolButton>("Btn_Opz")->toolTip(), "Options");
+    EXPECT_EQ(child<QToolButton>("Btn_Close")->toolTip(), "Close Configurator");
+    EXPECT_LT(child<QToolButton>("Btn_Info")->x(), child<QToolButton>("Btn_Opz")->x());
+    EXPECT_LT(child<QToolButton>("Btn_Opz")->x(), child<QToolButton>("Btn_Close")->x());
+    for (int i = 0; i <= 4; ++i) {
+        const QByteArray name = i == 0 ? QByteArray("L_Begin") : "L_Step_" + QByteArray::number(i);
+        EXPECT_EQ(text(name.constData()), msg(i));
+    }
+    EXPECT_EQ(w.palette().color(QPalette::Window), QColor(248, 247, 237));
+    EXPECT_TRUE(child<QLabel>("LL_Update")->isHidden());
+}
+
+TEST_F(MainWindowTest, StoredConfigurationWhoseFolderWasDeleted) {
+    write("Lumaro.xml", settingsFile("Gone"));
+    int compiles = 0;
+    TFLumaroneFirmWare& w = start();
+    w.compileHook = [&](const AppState&) { ++compiles; };
+    w.show();
+    EXPECT_EQ(w.ctx().state.Active_Conf, "Gone");
+    EXPECT_EQ(w.ctx().state.Dir_Conf, "");
+    EXPECT_EQ(text("L_Name_Conf"), msg(11));
+    EXPECT_EQ(text("L_Name_Conf_L2"), "Gone");
+
+    for (const char* step :
+         {"Btn_Prm_Gen", "Btn_TranslateTable", "Btn_CreateBin_UDP", "Btn_CreateBin_Serial"}) {
+        SCOPED_TRACE(step);
+        boxes.clear();
+        child(step)->click();
+        EXPECT_EQ(boxes.errors(), QStringList{"Error! Project not Valid"});
+    }
+    EXPECT_EQ(shownDialogs(), 0);
+    EXPECT_EQ(compiles, 0);
+
+    w.close();
+    AppState reread;
+    settings::readSettings(dir.filePath("Lumaro.xml"), reread);
+    EXPECT_EQ(reread.Active_Conf, "Gone");
+}
+
+TEST_F(MainWindowTest, StoredNameThatLeavesProjectsIsNotUsedAsAFolder) {
+    QDir().mkpath(dir.filePath("outside"));
+    write("Lumaro.xml", settingsFile("../outside"));
+    TFLumaroneFirmWare& w = start();
+    EXPECT_EQ(w.ctx().state.Active_Conf, "../outside");
+    EXPECT_EQ(w.ctx().state.Dir_Conf, "");
+    child("Btn_Prm_Gen")->click();
+    EXPECT_EQ(boxes.errors(), QStringList{msg(18)});
+}
+
+TEST_F(MainWindowTest, MalformedSettingsFileStartsWithDefaultsAndTellsOnce) {
+    write("Lumaro.xml", "<Conf_Settings><lastproj>");
+    TFLumaroneFirmWare& w = start();
+    EXPECT_EQ(w.ctx().state.Active_Conf, "");
+    EXPECT_EQ(w.ctx().state.Cur_Language, "English");
+    EXPECT_TRUE(w.settingsProblem().contains("Lumaro.xml"));
+    w.show();
+    QTest::qWait(20);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().contains("Lumaro.xml"));
+    w.hide();
+    w.show();
+    QTest::qWait(20);
+    EXPECT_EQ(boxes.errors().size(), 1);
+}
+
+struct ModeCase {
+    const char* name;
+    const char* tcpMode; // nullptr: a ParGen.xml without TCP_MODE
+    int operationMode;
+    bool step3Enabled;
+    int translateShown;
+    int routingShown;
+};
+
+class MainWindowModes : public MainWindowTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(MainWindowModes, Step3FollowsTheOperationMode) {
+    const ModeCase& c = GetParam();
+    const QByteArray parGen = c.tcpMode ? parGenWithMode(c.tcpMode)
+                                        : QByteArray("<General_Parameter><BAUD>3</BAUD></General_Parameter>");
+    makeConfiguration("Plant", &parGen);
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    w.show();
+    EXPECT_EQ(w.ctx().state.Dir_Conf, w.ctx().state.Dir_Projects + "/Plant");
+    EXPECT_EQ(w.ctx().state.Operation_Mode, c.operationMode);
+    EXPECT_EQ(child("Btn_TranslateTable")->isEnabled(), c.step3Enabled);
+    if (c.step3Enabled)
+        child("Btn_TranslateTable")->click();
+    EXPECT_EQ(translateTable.shown, c.translateShown);
+    EXPECT_EQ(routing.shown, c.routingShown);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TcpModes, MainWindowModes,
+    ::testing::Values(ModeCase{"FixedIp", "1", 1, false, 0, 0}, ModeCase{"Routing", "2", 2, true, 0, 1},
+                      ModeCase{"Normal", "0", 0, true, 1, 0}, ModeCase{"Unknown", "7", 7, true, 0, 0},
+                      ModeCase{"NotANumber", "abc", -1, true, 0, 0}, ModeCase{"Empty", "", -1, true, 0, 0},
+                      ModeCase{"BlankPadded", " 2", -1, true, 0, 0},
+                      ModeCase{"PlusSign", "+1", -1, true, 0, 0},
+                      ModeCase{"NoTcpModeElement", nullptr, 0, true, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, LeavingCommunicationSettingsUpdatesStep3AtOnce) {
+    const QByteArray normal = parGenWithMode("0");
+    makeConfiguration("Plant", &normal);
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    w.show();
+    ASSERT_TRUE(child("Btn_TranslateTable")->isEnabled());
+    parGen2.onExec = [&] { write("PROJECTS/Plant/ParGen.xml", parGenWithMode("1")); };
+    child("Btn_Prm_Gen")->click();
+    EXPECT_EQ(parGen2.shown, 1);
+    EXPECT_FALSE(child("Btn_TranslateTable")->isEnabled());
+    EXPECT_EQ(w.ctx().state.Operation_Mode, 1);
+}
+
+TEST_F(MainWindowTest, MalformedParGenIsAnErrorNamingTheFile) {
+    makeConfiguration("Plant");
+    write("PROJECTS/Plant/ParGen.xml", "<General_Parameter><TCP_MODE>2</TCP_MODE>");
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    try {
+        w.Check_Conf_En_Translate_Table();
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.text().contains("ParGen.xml")) << e.text().toStdString();
+    }
+    EXPECT_EQ(w.ctx().state.Operation_Mode, 0);
+}
+
+TEST_F(MainWindowTest, UpdateDeviceCompilesThenOpensTheDialogOfItsType) {
+    makeConfiguration("Plant");
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    QStringList compiled;
+    w.compileHook = [&](const AppState& s) { compiled.append(s.File_ParGen); };
+
+    child("Btn_CreateBin_UDP")->click();
+    EXPECT_EQ(bootTcp.shown, 1);
+    child("Btn_CreateBin_Serial")->click();
+    EXPECT_EQ(bootSer.shown, 1);
+    w.Update_Device(3);
+    EXPECT_EQ(bootTcp.shown + bootSer.shown, 2);
+    EXPECT_EQ(compiled.size(), 3);
+    EXPECT_EQ(compiled.first(), w.ctx().state.Dir_Projects + "/Plant/ParGen.xml");
+
+    // A failing compile: its text in an error box, no dialog.
+    w.compileHook = [](const AppState&) { throw FileError("\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS"); };
+    child("Btn_CreateBin_Serial")->click();
+    w.compileHook = [](const AppState&) { throw std::runtime_error("Table too long"); };
+    child("Btn_CreateBin_UDP")->click();
+    EXPECT_EQ(boxes.errors(), (QStringList{"\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS", "Table too long"}));
+    EXPECT_EQ(bootTcp.shown + bootSer.shown, 2);
+}
+
+TEST_F(MainWindowTest, OptionsOkSavesSettingsAndSetsTheTimer) {
+    TFLumaroneFirmWare& w = start();
+    // Cancel: nothing written, timer untouched.
+    softOptions.result = QDialog::Rejected;
+    child<QToolButton>("Btn_Opz")->click();
+    EXPECT_EQ(softOptions.shown, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Lumaro.xml")));
+
+    struct FlagCase {
+        bool internet, update, timer;
+    };
+    for (const FlagCase& f : {FlagCase{true, true, true}, FlagCase{false, true, false},
+                              FlagCase{true, false, false}, FlagCase{true, true, true}}) {
+        softOptions.result = QDialog::Accepted;
+        softOptions.onExec = [&] {
+            w.ctx().state.En_Internet = f.internet;
+            w.ctx().state.En_Update = f.update;
+            w.ctx().state.Cur_Language = "Deutsch";
+        };
+        child<QToolButton>("Btn_Opz")->click();
+        EXPECT_EQ(w.Timer_Update->isActive(), f.timer);
+        AppState reread;
+        settings::readSettings(dir.filePath("Lumaro.xml"), reread);
+        EXPECT_EQ(reread.En_Internet, f.internet);
+        EXPECT_EQ(reread.En_Update, f.update);
+        EXPECT_EQ(reread.Cur_Language, "Deutsch");
+    }
+}
+
+TEST_F(MainWindowTest, VersionTimerRunsWhenBothFlagsAreStored) {
+    const bool flags[][3] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const auto& f : flags) {
+        write("Lumaro.xml", settingsFile("", f[0], f[1]));
+        TFLumaroneFirmWare& w = start();
+        EXPECT_EQ(w.Timer_Update->isActive(), f[2]);
+        EXPECT_EQ(w.Timer_Update->interval(), 60000);
+    }
+}
+
+TEST_F(MainWindowTest, PeriodicCheckWithoutNewerVersionHidesTheLinkAndRepeatsEveryTwoHours) {
+    http = std::make_unique<FixedReplyHttp>("VER. 0.000");
+    write("Lumaro.xml", settingsFile("", true, true));
+    TFLumaroneFirmWare& w = start();
+    w.Timer_UpdateTimer();
+    EXPECT_TRUE(child<QLabel>("LL_Update")->isHidden());
+    EXPECT_TRUE(w.Timer_Update->isActive());
+    EXPECT_EQ(w.Timer_Update->interval(), 7200000);
+}
+
+TEST_F(MainWindowTest, LinksOpenTheMakersPages) {
+    TFLumaroneFirmWare& w = start();
+    w.L_BrintalClick();
+    w.LL_UpdateLinkClick();
+    EXPECT_EQ(opened, (QStringList{QUrl(Home_Page_Url()).toString(), QUrl(Download_Page_Url()).toString()}));
+    EXPECT_TRUE(opened.first().endsWith("/HOME/default.asp?frompg=DI94863"));
+}
+
+TEST_F(MainWindowTest, ChangeLanguageReappliesEveryText) {
+    TFLumaroneFirmWare& w = start();
+    ASSERT_TRUE(w.ctx().Change_Language);
+    w.ctx().messages.setText(15, "Neue Konfiguration");
+    w.ctx().messages.setText(9, "Keine Konfiguration");
+    w.ctx().messages.setText(25, "Neue Konfiguration anlegen");
+    w.ctx().Change_Language();
+    EXPECT_EQ(child("Btn_New")->text(), "Neue Konfiguration");
+    EXPECT_EQ(text("L_Name_Conf"), "Keine Konfiguration");
+    EXPECT_EQ(w.FNew_Project->windowTitle(), "Neue Konfiguration anlegen");
+    for (ProbeDialog* d : {&softOptions, &translateTable, &routing, &bootSer, &bootTcp, &parGen2})
+        EXPECT_EQ(d->textsApplied, 1);
+}
+
+TEST_F(MainWindowTest, CreateWithEnterThenOpenAnother) {
+    const QByteArray routingMode = parGenWithMode("2");
+    makeConfiguration("Other", &routingMode);
+    TFLumaroneFirmWare& w = start();
+    w.show();
+
+    QTimer::singleShot(0, [&] {
+        auto* name = w.FNew_Project->findChild<QLineEdit*>("E_New_Proj");
+        name->setText("New Plant");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    child("Btn_New")->click();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(w.ctx().state.Active_Conf, "New Plant");
+    EXPECT_EQ(text("L_Name_Conf"), msg(11));
+    EXPECT_EQ(text("L_Name_Conf_L2"), "New Plant");
+    EXPECT_EQ(w.ctx().state.File_Var, w.ctx().state.Dir_Projects + "/New Plant/var.xml");
+    EXPECT_EQ(QDir(dir.filePath("PROJECTS/New Plant"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"bin"});
+    EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
+
+    // The open dialog preselects the new one; choose "Other" (routing mode).
+    QTimer::singleShot(0, [&] {
+        auto* list = w.FOpenConf->findChild<QListWidget*>("ListBox1");
+        EXPECT_EQ(list->currentItem()->text(), "New Plant");
+        list->setCurrentRow(list->row(list->findItems("Other", Qt::MatchExactly).first()));
+        w.FOpenConf->findChild<QPushButton*>("Btn_OK")->click();
+    });
+    child("Btn_Open")->click();
+    EXPECT_EQ(w.ctx().state.Active_Conf, "Other");
+    EXPECT_EQ(w.ctx().state.Operation_Mode, 2);
+    child("Btn_TranslateTable")->click();
+    EXPECT_EQ(routing.shown, 1);
+
+    // Cancel keeps it.
+    QTimer::singleShot(0, [&] { w.FOpenConf->findChild<QPushButton*>("Btn_Cancel")->click(); });
+    child("Btn_Open")->click();
+    EXPECT_EQ(w.ctx().state.Active_Conf, "Other");
+}
+
+TEST_F(MainWindowTest, OpeningWithNoConfigurationsLeavesNoneActive) {
+    makeConfiguration("Plant");
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    ASSERT_TRUE(QDir(dir.filePath("PROJECTS/Plant")).removeRecursively());
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(w.FOpenConf->findChild<QListWidget*>("ListBox1")->count(), 0);
+        w.FOpenConf->findChild<QPushButton*>("Btn_OK")->click();
+    });
+    child("Btn_Open")->click();
+    EXPECT_EQ(w.ctx().state.Active_Conf, "");
+    EXPECT_EQ(w.ctx().state.Dir_Conf, "");
+    EXPECT_EQ(text("L_Name_Conf"), msg(9));
+    EXPECT_EQ(text("L_Name_Conf_L2"), msg(10));
+    child("Btn_Prm_Gen")->click();
+    EXPECT_EQ(boxes.errors(), QStringList{msg(18)});
+}
+
+TEST_F(MainWindowTest, CloseButtonClosesAndSaves) {
+    write("Lumaro.xml", settingsFile("Kept", true, false));
+    TFLumaroneFirmWare& w = start();
+    w.ctx().state.Last_IP_Address = "10.9.8.7";
+    w.show();
+    child<QToolButton>("Btn_Close")->click();
+    EXPECT_FALSE(w.isVisible());
+    AppState reread;
+    settings::readSettings(dir.filePath("Lumaro.xml"), reread);
+    EXPECT_EQ(reread.Active_Conf, "Kept");
+    EXPECT_EQ(reread.Last_IP_Address, "10.9.8.7");
+    EXPECT_TRUE(reread.En_Internet);
+}
+
+TEST_F(MainWindowTest, UnwritableSettingsAreReportedButDoNotBlockClosing) {
+    TFLumaroneFirmWare& w = start();
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("Lumaro.xml"))); // a folder where the file belongs
+    w.show();
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().contains("Lumaro.xml"));
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsItsFixedTexts) {
+    TFLumaroneFirmWare& w = start();
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->windowTitle(), "About...");
+        EXPECT_EQ(about->size(), QSize(406, 148));
+        for (const char* name :
+             {"Label1", "Label2", "Label6", "Label9", "Label3", "Label10", "Label8", "Label12"})
+            texts.append(about->findChild<QLabel*>(name)->text());
+        about->findChild<QPushButton*>("LbButton1")->click();
+    });
+    child<QToolButton>("Btn_Info")->click();
+    EXPECT_EQ(texts, (QStringList{"Software Lumaro ", "Modbus Slave / Modbus TCP Master - Converter",
+                                  "Software Code : ", "DI94863", "Version :", "2.500",
+                                  "Document Code :", "MN94863"}));
+    (void)w;
+}

@@ -1,0 +1,185 @@
+// Not a test: renders every window of the configurator offscreen, each page and
+// mode, into PNG files for a look by eye and for comparing two builds:
+//   dialog_shots OUTPUT_DIR
+// and compares two such folders picture by picture (differing pixels per file):
+//   dialog_shots --compare BEFORE_DIR AFTER_DIR
+#include "configurator/app/About.h"
+#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/app/New_Project.h"
+#include "configurator/app/OpenConf.h"
+#include "configurator/app/SoftOptions.h"
+#include "configurator/editors/ParGen2.h"
+#include "configurator/editors/TFRouting_Slave_Address.h"
+#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/project/ParGenFile.h"
+#include "configurator/ui/DialogLook.h"
+#include "configurator/update/BootSer.h"
+#include "configurator/update/BootTCP.h"
+#include "platform/SerialPortList.h"
+#include "tests/support/FakeLauncher.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/TempWorkspace.h"
+#include "tests/update/UpdateFakes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString g_out;
+bool g_ok = true;
+
+void save(QWidget& w, const char* name) {
+    QCoreApplication::processEvents();
+    const QString path = g_out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    const bool ok = w.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    g_ok &= ok;
+}
+
+// Per picture of `before`: its size in both folders and how many pixels differ
+// (over the area both share, plus every pixel that only one of them has).
+int compare(const QString& before, const QString& after) {
+    const QStringList names = QDir(before).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QImage a = QImage(before + QLatin1Char('/') + name).convertToFormat(QImage::Format_RGB32);
+        const QImage b = QImage(after + QLatin1Char('/') + name).convertToFormat(QImage::Format_RGB32);
+        if (b.isNull()) {
+            std::printf("%-28s missing after\n", qPrintable(name));
+            continue;
+        }
+        const int w = qMin(a.width(), b.width()), h = qMin(a.height(), b.height());
+        qint64 differing =
+            qint64(a.width()) * a.height() + qint64(b.width()) * b.height() - 2 * qint64(w) * h;
+        for (int y = 0; y < h; ++y) {
+            const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                differing += la[x] != lb[x];
+        }
+        std::printf("%-28s %4dx%-4d -> %4dx%-4d %8lld differing pixels\n", qPrintable(name), a.width(),
+                    a.height(), b.width(), b.height(), static_cast<long long>(differing));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--compare")
+        return compare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: dialog_shots OUTPUT_DIR | --compare BEFORE_DIR AFTER_DIR\n");
+        return 2;
+    }
+    g_out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_out);
+    QApplication::setFont(look::standardFont());
+    FakeMessageBoxes boxes;
+
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"Water Plant North", "Boiler House", "Line 3 - Packaging"})
+            QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/") + name + "/bin"));
+        FakeLauncher launcher;
+        TFLumaroneFirmWare w(dir.path(), &launcher);
+        w.createDialogs();
+        w.show();
+        save(w, "main_none");
+        w.ctx().state.Active_Conf = "Boiler House";
+        w.ctx().state.Dir_Conf = w.ctx().state.Dir_Projects + "/Boiler House";
+        w.Set_Lang();
+        save(w, "main_active");
+
+        w.FNew_Project->show();
+        w.FNew_Project->E_New_Proj->setText("Water Plant South");
+        save(*w.FNew_Project, "new_project");
+        w.FNew_Project->hide();
+        w.FOpenConf->show();
+        save(*w.FOpenConf, "open_conf");
+        w.FOpenConf->hide();
+        // The About box names the workspace: a fixed one keeps two runs comparable.
+        const QString workspace = w.ctx().state.Dir_Program;
+        w.ctx().state.Dir_Program = QStringLiteral("/home/user/.local/share/Lumaro_MTCPs_Mm");
+        w.FAbout->show();
+        save(*w.FAbout, "about");
+        w.ctx().state.Dir_Program = workspace;
+        w.FAbout->hide();
+
+        w.FSoftOptions->show();
+        save(*w.FSoftOptions, "options_language");
+        auto* tabs = w.FSoftOptions->findChild<QTabWidget*>("PC_Options");
+        tabs->setCurrentIndex(1);
+        save(*w.FSoftOptions, "options_connection");
+        w.FSoftOptions->hide();
+    }
+
+    TempWorkspace ws;
+    ws.makeConfiguration(QStringLiteral("Plant 1"));
+    {
+        TFParGen2 dlg(ws.ctx);
+        dlg.show();
+        auto* mode = dlg.findChild<QComboBox*>("CB_OperationMode_OperationMode_863");
+        const char* names[] = {"pargen_mode0", "pargen_mode1", "pargen_mode2"};
+        for (int m = 0; m < 3; ++m) {
+            mode->setCurrentIndex(m);
+            save(dlg, names[m]);
+        }
+    }
+    {
+        TempWorkspace::writeFile(ws.ctx.state.File_Var,
+                                 TempWorkspace::readFile(testDataPath("editors/var_in.xml")));
+        TFTranslateTable_863 translate(ws.ctx);
+        translate.show();
+        save(translate, "translate");
+    }
+    {
+        project::ParGen parGen;
+        parGen.set("ENABLE_BROADCAST", "1");
+        project::writeParGen(ws.ctx.state.File_ParGen, parGen);
+        TempWorkspace::writeFile(ws.ctx.state.File_Routing,
+                                 TempWorkspace::readFile(testDataPath("editors/routing_edited.xml")));
+        TFRouting_Slave_Address routing(ws.ctx);
+        routing.show();
+        save(routing, "routing");
+    }
+    {
+        platform::FixedSerialPortLister ports({"ttyUSB0", "ttyS0"});
+        TFBootSer ser(ws.ctx);
+        ser.setPortLister(&ports);
+        ser.show();
+        save(ser, "serial_page1");
+        ser.Btn_NextClick();
+        save(ser, "serial_page2");
+    }
+    {
+        FakeCheckClock clock;
+        FakeEchoClient echo(clock);
+        echo.answer = [](int, qint64) { return 0; };
+        TFBootTCP tcp(ws.ctx);
+        tcp.setEchoClient(&echo);
+        tcp.setCheckClock(&clock);
+        tcp.show();
+        save(tcp, "ethernet_page1");
+        tcp.LbButton1Click();
+        save(tcp, "ethernet_page1_found");
+        echo.answer = nullptr;
+        tcp.LbButton1Click();
+        save(tcp, "ethernet_page1_notfound");
+        echo.answer = [](int, qint64) { return 0; };
+        tcp.LbButton1Click();
+        tcp.LbButton2Click();
+        save(tcp, "ethernet_page2");
+    }
+    return g_ok ? 0 : 1;
+}
