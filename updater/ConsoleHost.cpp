@@ -1,10 +1,15 @@
 #include "updater/ConsoleHost.h"
 
+#include "updater/MemoryMap.h"
+#include "updater/ProgressLine.h"
 #include "updater/StatusCodes.h"
 #include "updater/Tarm_SER.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace updater {
 
@@ -15,7 +20,26 @@ void ConsoleHost::printIfChanged(const char* caption, QString& last, const QStri
     std::fprintf(m_out, "%s: %s\n", caption, text.toUtf8().constData());
 }
 
+namespace {
+// The stage a code change starts, when it starts one that the link then runs.
+QString stageStarted(const char* caption, int before, int now) {
+    if (now == before)
+        return {};
+    if (now == kStageWriting)
+        return QStringLiteral("%1 write").arg(QLatin1String(caption));
+    if (now == kStageReading)
+        return QStringLiteral("%1 read").arg(QLatin1String(caption));
+    return {};
+}
+} // namespace
+
 void ConsoleHost::showStatus(int init, int firmware, int project) {
+    const QString firmStage = stageStarted("FIRMWARE", m_firmCode, firmware);
+    const QString projStage = stageStarted("PROJECT", m_projCode, project);
+    if (!firmStage.isEmpty() || !projStage.isEmpty())
+        m_runningStage = firmStage.isEmpty() ? projStage : firmStage;
+    m_firmCode = firmware;
+    m_projCode = project;
     printIfChanged("INIT", m_init, statusLook(StatusLabel::Init, init).text);
     printIfChanged("FIRMWARE", m_firmware, statusLook(StatusLabel::Firmware, firmware).text);
     printIfChanged("PROJECT", m_project, statusLook(StatusLabel::Project, project).text);
@@ -28,9 +52,44 @@ void ConsoleHost::pause(int ms) {
 }
 
 void ConsoleHost::waitForOperation(boot::BootLink& link) {
-    // The link bounds every request itself; this only sleeps until it is done.
-    while (!link.waitIdle(1000)) {
+    // The link bounds every request itself; this only sleeps until it is done. Only a
+    // write or read that a status change announced shows progress (not the descriptor).
+    const QString stage = std::exchange(m_runningStage, QString());
+    if (m_progress == Progress::Off || stage.isEmpty()) {
+        while (!link.waitIdle(1000)) {
+        }
+        return;
     }
+    const auto started = std::chrono::steady_clock::now();
+    auto sample = [&] {
+        const boot::LinkProgress p = link.progress();
+        // End is the file's last byte: start + size - 1 (start - 1 for an empty file).
+        const std::uint32_t total = p.end - p.start + 1;
+        const std::uint32_t done = p.address >= p.start ? p.address - p.start : 0;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+        return ProgressSample{std::min(done, total), total, elapsed.count()};
+    };
+    ProgressLine line(stage, m_progress == Progress::Terminal);
+    auto print = [&](const QString& text) {
+        if (text.isEmpty())
+            return;
+        std::fputs(text.toUtf8().constData(), m_err);
+        std::fflush(m_err);
+    };
+    // A terminal line is redrawn five times a second; the tenths are looked for more
+    // often, so that one is seldom passed over (a tenth of a small file is quick).
+    const int everyMs = m_progress == Progress::Terminal ? 200 : 25;
+    while (!link.waitIdle(everyMs))
+        print(line.update(sample()));
+    print(line.finish(sample(), link.lastResult() == boot::RequestResult::Done));
+}
+
+void ConsoleHost::writingFile(int kind, const QString& path, std::uint64_t size) {
+    if (m_progress == Progress::Off)
+        return;
+    std::fprintf(m_err, "%s file: %s (%llu bytes)\n", kind == boot::FirmwareRegion ? "FIRMWARE" : "PROJECT",
+                 path.toLocal8Bit().constData(), static_cast<unsigned long long>(size));
+    std::fflush(m_err);
 }
 
 void ConsoleHost::reportDetail(const QString& text) {
@@ -40,10 +99,15 @@ void ConsoleHost::reportDetail(const QString& text) {
     std::fflush(m_err);
 }
 
-int runHeadless(const QStringList& arguments, std::FILE* out, std::FILE* err) {
+int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* err) {
+    QStringList arguments = givenArguments;
+    const bool quiet = !arguments.isEmpty() && arguments.first() == QLatin1String("--quiet");
+    if (quiet)
+        arguments.removeFirst();
     if (arguments.size() != 7 || arguments.first().isEmpty()) {
         std::fprintf(err,
-                     "usage: Ser_94863_Update --headless PORT FW FR PW PR MASTER_DIR BIN_DIR/\n"
+                     "usage: Ser_94863_Update --headless [--quiet] PORT FW FR PW PR MASTER_DIR BIN_DIR/\n"
+                     "  --quiet: no progress on the error output\n"
                      "  FW, FR, PW, PR: the option word to switch the step on, anything else (NO) for off\n");
         return 2;
     }
@@ -53,7 +117,10 @@ int runHeadless(const QStringList& arguments, std::FILE* out, std::FILE* err) {
         return 2;
     }
     boot::Tarm_SER link;
-    ConsoleHost host(out, err);
+    const ConsoleHost::Progress progress = quiet                     ? ConsoleHost::Progress::Off
+                                           : ::isatty(::fileno(err)) ? ConsoleHost::Progress::Terminal
+                                                                     : ConsoleHost::Progress::Lines;
+    ConsoleHost host(out, err, progress);
     UpdateSequence sequence(options, link, host);
     sequence.Run_Auto_Update();
     return sequence.succeeded() ? 0 : 1;

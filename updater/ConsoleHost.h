@@ -2,7 +2,9 @@
 
 // The sequence's host without a window: every change of a status label becomes a line
 // "INIT: <text>", "FIRMWARE: <text>" or "PROJECT: <text>" on the output, the reasons
-// behind a failure go to the error output, and waits simply block.
+// behind a failure go to the error output, and waits simply block. Unless switched off,
+// the error output also shows the file each stage writes and the progress of every
+// write and read (ProgressLine: self-updating on a terminal, one line per tenth elsewhere).
 
 #include "updater/UpdateSequence.h"
 
@@ -14,25 +16,33 @@ namespace updater {
 
 class ConsoleHost final : public SequenceHost {
 public:
-    ConsoleHost(std::FILE* out = stdout, std::FILE* err = stderr) : m_out(out), m_err(err) {}
+    enum class Progress { Off, Lines, Terminal };
+
+    ConsoleHost(std::FILE* out = stdout, std::FILE* err = stderr, Progress progress = Progress::Off)
+        : m_out(out), m_err(err), m_progress(progress) {}
 
     void showStatus(int init, int firmware, int project) override;
     void pause(int ms) override;
     void resetProgress() override {}
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
+    void writingFile(int kind, const QString& path, std::uint64_t size) override;
 
 private:
     void printIfChanged(const char* caption, QString& last, const QString& text);
 
     std::FILE* m_out;
     std::FILE* m_err;
+    Progress m_progress;
     bool m_first = true;
     QString m_init, m_firmware, m_project;
+    int m_firmCode = -1, m_projCode = -1;
+    QString m_runningStage; // "FIRMWARE write", ...: shown by the next wait, then cleared
 };
 
-// The whole headless run: arguments after "--headless". Returns the exit code:
-// 0 every requested stage "OK", 1 otherwise, 2 nothing to do or unusable arguments.
+// The whole headless run: arguments after "--headless" ("--quiet" first switches the
+// progress off). Returns the exit code: 0 every requested stage "OK", 1 otherwise,
+// 2 nothing to do or unusable arguments.
 int runHeadless(const QStringList& arguments, std::FILE* out = stdout, std::FILE* err = stderr);
 
 } // namespace updater

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <poll.h>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -49,6 +50,9 @@ QString Tarm_SER::portError() const {
 }
 
 bool Tarm_SER::Open_Port() {
+    // Another port may have another device behind it.
+    m_ackTailLearned = false;
+    m_ackTail.clear();
     if (m_port.open(Port_Name)) {
         // A pseudo-terminal has no DTR line; that does not make the port unusable.
         m_port.setDtr(true);
@@ -153,19 +157,27 @@ bool Tarm_SER::Wait_Ack() {
     std::size_t length = 0;
     long silentMs = 0;
     const int variant = Variant.load(std::memory_order_acquire);
+    const std::size_t tailStart = static_cast<std::size_t>(ackOffset(variant)) + 4;
     for (;;) {
-        // Complete as soon as "O.K." stands where the variant puts it and the answer
-        // has reached its line end; without a line end, after a short quiet. Taking
-        // it before its tail has come would leave that tail in front of the next answer.
+        // An answer taken before its line end has come would leave that line end in
+        // front of the next answer. Once the device's line end is known, the answer is
+        // complete the moment it has come, whatever it is (CR, LF, CR LF or nothing);
+        // until then, and for an answer that does not end that way, it is complete when
+        // the line has been quiet for a moment.
         const bool acknowledged = isAcknowledged(answer, length, variant);
-        if (acknowledged && answer[length - 1] == '\n')
-            return true;
+        bool tailPending = false;
+        if (acknowledged && m_ackTailLearned) {
+            const std::string_view tail(answer + tailStart, length - tailStart);
+            if (tail == m_ackTail)
+                return true;
+            tailPending = std::string_view(m_ackTail).starts_with(tail);
+        }
         if (length >= sizeof answer)
             return acknowledged; // nothing beyond this would be looked at
         const bool nothingYet = length == 0;
-        const long limit = nothingYet      ? m_timings.ackSilenceMs - silentMs
-                           : acknowledged ? m_timings.ackTailMs
-                                          : m_timings.ackSettleMs;
+        // A pending line end comes at line speed; the quiet limit only bounds a device
+        // that stops in the middle of it.
+        const long limit = nothingYet ? m_timings.ackSilenceMs - silentMs : m_timings.ackSettleMs;
         if (limit <= 0)
             return false;
         const auto before = Clock::now();
@@ -187,12 +199,23 @@ bool Tarm_SER::Wait_Ack() {
                 continue;
             }
             // The answer stopped growing: judged as it stands.
-            return isAcknowledged(answer, length, variant);
+            if (acknowledged && !tailPending)
+                learnAckTail(std::string_view(answer + tailStart, length - tailStart));
+            return acknowledged;
         }
         if (result == platform::SerialPort::WaitResult::Failed)
             m_portFailed = true;
         return false;
     }
+}
+
+void Tarm_SER::learnAckTail(std::string_view tail) {
+    // Only a line end is taken for one; anything else after "O.K." is left unlearned,
+    // and such answers keep being taken after a quiet moment.
+    if (tail.size() > 2 || tail.find_first_not_of("\r\n") != std::string_view::npos)
+        return;
+    m_ackTail.assign(tail);
+    m_ackTailLearned = true;
 }
 
 bool Tarm_SER::Receive_Block() {

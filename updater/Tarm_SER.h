@@ -18,6 +18,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace boot {
@@ -34,9 +36,9 @@ struct LinkTimings {
     int ackSilenceMs = 11000;
     // An answer is complete when no character has come for this long.
     int ackSettleMs = 10;
-    // Once "O.K." has come, the rest of the answer (its line end) is waited for this
-    // long at most, so that it cannot spill into the next frame's answer.
-    int ackTailMs = 2;
+    // The device's line end (what follows "O.K.") is learned from its first
+    // acknowledgement, which is taken once it has been quiet for ackSettleMs; later
+    // acknowledgements are complete the moment that line end has come.
     // Receive_Block gives up this long after it started (50 looks 10 ms apart).
     int replyLimitMs = 500;
     // Pause before a block whose reply was bad is asked for again.
@@ -77,6 +79,9 @@ public:
                       std::uint8_t command);
     bool Send_Data(std::uint8_t memType, std::uint32_t address, int n, std::uint8_t command);
     bool Wait_Ack();
+    // What followed "O.K." in the first acknowledgement: the line end this device uses.
+    bool ackTailLearned() const { return m_ackTailLearned; }
+    const std::string& ackTail() const { return m_ackTail; }
     bool Receive_Block();
 
     // Shared fields (see the class comment for who writes them when).
@@ -110,6 +115,7 @@ private:
     bool attemptFailed(); // counts a failed attempt; true when the bound is reached
     bool pause(int ms);   // false when the thread is asked to stop
     void discardInput();
+    void learnAckTail(std::string_view tail);
 
     LinkTimings m_timings;
     platform::SerialPort m_port;
@@ -117,6 +123,8 @@ private:
     std::FILE* m_file = nullptr;
     int m_attempts = 0;
     bool m_portFailed = false;
+    bool m_ackTailLearned = false;
+    std::string m_ackTail;
 
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

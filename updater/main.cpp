@@ -1,5 +1,5 @@
 // Ser_94863_Update PORT FW FR PW PR MASTER_DIR BIN_DIR/   (window)
-// Ser_94863_Update --headless PORT FW FR PW PR MASTER_DIR BIN_DIR/   (no window)
+// Ser_94863_Update --headless [--quiet] PORT FW FR PW PR MASTER_DIR BIN_DIR/   (no window)
 #include "updater/ConsoleHost.h"
 #include "updater/TFUpdate.h"
 #include "updater/UpdateOptions.h"

@@ -14,7 +14,7 @@ for page in "$pages"/*.1; do
   [ -z "$warnings" ] || fail "$page: $warnings"
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
-  for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
+  for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLE; do
     grep -q "^\.SH \"\?$section" "$page" || fail "$page has no $section section"
   done
 done

@@ -25,6 +25,10 @@ for f in ./usr/bin/Lumaro_MTCPs_Mm ./usr/bin/Ser_94863_Update ./usr/bin/lumaro-c
          ./usr/share/man/man1/Lumaro_MTCPs_Mm.1.gz; do
   grep -qxF "$f" <<<"$contents" || fail "not in the package: $f"
 done
+if [ -x "$build/bin/lumaro-station" ]; then
+  grep -qxF ./usr/bin/lumaro-station <<<"$contents" || fail "not in the package: lumaro-station"
+  grep -qxF ./usr/share/man/man1/lumaro-station.1.gz <<<"$contents" || fail "no manual page for lumaro-station"
+fi
 if grep -E '_tests$|bench_|/include/|\.a$|/tests/' <<<"$contents"; then fail "build-only files in the package"; fi
 if grep -v '^\./usr/' <<<"$contents" | grep -v '^\./$'; then fail "files outside /usr"; fi
 

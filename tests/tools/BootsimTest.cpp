@@ -496,6 +496,29 @@ TEST(Bootsim, NoiseOfHexDigitsSpoilsTheReply) {
     EXPECT_EQ(sim.stop(), 0);
 }
 
+TEST(Bootsim, AnswersEndWithTheChosenLineEnd) {
+    struct {
+        const char* option;
+        std::string ackA, ackK, nakK;
+    } const cases[] = {
+        {"CRLF", "\r\n>O.K.\r\n", "O.K.\r\n", "ERR.\r\n"},
+        {"CR", "\r\n>O.K.\r", "O.K.\r", "ERR.\r"},
+        {"LF", "\r\n>O.K.\n", "O.K.\n", "ERR.\n"},
+        {"none", "\r\n>O.K.", "O.K.", "ERR."},
+    };
+    const Bytes block = pattern(128, 5);
+    for (const auto& c : cases) {
+        Bootsim a, k;
+        ASSERT_TRUE(a.start({"--variant", "A", "--line-end", c.option}));
+        ASSERT_TRUE(k.start({"--variant", "K", "--line-end", c.option}));
+        EXPECT_EQ(a.exchange(dataFrame(kFwA, 0x02, block)), c.ackA) << c.option;
+        EXPECT_EQ(k.exchange(dataFrame(kFwK, 0x02, block)), c.ackK) << c.option;
+        EXPECT_EQ(k.exchange(dataFrame(kFwK, 0x02, block, 1)), c.nakK) << c.option;
+        EXPECT_EQ(a.stop(), 0);
+        EXPECT_EQ(k.stop(), 0);
+    }
+}
+
 TEST(Bootsim, ProtectionWordCanBeRefusedOrOfTheOtherVariant) {
     struct {
         std::vector<std::string> args;

@@ -232,6 +232,47 @@ TEST_F(LinkOnPty, AcknowledgementArrivingInPiecesIsWaitedFor) {
     device.join();
 }
 
+// The device's line end is learned from its first acknowledgement; later ones are
+// complete as soon as that line end has come, even when it comes late, so that no part
+// of one answer is left in front of the next (a leading line end would move "O.K.").
+TEST_F(LinkOnPty, AcknowledgementLineEndIsLearnedAndWaitedFor) {
+    for (const std::string end : {"\r\n", "\r", "\n", ""}) {
+        SCOPED_TRACE(::testing::PrintToString(end));
+        link->Port_Name = pty.slave;
+        ASSERT_TRUE(link->Open_Port()); // a fresh device: nothing learned yet
+        EXPECT_FALSE(link->ackTailLearned());
+        link->Variant = 1;
+        pty.send("O.K." + end);
+        EXPECT_TRUE(link->Wait_Ack());
+        EXPECT_TRUE(link->ackTailLearned());
+        EXPECT_EQ(link->ackTail(), end);
+        for (int i = 0; i < 3; ++i) {
+            std::thread device([&] {
+                pty.send("O.K.");
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                pty.send(end);
+            });
+            EXPECT_TRUE(link->Wait_Ack()) << "answer " << i;
+            device.join();
+        }
+    }
+}
+
+// An answer that goes on past the learned line end is taken after a quiet moment, and
+// what then followed "O.K." is the line end from there on.
+TEST_F(LinkOnPty, AcknowledgementWithAnotherEndIsRelearned) {
+    link->Variant = 0;
+    pty.send("\r\n>O.K.\r");
+    EXPECT_TRUE(link->Wait_Ack());
+    EXPECT_EQ(link->ackTail(), "\r");
+    pty.send("\r\n>O.K.\r\n");
+    EXPECT_TRUE(link->Wait_Ack());
+    EXPECT_EQ(link->ackTail(), "\r\n");
+    pty.send("\r\n>ERR.\r\n"); // a refusal teaches nothing
+    EXPECT_FALSE(link->Wait_Ack());
+    EXPECT_EQ(link->ackTail(), "\r\n");
+}
+
 TEST_F(LinkOnPty, BlockReplyRules) {
     struct Case {
         const char* name;

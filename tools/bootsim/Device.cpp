@@ -78,6 +78,15 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
     return {};
 }
 
+// The variant's answer texts end with CR LF; the device may be set to end them otherwise.
+// Only the end changes, so "O.K." keeps its offset.
+std::string withLineEnd(const char* text, const std::string& lineEnd) {
+    std::string answer = text;
+    if (answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "\r\n") == 0)
+        answer.resize(answer.size() - 2);
+    return answer + lineEnd;
+}
+
 } // namespace
 
 Device::Device(const Options& options)
@@ -180,7 +189,7 @@ std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType,
     if (resent)
         ++counters_.resent;
 
-    Answer answer{Answer::Write, map_.nak};
+    Answer answer{Answer::Write, withLineEnd(map_.nak, options_.lineEnd)};
     std::string outcome;
     bool store = false;
     std::uint8_t data[kMaxData] = {};
@@ -244,9 +253,9 @@ std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType,
                 ++writes;
             outcome = "stored";
         }
-        answer.bytes = map_.ack;
+        answer.bytes = withLineEnd(map_.ack, options_.lineEnd);
         if (options_.wrongAck.contains(d)) {
-            answer.bytes = map_.wrongAck;
+            answer.bytes = withLineEnd(map_.wrongAck, options_.lineEnd);
             ++faults_.wrongAcks;
             outcome += ", O.K. at the wrong offset";
         } else {

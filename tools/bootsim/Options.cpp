@@ -143,6 +143,8 @@ const char* usageText() {
            "  --noise SET            garbage characters before the answer to these frames\n"
            "  --noise-len N          number of garbage characters (default 3)\n"
            "  --noise-hex            garbage made of hexadecimal digits (default: non-hex characters)\n"
+           "  --line-end END         what ends an acknowledgement or refusal: CRLF (default), CR, LF\n"
+           "                         or none\n"
            "  --silent-after N       answer N frames, then never again\n"
            "  --corrupt ADDR         this byte reads back complemented (ADDR: number, fw+N or proj+N);\n"
            "                         repeatable\n"
@@ -163,11 +165,23 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         } else {
-            static const char* const kWithValue[] = {
-                "--variant",        "--baud",      "--write-time",   "--read-time", "--protection-word",
-                "--fill",           "--drop-ack",  "--wrong-ack",    "--nak",       "--bad-check",
-                "--noise",          "--noise-len", "--silent-after", "--corrupt",   "--dump",
-                "--exit-after-idle"};
+            static const char* const kWithValue[] = {"--variant",
+                                                     "--baud",
+                                                     "--write-time",
+                                                     "--read-time",
+                                                     "--protection-word",
+                                                     "--fill",
+                                                     "--drop-ack",
+                                                     "--wrong-ack",
+                                                     "--nak",
+                                                     "--bad-check",
+                                                     "--noise",
+                                                     "--noise-len",
+                                                     "--silent-after",
+                                                     "--corrupt",
+                                                     "--dump",
+                                                     "--exit-after-idle",
+                                                     "--line-end"};
             for (const char* w : kWithValue) {
                 if (name == w) {
                     if (i + 1 >= argc) {
@@ -242,6 +256,17 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
             if (!n || *n == 0)
                 return bad("expected 1 to 4096");
             o.noiseLength = static_cast<unsigned>(*n);
+        } else if (name == "--line-end") {
+            if (value == "CRLF" || value == "crlf")
+                o.lineEnd = "\r\n";
+            else if (value == "CR" || value == "cr")
+                o.lineEnd = "\r";
+            else if (value == "LF" || value == "lf")
+                o.lineEnd = "\n";
+            else if (value == "none")
+                o.lineEnd.clear();
+            else
+                return bad("expected CRLF, CR, LF or none");
         } else if (name == "--noise-hex") {
             o.noiseHex = true;
         } else if (name == "--silent-after") {

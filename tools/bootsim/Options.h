@@ -66,6 +66,7 @@ struct Options {
     CountSet noise;                  // by frame number
     unsigned noiseLength = 3;
     bool noiseHex = false;
+    std::string lineEnd = "\r\n";             // what ends each acknowledgement or refusal
     std::optional<std::uint64_t> silentAfter; // frames answered before falling silent
     std::vector<CorruptAddress> corrupt;
     std::string dumpDir;

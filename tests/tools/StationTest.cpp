@@ -1,0 +1,320 @@
+// lumaro-station against simulated devices on pseudo-terminals: several at once, a folder
+// standing in for /dev where devices appear, and Ctrl-C while writes run.
+#include "tests/updater/BootsimHarness.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QString sha256(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+class Station : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::exists(builtProgram("lumaro-station"))) << "lumaro-station not built";
+        QDir(root.path()).mkpath("MASTER");
+        QDir(root.path()).mkpath("bin");
+        firmwareA = imageBytes(16 * 128, 11);
+        firmwareK = imageBytes(16 * 128 - 5, 12);
+        bankA = imageBytes(300, 13);
+        bankK = imageBytes(200, 14);
+        writeBytes(master() + "/sim94863_A.sim", firmwareA);
+        writeBytes(master() + "/sim94863_K.sim", firmwareK);
+        writeBytes(bin() + "bank_A.bin", bankA);
+        writeBytes(bin() + "bank_k.bin", bankK); // as the compiler names it
+    }
+    QString master() const { return root.filePath("MASTER"); }
+    QString bin() const { return root.filePath("bin") + "/"; }
+    QString log() const { return root.filePath("station.jsonl"); }
+    QStringList words(const QStringList& options) const { return options + QStringList{master(), bin()}; }
+
+    // The record's lines, each checked to be one whole JSON object.
+    QList<QJsonObject> records() const {
+        QFile f(log());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray all = f.readAll();
+        EXPECT_TRUE(all.isEmpty() || all.endsWith('\n'));
+        QList<QJsonObject> out;
+        for (const QByteArray& line : all.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+            EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+            out.append(doc.object());
+        }
+        return out;
+    }
+    static QJsonObject byPort(const QList<QJsonObject>& records, const QString& port) {
+        for (const QJsonObject& r : records)
+            if (r["port"].toString() == port)
+                return r;
+        return {};
+    }
+    // stage -> {path, size, sha256}
+    static QMap<QString, QJsonObject> files(const QJsonObject& record) {
+        QMap<QString, QJsonObject> out;
+        for (const QJsonValue& v : record["files"].toArray())
+            out[v.toObject()["stage"].toString()] = v.toObject();
+        return out;
+    }
+
+    QTemporaryDir root;
+    QByteArray firmwareA, firmwareK, bankA, bankK;
+};
+
+struct StationRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+StationRun runStation(const QStringList& args, int timeoutMs = 60000) {
+    QProcess station;
+    station.start(builtProgram("lumaro-station"), args);
+    StationRun run;
+    if (!station.waitForFinished(timeoutMs)) {
+        station.kill();
+        station.waitForFinished(3000);
+        return run;
+    }
+    run.exitCode = station.exitStatus() == QProcess::NormalExit ? station.exitCode() : -1;
+    run.out = QString::fromUtf8(station.readAllStandardOutput());
+    run.err = QString::fromUtf8(station.readAllStandardError());
+    return run;
+}
+
+// Waits until `condition` holds, at most `ms`.
+template <class F> bool waitFor(F condition, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+TEST_F(Station, FourDevicesAtOnceTheGoodOnesOkTheBadOnesWithTheirReason) {
+    Bootsim goodA, goodK, silent, corrupt;
+    ASSERT_TRUE(goodA.start('A'));
+    ASSERT_TRUE(goodK.start('K'));
+    // Answers the protection read and the 16 write blocks, then nothing: the read-back fails.
+    ASSERT_TRUE(silent.start('A', {"--silent-after", "17"}));
+    ASSERT_TRUE(corrupt.start('K', {"--corrupt", "fw+3"}));
+
+    const StationRun run =
+        runStation(QStringList{"--log", log()} + words({"FW", "FR", "PW", "PR"}) +
+                   QStringList{goodA.slave(), goodK.slave(), silent.slave(), corrupt.slave()});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(goodA.firmware(), padded(firmwareA));
+    EXPECT_EQ(goodA.project(), padded(bankA));
+    EXPECT_EQ(goodK.firmware(), padded(firmwareK));
+    EXPECT_EQ(goodK.project(), padded(bankK));
+    EXPECT_TRUE(run.out.contains(goodA.slave() + ": OK ("));
+    EXPECT_TRUE(run.out.contains(silent.slave() + ": failed ("));
+    EXPECT_TRUE(run.out.contains("4 device(s): 2 OK, 2 failed"));
+
+    const QList<QJsonObject> lines = records();
+    ASSERT_EQ(lines.size(), 4);
+    struct Expect {
+        QString port;
+        bool ok;
+        QByteArray firmware;
+        QString firmwareName;
+        QByteArray bank; // empty: never written
+        QString bankName;
+        QString reason;
+    } const expected[] = {
+        {goodA.slave(), true, firmwareA, "sim94863_A.sim", bankA, "bank_A.bin", ""},
+        {goodK.slave(), true, firmwareK, "sim94863_K.sim", bankK, "bank_k.bin", ""},
+        {silent.slave(), false, firmwareA, "sim94863_A.sim", {}, {}, "did not answer the read-back"},
+        {corrupt.slave(), false, firmwareK, "sim94863_K.sim", {}, {}, "FIRMWARE: Error After Read"},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.port.toStdString());
+        const QJsonObject r = byPort(lines, e.port);
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_EQ(r["result"].toString(), e.ok ? "OK" : "failed");
+        EXPECT_EQ(r["exit_code"].toInt(-1), e.ok ? 0 : 1);
+        EXPECT_TRUE(r["reason"].toString().contains(e.reason)) << r["reason"].toString().toStdString();
+        EXPECT_EQ(r["reason"].toString().isEmpty(), e.ok);
+        EXPECT_EQ(r["stages"].toObject()["INIT"].toString(), "OK");
+        EXPECT_EQ(r["stages"].toObject()["FIRMWARE"].toString(), e.ok ? "OK"
+                                                                 : e.reason.contains("After")
+                                                                     ? "Error After Read"
+                                                                     : "Error");
+        EXPECT_GT(r["duration_s"].toDouble(), 0.0);
+        EXPECT_FALSE(r["time"].toString().isEmpty());
+        const auto written = files(r);
+        EXPECT_EQ(written["FIRMWARE"]["path"].toString(), master() + "/" + e.firmwareName);
+        EXPECT_EQ(written["FIRMWARE"]["size"].toInteger(), e.firmware.size());
+        EXPECT_EQ(written["FIRMWARE"]["sha256"].toString(), sha256(e.firmware));
+        EXPECT_EQ(written.contains("PROJECT"), !e.bank.isEmpty());
+        if (!e.bank.isEmpty()) {
+            EXPECT_EQ(written["PROJECT"]["path"].toString(), bin() + e.bankName);
+            EXPECT_EQ(written["PROJECT"]["sha256"].toString(), sha256(e.bank));
+        }
+    }
+}
+
+TEST_F(Station, UnusableCommandLinesExitWithTwo) {
+    const QStringList cases[] = {
+        {},
+        {"FW", "FR", "PW", "PR", master()},                         // a folder missing
+        words({"FW", "FR", "PW", "PR"}),                            // no port and no --watch
+        words({"NO", "FR", "NO", "PR"}) + QStringList{"/dev/null"}, // nothing to write
+        QStringList{"--speed"} + words({"FW", "FR", "PW", "PR"}) + QStringList{"/dev/null"},
+        QStringList{"--log"},
+    };
+    for (const QStringList& args : cases) {
+        const StationRun run = runStation(args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("usage: lumaro-station")) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(runStation({"--help"}).exitCode, 0);
+}
+
+// Devices appear in a folder that stands in for /dev: each is updated once, again only
+// after it has gone and come back; one that was there before the station is left alone.
+TEST_F(Station, WatchUpdatesEachDeviceThatAppearsOnce) {
+    QTemporaryDir dev;
+    Bootsim before, first, second;
+    ASSERT_TRUE(before.start('A'));
+    ASSERT_TRUE(first.start('A'));
+    ASSERT_TRUE(second.start('K'));
+    ASSERT_TRUE(QFile::link(before.slave(), dev.filePath("ttyUSB0")));
+
+    QProcess station;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMARO_STATION_DEV_DIR", dev.path());
+    station.setProcessEnvironment(env);
+    station.start(builtProgram("lumaro-station"),
+                  QStringList{"--watch", "--log", log()} + words({"FW", "NO", "PW", "NO"}));
+    ASSERT_TRUE(station.waitForStarted(5000));
+    ASSERT_TRUE(waitFor(
+        [&] { return station.waitForReadyRead(10), QString(station.peek(4096)).contains("watching"); },
+        10000));
+
+    const QString port = dev.filePath("ttyUSB1");
+    // The stable name, as udev makes it: a relative link to the device.
+    ASSERT_TRUE(QDir(dev.path()).mkpath("serial/by-id"));
+    const QString byId = dev.filePath("serial/by-id/usb-Test_Adapter_A1B2-if00-port0");
+    ASSERT_EQ(::symlink("../../ttyUSB1", QFile::encodeName(byId).constData()), 0);
+    ASSERT_TRUE(QFile::link(first.slave(), port));
+    ASSERT_TRUE(waitFor([&] { return records().size() == 1; }, 30000));
+    // Another change in the folder makes the station look again; the device stays done.
+    writeBytes(dev.filePath("not-a-port"), "x");
+    QThread::msleep(1500);
+    EXPECT_EQ(records().size(), 1);
+
+    // Unplugged and plugged in again (now another device behind the same name).
+    ASSERT_TRUE(QFile::remove(port));
+    QThread::msleep(800);
+    ASSERT_TRUE(QFile::link(second.slave(), port));
+    ASSERT_TRUE(waitFor([&] { return records().size() == 2; }, 30000));
+
+    ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+    ASSERT_TRUE(station.waitForFinished(10000));
+    EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardOutput().toStdString();
+
+    const QList<QJsonObject> lines = records();
+    ASSERT_EQ(lines.size(), 2);
+    for (const QJsonObject& r : lines) {
+        EXPECT_EQ(r["port"].toString(), port);
+        EXPECT_EQ(r["by_id"].toString(), byId);
+        EXPECT_EQ(r["result"].toString(), "OK");
+    }
+    EXPECT_EQ(files(lines[0])["FIRMWARE"]["sha256"].toString(), sha256(firmwareA));
+    EXPECT_EQ(files(lines[1])["FIRMWARE"]["sha256"].toString(), sha256(firmwareK));
+    EXPECT_EQ(first.firmware(), padded(firmwareA));
+    EXPECT_EQ(second.firmware(), padded(firmwareK));
+    EXPECT_EQ(before.finish()["frames"].toObject()["total"].toInt(-1), 0);
+}
+
+class StationInterrupted : public Station {
+protected:
+    // Two devices at the line's real rate, so that their writes take a while; the station
+    // in a process group of its own, as a shell puts a job, so that a signal to the
+    // group is what Ctrl-C at a terminal sends.
+    void startWriting() {
+        ASSERT_TRUE(a.start('A', {"--baud", "115200"}));
+        ASSERT_TRUE(k.start('K', {"--baud", "115200"}));
+        big = imageBytes(160 * 128, 21);
+        writeBytes(master() + "/sim94863_A.sim", big);
+        writeBytes(master() + "/sim94863_K.sim", big);
+        station.setChildProcessModifier([] { ::setpgid(0, 0); });
+        station.start(builtProgram("lumaro-station"), QStringList{"--log", log()} +
+                                                          words({"FW", "NO", "PW", "NO"}) +
+                                                          QStringList{a.slave(), k.slave()});
+        ASSERT_TRUE(station.waitForStarted(5000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                station.waitForReadyRead(10);
+                output += QString::fromUtf8(station.readAllStandardOutput());
+                return output.count("FIRMWARE write 10%") + output.count("FIRMWARE write 20%") >= 2;
+            },
+            30000))
+            << output.toStdString();
+    }
+    void ctrlC() { ::kill(-static_cast<pid_t>(station.processId()), SIGINT); }
+
+    Bootsim a, k;
+    QByteArray big;
+    QProcess station;
+    QString output;
+};
+
+TEST_F(StationInterrupted, CtrlCLetsTheRunningWritesEnd) {
+    startWriting();
+    ctrlC();
+    ASSERT_TRUE(station.waitForFinished(60000));
+    output += QString::fromUtf8(station.readAllStandardOutput());
+    EXPECT_EQ(station.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("stopping: waiting for 2 running update(s)")) << output.toStdString();
+    const QList<QJsonObject> lines = records();
+    ASSERT_EQ(lines.size(), 2);
+    for (const QJsonObject& r : lines)
+        EXPECT_EQ(r["result"].toString(), "OK") << r["reason"].toString().toStdString();
+    EXPECT_EQ(a.firmware(), padded(big));
+    EXPECT_EQ(k.firmware(), padded(big));
+}
+
+TEST_F(StationInterrupted, SecondCtrlCEndsTheUpdaters) {
+    startWriting();
+    ctrlC();
+    QThread::msleep(300);
+    ctrlC();
+    ASSERT_TRUE(station.waitForFinished(20000));
+    output += QString::fromUtf8(station.readAllStandardOutput());
+    EXPECT_EQ(station.exitCode(), 1) << output.toStdString();
+    const QList<QJsonObject> lines = records();
+    ASSERT_EQ(lines.size(), 2);
+    for (const QJsonObject& r : lines) {
+        EXPECT_EQ(r["result"].toString(), "failed");
+        EXPECT_EQ(r["reason"].toString(), "ended by the operator");
+        EXPECT_TRUE(r["exit_code"].isNull());
+    }
+    // The updaters closed their ports: the devices end by themselves and hold part only.
+    EXPECT_LT(a.firmware().size(), big.size());
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "tools/lumaro-station/DeviceJob.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+namespace station {
+
+namespace {
+
+QString sha256Of(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString isoTime(const QDateTime& t) {
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+DeviceJob::DeviceJob(QString port, QString updater, QStringList words, QObject* parent)
+    : QObject(parent), port(std::move(port)), m_updater(std::move(updater)), m_words(std::move(words)) {
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &DeviceJob::readOutput);
+    connect(&m_process, &QProcess::readyReadStandardError, this, &DeviceJob::readErrors);
+    connect(&m_process, &QProcess::finished, this, &DeviceJob::onFinished);
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            m_startError = m_process.errorString();
+            onFinished(-1, QProcess::CrashExit);
+        }
+    });
+}
+
+void DeviceJob::start() {
+    m_startedAt = QDateTime::currentDateTimeUtc();
+    m_clock.start();
+    // Its own process group: a Ctrl-C at the terminal reaches the station only, which
+    // lets running writes end; the updater is ended only when the station says so.
+    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_process.start(m_updater, QStringList{QStringLiteral("--headless"), port} + m_words);
+}
+
+void DeviceJob::end() {
+    if (m_finished || m_process.state() == QProcess::NotRunning)
+        return;
+    if (m_endedByOperator) {
+        m_process.kill(); // asked again: SIGKILL
+        return;
+    }
+    m_endedByOperator = true;
+    m_process.terminate(); // SIGTERM to this child's process id
+}
+
+void DeviceJob::readOutput() {
+    m_out += m_process.readAllStandardOutput();
+    for (qsizetype end; (end = m_out.indexOf('\n')) >= 0;) {
+        const QString line = QString::fromUtf8(m_out.left(end));
+        m_out.remove(0, end + 1);
+        const qsizetype colon = line.indexOf(QLatin1String(": "));
+        if (colon <= 0)
+            continue;
+        const QString label = line.left(colon);
+        const QString text = line.mid(colon + 2);
+        m_status[label] = text;
+        if (text == QLatin1String("Write in Progress...") || text == QLatin1String("Read in Progress...")) {
+            m_stage = label + (text.startsWith(QLatin1Char('W')) ? QStringLiteral(" write")
+                                                                 : QStringLiteral(" read"));
+            m_percent = 0;
+        } else {
+            m_stage = label;
+            m_percent = -1;
+        }
+        Q_EMIT changed(line);
+    }
+}
+
+void DeviceJob::readErrors() {
+    m_err += m_process.readAllStandardError();
+    for (qsizetype end; (end = m_err.indexOf('\n')) >= 0;) {
+        const QString line = QString::fromLocal8Bit(m_err.left(end));
+        m_err.remove(0, end + 1);
+        takeErrorLine(line);
+    }
+}
+
+void DeviceJob::takeErrorLine(const QString& line) {
+    // The updater's error output off a terminal: the file a stage writes, a line per
+    // tenth of each write and read, and the reasons behind a failure.
+    static const QRegularExpression file(
+        QStringLiteral(R"(^(FIRMWARE|PROJECT) file: (.*) \((\d+) bytes\)$)"));
+    static const QRegularExpression progress(
+        QStringLiteral(R"(^((?:FIRMWARE|PROJECT) (?:write|read)): +(\d+)%)"));
+    if (const QRegularExpressionMatch m = file.match(line); m.hasMatch()) {
+        // Hashed now, while the updater is reading it: the record says what went in.
+        WrittenFile f{m.captured(1), m.captured(2), m.captured(3).toLongLong(), sha256Of(m.captured(2))};
+        m_files.append(f);
+        return;
+    }
+    if (const QRegularExpressionMatch m = progress.match(line); m.hasMatch()) {
+        m_stage = m.captured(1);
+        m_percent = m.captured(2).toInt();
+        Q_EMIT changed(QStringLiteral("%1 %2%").arg(m_stage).arg(m_percent));
+        return;
+    }
+    if (!line.trimmed().isEmpty())
+        m_details.append(line.trimmed());
+}
+
+void DeviceJob::onFinished(int exitCode, QProcess::ExitStatus status) {
+    if (m_finished)
+        return;
+    readOutput();
+    readErrors();
+    if (!m_err.isEmpty())
+        takeErrorLine(QString::fromLocal8Bit(std::exchange(m_err, {})));
+    m_finished = true;
+    m_endedAt = QDateTime::currentDateTimeUtc();
+    m_durationMs = m_clock.isValid() ? m_clock.elapsed() : 0;
+    m_crashed = status != QProcess::NormalExit;
+    m_exitCode = m_crashed ? -1 : exitCode;
+    m_stage = ok() ? QStringLiteral("done") : QStringLiteral("failed");
+    Q_EMIT finished();
+}
+
+bool DeviceJob::ok() const {
+    return m_finished && !m_crashed && m_exitCode == 0;
+}
+
+QString DeviceJob::reason() const {
+    if (ok())
+        return {};
+    if (!m_startError.isEmpty())
+        return QStringLiteral("the updater could not be started: %1").arg(m_startError);
+    if (m_endedByOperator)
+        return QStringLiteral("ended by the operator");
+    if (m_crashed)
+        return QStringLiteral("the updater ended abnormally");
+    QStringList why;
+    for (const char* label : {"INIT", "FIRMWARE", "PROJECT"}) {
+        const QString text = m_status.value(QLatin1String(label));
+        if (!text.isEmpty() && text != QLatin1String("OK") && text != QLatin1String("Not Used")) {
+            why.append(QStringLiteral("%1: %2").arg(QLatin1String(label), text));
+            break; // the first label that is not OK is where it stopped
+        }
+    }
+    why.append(m_details);
+    if (why.isEmpty())
+        why.append(QStringLiteral("the updater ended with code %1").arg(m_exitCode));
+    return why.join(QStringLiteral("; "));
+}
+
+double DeviceJob::seconds() const {
+    return double(m_finished ? m_durationMs : (m_clock.isValid() ? m_clock.elapsed() : 0)) / 1000.0;
+}
+
+QJsonObject DeviceJob::record() const {
+    QJsonArray files;
+    for (const WrittenFile& f : m_files) {
+        files.append(QJsonObject{{QStringLiteral("stage"), f.stage},
+                                 {QStringLiteral("path"), f.path},
+                                 {QStringLiteral("size"), f.size},
+                                 {QStringLiteral("sha256"), f.sha256}});
+    }
+    QJsonObject stages;
+    for (auto it = m_status.cbegin(); it != m_status.cend(); ++it)
+        stages.insert(it.key(), it.value());
+    return QJsonObject{
+        {QStringLiteral("time"), isoTime(m_endedAt)},
+        {QStringLiteral("started"), isoTime(m_startedAt)},
+        {QStringLiteral("port"), port},
+        {QStringLiteral("by_id"), byId},
+        {QStringLiteral("adapter_serial"), serial},
+        {QStringLiteral("files"), files},
+        {QStringLiteral("stages"), stages},
+        {QStringLiteral("result"), ok() ? QStringLiteral("OK") : QStringLiteral("failed")},
+        {QStringLiteral("reason"), reason()},
+        {QStringLiteral("exit_code"), m_crashed ? QJsonValue() : QJsonValue(m_exitCode)},
+        {QStringLiteral("duration_s"), double(m_durationMs) / 1000.0},
+    };
+}
+
+} // namespace station

@@ -1,0 +1,79 @@
+#pragma once
+
+// One device's update: its own `Ser_94863_Update --headless` process, what that process
+// says (status lines on its output, files, progress and reasons on its error output),
+// and the record of it once it has ended.
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace station {
+
+struct WrittenFile {
+    QString stage; // "FIRMWARE" or "PROJECT"
+    QString path;
+    qint64 size = -1;
+    QString sha256; // hexadecimal; empty when the file could not be read
+};
+
+class DeviceJob : public QObject {
+    Q_OBJECT
+public:
+    // `words`: FW FR PW PR MASTER_DIR BIN_DIR/ as the station was given them.
+    DeviceJob(QString port, QString updater, QStringList words, QObject* parent = nullptr);
+
+    void start();
+    // Ends the updater by its process id (the operator asked for it): SIGTERM, and
+    // SIGKILL when asked again.
+    void end();
+
+    const QString port;
+    QString byId;
+    QString serial;
+    bool vanished = false; // the device went away while it was being updated
+
+    bool isFinished() const { return m_finished; }
+    bool ok() const;
+    QString stage() const { return m_stage; }
+    int percent() const { return m_percent; }
+    QString reason() const;
+    double seconds() const;
+    QJsonObject record() const;
+
+Q_SIGNALS:
+    void changed(const QString& line); // a status change or another tenth, as a line of text
+    void finished();
+
+private:
+    void readOutput();
+    void readErrors();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void takeErrorLine(const QString& line);
+
+    QString m_updater;
+    QStringList m_words;
+    QProcess m_process;
+    QByteArray m_out, m_err;
+    QMap<QString, QString> m_status; // INIT/FIRMWARE/PROJECT: last text shown
+    QList<WrittenFile> m_files;
+    QStringList m_details;
+    QString m_stage = QStringLiteral("starting");
+    int m_percent = -1;
+    QDateTime m_startedAt, m_endedAt;
+    QElapsedTimer m_clock;
+    qint64 m_durationMs = 0;
+    bool m_finished = false;
+    bool m_endedByOperator = false;
+    bool m_crashed = false;
+    int m_exitCode = -1;
+    QString m_startError;
+};
+
+} // namespace station

@@ -1,0 +1,286 @@
+#include "tools/lumaro-station/Station.h"
+
+#include "platform/SerialPortList.h"
+#include "tools/lumaro-station/PortNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace station {
+
+namespace {
+constexpr int kSettleMs = 300; // a new device node gets its permissions a moment after it appears
+constexpr int kRedrawMs = 200; // the table on a terminal
+constexpr int kMaxTableRows = 40;
+
+QString cell(const QString& text, int width) {
+    return text.size() > width ? text.left(width - 1) + QChar(u'…') : text.leftJustified(width);
+}
+} // namespace
+
+Station::Station(StationOptions options, StationSetup setup, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_setup(std::move(setup)) {
+    m_rescanTimer.setSingleShot(true);
+    m_rescanTimer.setInterval(kSettleMs);
+    connect(&m_rescanTimer, &QTimer::timeout, this, &Station::rescan);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_rescanTimer.start(); });
+    m_redrawTimer.setInterval(kRedrawMs);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &Station::redraw);
+}
+
+Station::~Station() = default;
+
+bool Station::start(QString& error) {
+    if (!m_options.logFile.isEmpty() && !m_log.open(m_options.logFile, error))
+        return false;
+    if (m_setup.terminal && !m_options.quiet)
+        m_redrawTimer.start();
+    if (m_options.watch) {
+        // What is there already is left alone unless it was named: a machine's own
+        // serial ports are no devices to flash.
+        rescan();
+        m_watcher.addPath(m_setup.devDir);
+        show(QStringLiteral("watching %1 for serial devices").arg(m_setup.devDir));
+    }
+    QSet<QString> devices;
+    for (const QString& port : m_options.ports) {
+        // Two names of one device (say its by-id link and its /dev name) would make two
+        // updaters fight over one port.
+        const QString device = QFileInfo(port).canonicalFilePath();
+        if (!device.isEmpty() && devices.contains(device)) {
+            show(QStringLiteral("%1: the same device as a port before it, left out").arg(port));
+            continue;
+        }
+        devices.insert(device);
+        startDevice(port);
+    }
+    QTimer::singleShot(0, this, &Station::checkDone);
+    return true;
+}
+
+QString Station::portKey(const QString& port) const {
+    return QFileInfo(port).absoluteFilePath();
+}
+
+void Station::startDevice(const QString& port) {
+    auto* job = new DeviceJob(port, m_setup.updater, m_options.updaterWords, this);
+    job->byId = byIdName(port, m_setup.devDir);
+    job->serial = adapterSerial(port, m_setup.sysTtyDir);
+    m_jobs.append(job);
+    m_running.insert(portKey(port), job);
+    connect(job, &DeviceJob::changed, this, [this, job](const QString& line) {
+        if (!m_setup.terminal && !m_options.quiet)
+            std::fprintf(m_setup.out, "%s: %s\n", qPrintable(job->port), qPrintable(line));
+        std::fflush(m_setup.out);
+    });
+    connect(job, &DeviceJob::finished, this, [this, job] { onJobFinished(job); });
+    if (!m_setup.terminal && !m_options.quiet) {
+        std::fprintf(m_setup.out, "%s: started\n", qPrintable(port));
+        std::fflush(m_setup.out);
+    }
+    job->start();
+}
+
+void Station::onJobFinished(DeviceJob* job) {
+    const QString key = portKey(job->port);
+    m_running.remove(key);
+    ++(job->ok() ? m_okCount : m_failedCount);
+    if (m_log.isOpen()) {
+        QString error;
+        if (!m_log.append(job->record(), error)) {
+            m_logFailed = true;
+            std::fprintf(stderr, "lumaro-station: the record of %s could not be written to %s: %s\n",
+                         qPrintable(job->port), qPrintable(m_options.logFile), qPrintable(error));
+        }
+    }
+    // Off a terminal, and in the quiet mode, each result is a line of its own; on a
+    // terminal the table shows it.
+    if (!m_setup.terminal || m_options.quiet) {
+        if (job->ok())
+            std::fprintf(m_setup.out, "%s: OK (%.1f s)\n", qPrintable(job->port), job->seconds());
+        else
+            std::fprintf(m_setup.out, "%s: failed (%.1f s): %s\n", qPrintable(job->port), job->seconds(),
+                         qPrintable(job->reason()));
+        std::fflush(m_setup.out);
+    }
+    if (job->vanished && m_options.watch && m_interrupts == 0) {
+        // Unplugged during its update: whatever is plugged in there now is new.
+        if (m_present.contains(key))
+            QTimer::singleShot(kSettleMs, this, [this, key] {
+                if (m_interrupts == 0 && m_present.contains(key) && !m_running.contains(key) &&
+                    !m_done.contains(key))
+                    startDevice(key);
+            });
+    } else {
+        m_done.insert(key);
+    }
+    // A station that runs all day keeps only the rows the table can show.
+    while (m_jobs.size() > 2 * kMaxTableRows && m_jobs.first()->isFinished())
+        m_jobs.takeFirst()->deleteLater();
+    redraw();
+    checkDone();
+}
+
+void Station::rescan() {
+    platform::DevSerialPortLister lister(m_setup.devDir, m_setup.sysTtyDir);
+    QSet<QString> now;
+    for (const QString& name : lister.EnumPorts())
+        now.insert(portKey(m_setup.devDir + QLatin1Char('/') + name));
+    for (const QString& gone : m_present - now) {
+        m_done.remove(gone); // unplugged: done with it until it comes again
+        if (DeviceJob* job = m_running.value(gone))
+            job->vanished = true;
+    }
+    const QSet<QString> appeared = now - m_present;
+    m_present = now;
+    if (m_firstScan) {
+        m_firstScan = false;
+        return;
+    }
+    if (m_interrupts > 0)
+        return;
+    QStringList ordered(appeared.cbegin(), appeared.cend());
+    ordered.sort();
+    for (const QString& port : ordered) {
+        if (!m_done.contains(port) && !m_running.contains(port))
+            startDevice(port);
+    }
+}
+
+void Station::interrupt() {
+    ++m_interrupts;
+    if (m_interrupts == 1) {
+        m_rescanTimer.stop();
+        if (!m_watcher.directories().isEmpty())
+            m_watcher.removePaths(m_watcher.directories());
+        if (!m_running.isEmpty())
+            show(QStringLiteral("stopping: waiting for %1 running update(s) to end; Ctrl-C again ends them")
+                     .arg(m_running.size()));
+    } else {
+        if (!m_running.isEmpty())
+            show(QStringLiteral("ending %1 running update(s)").arg(m_running.size()));
+        for (DeviceJob* job : std::as_const(m_running))
+            job->end();
+    }
+    checkDone();
+}
+
+void Station::checkDone() {
+    if (m_finished || !m_running.isEmpty())
+        return;
+    if (m_options.watch && m_interrupts == 0)
+        return;
+    m_finished = true;
+    m_redrawTimer.stop();
+    m_footer.clear();
+    redraw();
+    std::fprintf(m_setup.out, "%d device(s): %d OK, %d failed\n", m_okCount + m_failedCount, m_okCount,
+                 m_failedCount);
+    std::fflush(m_setup.out);
+    Q_EMIT done();
+}
+
+int Station::exitCode() const {
+    return m_logFailed || m_failedCount > 0 ? 1 : 0;
+}
+
+void Station::show(const QString& line) {
+    if (m_setup.terminal && !m_options.quiet) {
+        m_footer = line;
+        redraw();
+        return;
+    }
+    if (!m_options.quiet) {
+        std::fprintf(m_setup.out, "%s\n", qPrintable(line));
+        std::fflush(m_setup.out);
+    }
+}
+
+void Station::redraw() {
+    if (!m_setup.terminal || m_options.quiet)
+        return;
+    int width = 100;
+    int height = 50;
+    winsize size{};
+    if (::ioctl(::fileno(m_setup.out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        width = size.ws_col;
+        height = size.ws_row;
+    }
+    QStringList lines;
+    lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                 .arg(cell(QStringLiteral("PORT"), 20), cell(QStringLiteral("ADAPTER"), 14),
+                      cell(QStringLiteral("STAGE"), 15), QStringLiteral("   %"),
+                      cell(QStringLiteral("RESULT"), 8), QStringLiteral("  TIME"));
+    // The latest devices when they do not all fit.
+    const qsizetype rows = std::min<qsizetype>({m_jobs.size(), kMaxTableRows, std::max(1, height - 3)});
+    for (qsizetype i = m_jobs.size() - rows; i < m_jobs.size(); ++i) {
+        const DeviceJob* job = m_jobs[i];
+        const QString result = !job->isFinished() ? QStringLiteral("running")
+                               : job->ok()        ? QStringLiteral("OK")
+                                                  : QStringLiteral("failed");
+        QString row =
+            QStringLiteral("%1 %2 %3 %4 %5 %6")
+                .arg(cell(job->port, 20), cell(job->serial.isEmpty() ? QStringLiteral("-") : job->serial, 14),
+                     cell(job->isFinished() ? QString() : job->stage(), 15),
+                     job->percent() >= 0 && !job->isFinished() ? QStringLiteral("%1%").arg(job->percent(), 3)
+                                                               : QStringLiteral("    "),
+                     cell(result, 8), QStringLiteral("%1 s").arg(job->seconds(), 5, 'f', 1));
+        if (job->isFinished() && !job->ok())
+            row += QStringLiteral("  ") + job->reason();
+        lines << row;
+    }
+    if (!m_footer.isEmpty())
+        lines << m_footer;
+    QString text;
+    if (m_drawnLines > 0)
+        text += QStringLiteral("\x1b[%1A").arg(m_drawnLines); // back to the table's first line
+    for (const QString& line : lines)
+        text += QLatin1Char('\r') + line.left(width - 1) + QStringLiteral("\x1b[K\n");
+    text += QStringLiteral("\x1b[J"); // a table that got shorter leaves nothing below
+    m_drawnLines = static_cast<int>(lines.size());
+    std::fputs(text.toUtf8().constData(), m_setup.out);
+    std::fflush(m_setup.out);
+}
+
+// ---- signals into the event loop -------------------------------------------------------
+
+namespace {
+int gSignalFds[2] = {-1, -1};
+
+void onSignal(int signal) {
+    const int saved = errno;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t ignored = ::write(gSignalFds[1], &byte, 1);
+    errno = saved;
+}
+} // namespace
+
+SignalPipe::SignalPipe(QObject* parent) : QObject(parent) {
+    if (::pipe2(gSignalFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    m_notifier = new QSocketNotifier(gSignalFds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        while (::read(gSignalFds[0], &byte, 1) == 1)
+            Q_EMIT signalled(byte);
+    });
+}
+
+SignalPipe::~SignalPipe() {
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+}
+
+} // namespace station
