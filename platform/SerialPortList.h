@@ -3,53 +3,68 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace platform {
 
-// The serial ports of the machine, as device names under /dev ("ttyUSB0",
-// "ttyS0", ...). The serial updater opens "/dev/" + name.
+// One serial device as a user picks it.
+struct SerialPortInfo {
+    QString name;         // the name under /dev: "ttyUSB0"
+    QString devicePath;   // "/dev/ttyUSB0"
+    QString stablePath;   // what to open: the /dev/serial/by-id link to the device when one
+                          // exists (it survives a re-plug that renumbers ttyUSB0 and ttyUSB1),
+                          // else devicePath
+    QString description;  // what the kernel knows of it, e.g. "FTDI FT232R USB UART, serial
+                          // A50285BI, USB 0403:6001" or "on-board serial port"; may be empty
+    bool console = false; // the kernel writes its console to it
+};
+
+// The serial ports of the machine.
 class SerialPortLister {
 public:
     virtual ~SerialPortLister() = default;
-    virtual QStringList EnumPorts() = 0;
+    // Every port, console ports last.
+    virtual std::vector<SerialPortInfo> list() = 0;
+    // Folders whose changes may change the list: watch them to notice a plug-in.
+    virtual QStringList watchFolders() const { return {}; }
+
+    // The names alone, in the order of list().
+    QStringList EnumPorts();
 };
 
-// The serial devices that exist under devDir: ttyS* only with a UART behind it
-// (the kernel creates placeholders for absent ones), every ttyUSB*, ttyACM*,
-// ttyAMA*, rfcomm* and the like. Nothing is opened for ports the kernel
-// describes, so a port held by another program is listed too. Sorted by kind,
-// then by number.
+// The serial devices under devDir, described from sysfs: ttyS* only with a UART
+// behind it (the kernel creates placeholders for absent ones), every ttyUSB*,
+// ttyACM*, ttyAMA*, rfcomm* and the like. Nothing is opened, so a port held by
+// another program or closed to the user is listed too. Sorted by kind, then by
+// number, console ports last.
 class DevSerialPortLister : public SerialPortLister {
 public:
     explicit DevSerialPortLister(QString devDir = QStringLiteral("/dev"),
                                  QString sysTtyDir = QStringLiteral("/sys/class/tty"));
-    QStringList EnumPorts() override;
+    std::vector<SerialPortInfo> list() override;
+    // devDir, and the by-id folder or, while that does not exist yet, its nearest parent.
+    QStringList watchFolders() const override;
+
+    QString byIdDir() const { return m_devDir + QStringLiteral("/serial/by-id"); }
+    QString consoleFile() const { return m_sysTtyDir + QStringLiteral("/console/active"); }
 
 private:
     bool hasUart(const QString& name) const;
+    QString describe(const QString& name, const QString& kind) const;
 
     QString m_devDir;
     QString m_sysTtyDir;
 };
 
-// A fixed list of names, e.g. a pseudo-terminal ("pts/3") for a simulated device.
+// A fixed list: the entries of `ports`, then a bare entry ("/dev/" + name, no
+// description) for each of `names`.
 class FixedSerialPortLister : public SerialPortLister {
 public:
     explicit FixedSerialPortLister(QStringList names = {}) : names(std::move(names)) {}
-    QStringList EnumPorts() override { return names; }
+    std::vector<SerialPortInfo> list() override;
+
+    std::vector<SerialPortInfo> ports;
     QStringList names;
-};
-
-// Another listing with a few names added after its own, e.g. the machine's ports
-// plus the pseudo-terminal of a simulated device.
-class ExtendedSerialPortLister : public SerialPortLister {
-public:
-    ExtendedSerialPortLister(SerialPortLister& base, QStringList extraNames)
-        : m_base(base), m_extraNames(std::move(extraNames)) {}
-    QStringList EnumPorts() override { return m_base.EnumPorts() + m_extraNames; }
-
-private:
-    SerialPortLister& m_base;
-    QStringList m_extraNames;
 };
 
 } // namespace platform

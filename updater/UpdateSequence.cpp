@@ -41,19 +41,35 @@ bool UpdateSequence::Check_Protection() {
     // for variant A.
     m_link.Read_Protection_A();
     m_host.pause(kProtectionSampleMs);
-    std::uint32_t word = m_link.protectionWord();
-    if (boot::acceptedForA(word)) {
+    m_wordA = m_link.protectionWord();
+    m_wordK = boot::kProtectionUnread;
+    if (boot::acceptedForA(m_wordA)) {
         Protection_OK = true;
         Variant = boot::VariantA;
         return true;
     }
     m_link.Read_Protection_K(); // refused while the first read still runs
     m_host.pause(kProtectionSampleMs);
-    word = m_link.protectionWord();
-    Protection_OK = boot::acceptedForK(word);
+    m_wordK = m_link.protectionWord();
+    Protection_OK = boot::acceptedForK(m_wordK);
     if (Protection_OK)
         Variant = boot::VariantK;
     return Protection_OK;
+}
+
+QString UpdateSequence::protectionProblem() const {
+    // A word still unread is no word the device gave: it did not answer in time (the
+    // second read is refused while the first still runs, so the first one tells).
+    if (m_wordA == boot::kProtectionUnread)
+        return QStringLiteral("The device did not answer the protection read within %1 ms.")
+            .arg(kProtectionSampleMs);
+    const auto hex = [](std::uint32_t word) {
+        return QStringLiteral("0x%1").arg(word, 8, 16, QLatin1Char('0'));
+    };
+    if (m_wordK == boot::kProtectionUnread)
+        return QStringLiteral("The device's protection word %1 is not accepted.").arg(hex(m_wordA));
+    return QStringLiteral("The device's protection words %1 and %2 are not accepted.")
+        .arg(hex(m_wordA), hex(m_wordK));
 }
 
 int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath,
@@ -158,8 +174,7 @@ void UpdateSequence::Run_Auto_Update() {
     }
 
     if (!Check_Protection()) {
-        m_host.reportDetail(QStringLiteral("The device's protection word 0x%1 is not accepted.")
-                                .arg(m_link.protectionWord(), 8, 16, QLatin1Char('0')));
+        m_host.reportDetail(protectionProblem());
         m_init = kInitProtection;
         m_firm = kFirmwareProtection;
         m_proj = kProjectProtection;

@@ -59,6 +59,8 @@ public:
 private:
     void Init_Link();
     bool Check_Protection();
+    // Why the protection check failed, from the words it sampled.
+    QString protectionProblem() const;
     void show();
     // Writes `path` into the region of `kind`, reads it back into `readBackPath` when
     // asked, and returns the stage code it ended with. Shows each change of `code`.
@@ -71,6 +73,9 @@ private:
     int m_init = 0;
     int m_firm = 0;
     int m_proj = 0;
+    // The protection words as the check sampled them (0xFFFFFFFF: no answer in time).
+    std::uint32_t m_wordA = 0xFFFFFFFF;
+    std::uint32_t m_wordK = 0xFFFFFFFF;
 };
 
 // Year, month, day, hour, minute, second and millisecond, each without leading zeros.

@@ -48,8 +48,11 @@ public:
 
     // All six images; throws CompileError or FileError on the first error.
     void Compile_Configuration();
-    // Writes the six bank files into `binDir` (which must exist); throws FileError
-    // naming the file that could not be written. Only after a compile that succeeded.
+    // Writes the six bank files into `binDir` (which must exist) as one set: a reader
+    // of the folder, or a compile killed at any moment, finds the six files of one
+    // compile, old or new, and the other files of the folder stay. Throws FileError
+    // naming the file that could not be written, with every old bank file in place.
+    // Only after a compile that succeeded.
     void Save_Bank_Files(const QString& binDir) const;
     bool compiled() const { return m_compiled; }
 

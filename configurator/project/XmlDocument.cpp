@@ -1,31 +1,116 @@
 #include "configurator/project/XmlDocument.h"
 
 #include "configurator/project/FileError.h"
+#include "configurator/project/FileKind.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace project {
 
-std::optional<QDomDocument> loadXmlDocument(const QString& path) {
-    if (!QFileInfo(path).isFile())
+namespace {
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void cannotRead(const QString& path, const QString& why) {
+    throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(nativePath(path), why));
+}
+
+QString megabytes(qint64 bytes) {
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Opens a regular file for reading without ever opening anything else: the path is
+// looked at first, opened without blocking (a FIFO put there meanwhile cannot hold
+// us up) and the opened file is checked again.
+int openRegularFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        cannotRead(path, QStringLiteral("it is no longer a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A streaming pass ahead of the DOM: the DOM takes time that grows with the square of
+// the nesting depth, the stream reader only what the document holds. A document the
+// stream reader finds malformed is left to the DOM, which reports it as always.
+void checkDepth(const QByteArray& bytes, const QString& path) {
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxXmlDepth)
+                throw FileError(QStringLiteral("\"%1\" nests elements more than %2 deep (line %3); "
+                                               "a project file nests them at most %2 deep.")
+                                    .arg(nativePath(path))
+                                    .arg(kMaxXmlDepth)
+                                    .arg(reader.lineNumber()));
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<QDomDocument> loadXmlDocument(const QString& path, const QString& what) {
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Missing)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return parseXml(file.readAll(), path);
+    if (kind != FileKind::Regular)
+        throw FileError(
+            QStringLiteral("Cannot read \"%1\": it %2.").arg(nativePath(path), describeFileKind(kind)));
+
+    QFile file;
+    if (!file.open(openRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        cannotRead(path, file.errorString());
+    auto tooLarge = [&](qint64 size) {
+        throw FileError(QStringLiteral("\"%1\" is %2; %3 holds at most %4.")
+                            .arg(nativePath(path), megabytes(size), what, megabytes(kMaxXmlFileBytes)));
+    };
+    if (file.size() > kMaxXmlFileBytes)
+        tooLarge(file.size());
+    // The file may grow while it is read: never take more than the limit.
+    const QByteArray bytes = file.read(kMaxXmlFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        cannotRead(path, file.errorString());
+    if (bytes.size() > kMaxXmlFileBytes)
+        tooLarge(bytes.size());
+    return parseXml(bytes, path);
 }
 
 QDomDocument parseXml(const QByteArray& bytes, const QString& path) {
+    checkDepth(bytes, path);
     QDomDocument doc;
     QString message;
     int line = 0;
     int column = 0;
     if (!doc.setContent(bytes, &message, &line, &column)) {
         throw FileError(QStringLiteral("\"%1\" is not a valid XML file (line %2, column %3: %4)")
-                            .arg(QDir::toNativeSeparators(path))
+                            .arg(nativePath(path))
                             .arg(line)
                             .arg(column)
                             .arg(message));
@@ -79,7 +164,8 @@ QByteArray withFileName(const QString& path, const std::function<QByteArray()>& 
     try {
         return serialise();
     } catch (const FileError& e) {
-        throw FileError(QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), e.text()));
+        throw FileError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), e.text()));
     }
 }
 

@@ -11,11 +11,22 @@ class QXmlStreamWriter;
 
 namespace project {
 
-// Loads an XML file into a DOM. Returns nullopt when the file does not exist;
-// throws FileError when it cannot be read or is not well-formed XML.
-std::optional<QDomDocument> loadXmlDocument(const QString& path);
+// Our XML files are small and flat (a table of at most 1400 rows is well under half a
+// megabyte, and nothing nests more than three deep); these bounds leave a wide margin
+// and keep a hostile file from costing minutes of work or gigabytes of memory.
+inline constexpr qint64 kMaxXmlFileBytes = 4 * 1024 * 1024;
+inline constexpr int kMaxXmlDepth = 64;
 
-// Parses XML text; throws FileError naming `path` when it is not well-formed.
+// Loads an XML file into a DOM. Returns nullopt when nothing is at `path`; throws
+// FileError (naming the file) when something else than a regular file is there (a
+// folder, a FIFO, a device, a dangling link, ...), when it is larger than
+// kMaxXmlFileBytes, cannot be read, is not well-formed XML or nests deeper than
+// kMaxXmlDepth. `what` names the kind of file in the size error ("a project file").
+std::optional<QDomDocument> loadXmlDocument(const QString& path,
+                                            const QString& what = QStringLiteral("a project file"));
+
+// Parses XML text; throws FileError naming `path` when it is not well-formed or
+// nests deeper than kMaxXmlDepth.
 QDomDocument parseXml(const QByteArray& bytes, const QString& path);
 
 // The first node of the document as an element: null when the first node is

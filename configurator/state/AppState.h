@@ -25,6 +25,7 @@ struct AppState {
     QString Cur_Language = QStringLiteral("English");
     bool En_Internet = false;
     bool En_Update = false;
+    QString Last_Serial_Port; // the port path of the last serial update; empty when none
 
     int Operation_Mode = 0;
     bool En_Translate_Table = true;

@@ -34,13 +34,14 @@ void setDefaults(AppState& state) {
     state.Cur_Language = kDefaultLanguage;
     state.En_Internet = false;
     state.En_Update = false;
+    state.Last_Serial_Port.clear();
 }
 
 ReadResult readSettings(const QString& path, AppState& state) {
     ReadResult result;
     std::optional<QDomDocument> doc;
     try {
-        doc = project::loadXmlDocument(path);
+        doc = project::loadXmlDocument(path, QStringLiteral("a settings file"));
     } catch (const FileError& e) {
         setDefaults(state);
         result.found = true;
@@ -63,6 +64,8 @@ ReadResult readSettings(const QString& path, AppState& state) {
         valueText(root, "lastinternet", "enable_internet").value_or(QString()) == QLatin1String("1");
     state.En_Update =
         valueText(root, "lastinternet", "enable_update").value_or(QString()) == QLatin1String("1");
+    // Older files have no port: that reads as none.
+    state.Last_Serial_Port = valueText(root, "lastport", "port").value_or(QString());
     return result;
 }
 
@@ -86,6 +89,7 @@ QByteArray serialiseSettings(const AppState& state) {
     xml.writeTextElement(QStringLiteral("enable_internet"), flag(state.En_Internet));
     xml.writeTextElement(QStringLiteral("enable_update"), flag(state.En_Update));
     xml.writeEndElement();
+    group("lastport", "port", state.Last_Serial_Port);
     xml.writeEndElement();
     // No XML declaration: the root is the very first thing in the file.
     while (bytes.startsWith('\n'))

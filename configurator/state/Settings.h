@@ -6,7 +6,8 @@
 #include <QString>
 
 // The settings file "Lumaro.xml" in the workspace folder: active configuration,
-// last IP address of an Ethernet update, language and the two internet options.
+// last IP address of an Ethernet update, language, the two internet options and
+// the port of the last serial update.
 namespace settings {
 
 inline constexpr const char* kFileName = "Lumaro.xml";
@@ -18,18 +19,18 @@ struct ReadResult {
     QString problem;        // for `malformed`: what went wrong, naming the file
 };
 
-// Sets Active_Conf, Last_IP_Address, Cur_Language, En_Internet and En_Update from
-// the file at `path`, each value falling back to its default when its group or
-// element is missing. A missing file gives the defaults and clears Dir_Conf. A
-// file that cannot be read or parsed gives the defaults too: the program must
-// start; the caller decides whether to tell the user.
+// Sets Active_Conf, Last_IP_Address, Cur_Language, En_Internet, En_Update and
+// Last_Serial_Port from the file at `path`, each value falling back to its
+// default when its group or element is missing. A missing file gives the
+// defaults and clears Dir_Conf. A file that cannot be read or parsed gives the
+// defaults too: the program must start; the caller decides whether to tell the user.
 ReadResult readSettings(const QString& path, AppState& state);
 
 // Puts every value back to its default (no active configuration).
 void setDefaults(AppState& state);
 
 // The file's bytes for the current state: no XML declaration, the groups
-// lastproj, lastipadd, lastlang, lastinternet in this order, flags as "1"/"0".
+// lastproj, lastipadd, lastlang, lastinternet, lastport in this order, flags as "1"/"0".
 QByteArray serialiseSettings(const AppState& state);
 
 // Replaces the file atomically; throws FileError naming it when that fails.

@@ -7,13 +7,25 @@
 #include "platform/ProgramLauncher.h"
 #include "platform/SerialPortList.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace update_ui;
 
@@ -26,11 +38,79 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
     return label;
 }
 
+// What each item of CB_Com carries besides its (possibly shortened) text.
+enum PortRole {
+    StablePathRole = Qt::UserRole, // the path handed to the updater
+    DevicePathRole,
+    NameRole,
+    DescriptionRole,
+    FullTextRole, // name, description and console mark, never shortened
+    ConsoleRole,
+};
+
+// Devices come and go in bursts (the node, then its by-id link): list once they settled.
+constexpr int kRefreshDelayMs = 250;
+// The open list may grow wider than the box, up to this, to show whole descriptions.
+constexpr int kMaxPopupWidth = 560;
+
+// The open list shows each port's whole text; the box itself shows it shortened.
+class FullTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString full = index.data(FullTextRole).toString();
+        if (!full.isEmpty())
+            option->text = full;
+    }
+};
+
+const QString kSeparator = QStringLiteral(" - ");
+const QString kConsoleMark = QStringLiteral(" (system console)");
+
+QString portText(const platform::SerialPortInfo& port) {
+    QString text = port.name;
+    if (!port.description.isEmpty())
+        text += kSeparator + port.description;
+    if (port.console)
+        text += kConsoleMark;
+    return text;
+}
+
+// The text within `width`: the name and the console mark stay whole, the
+// description gives way.
+QString shortPortText(const QFontMetrics& metrics, int width, const QString& name, const QString& description,
+                      bool console) {
+    const QString mark = console ? kConsoleMark : QString();
+    const QString full = name + (description.isEmpty() ? QString() : kSeparator + description) + mark;
+    if (description.isEmpty() || metrics.horizontalAdvance(full) <= width)
+        return full;
+    const int room = width - metrics.horizontalAdvance(name + kSeparator + mark);
+    return name + kSeparator + metrics.elidedText(description, Qt::ElideRight, std::max(room, 0)) + mark;
+}
+
+// Why a typed path cannot be a serial port; empty when it can.
+QString typedPathProblem(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return QStringLiteral("The port \"%1\" does not exist.").arg(path);
+        return QStringLiteral("The port \"%1\" cannot be used: %2.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!S_ISCHR(info.st_mode))
+        return QStringLiteral("\"%1\" is no serial port: it is not a character device.").arg(path);
+    return {};
+}
+
 } // namespace
 
 TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_realLister(std::make_unique<platform::DevSerialPortLister>()),
-      m_lister(m_realLister.get()) {
+      m_lister(m_realLister.get()), m_watcher(new QFileSystemWatcher(this)),
+      m_refreshTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("FBootSer"));
     QVBoxLayout* top = setUpDialog(this);
     top->addWidget(makeTitlePanel(this, &L_SW_Code, &L_SW_Desc));
@@ -52,8 +132,12 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
 
     CB_Com = new QComboBox(body);
     CB_Com->setObjectName(QStringLiteral("CB_Com"));
-    CB_Com->setEditable(false);
-    CB_Com->setMinimumWidth(130);
+    // Any path may be typed: a pseudo-terminal, a by-id name, a device the list does not know.
+    CB_Com->setEditable(true);
+    CB_Com->setInsertPolicy(QComboBox::NoInsert);
+    CB_Com->setItemDelegate(new FullTextDelegate(CB_Com));
+    CB_Com->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    CB_Com->lineEdit()->installEventFilter(this);
     Btn_COM_List = new QPushButton(body);
     Btn_COM_List->setObjectName(QStringLiteral("Btn_COM_List"));
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -64,13 +148,20 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     portRow->setSpacing(4);
     portRow->addWidget(CB_Com);
     portRow->addWidget(Btn_COM_List);
-    portRow->addStretch(1);
     column->addLayout(portRow);
     addIndented(column, L_Steps5, 16);
 
     static_cast<UpdateControls&>(*this) = addUpdateControls(this, top, body, column);
 
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
+    connect(CB_Com, &QComboBox::currentIndexChanged, this, &TFBootSer::showCurrentPort);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(kRefreshDelayMs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshTimer, qOverload<>(&QTimer::start));
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        refreshPorts();
+        watchPorts(isVisible()); // the by-id folder may have come or gone
+    });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
     connect(Btn_Update, &QPushButton::clicked, this, &TFBootSer::Btn_UpdateClick);
@@ -84,6 +175,8 @@ TFBootSer::~TFBootSer() = default;
 
 void TFBootSer::setPortLister(platform::SerialPortLister* lister) {
     m_lister = lister ? lister : m_realLister.get();
+    watchPorts(false);
+    watchPorts(isVisible());
 }
 
 void TFBootSer::Set_Lang() {
@@ -112,9 +205,16 @@ void TFBootSer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void TFBootSer::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous())
+        watchPorts(false);
+    QDialog::hideEvent(event);
+}
+
 void TFBootSer::FormShow() {
     update_ComPort();
     showPage(1);
+    watchPorts(true);
 }
 
 void TFBootSer::showPage(int page) {
@@ -128,26 +228,178 @@ void TFBootSer::showPage(int page) {
 }
 
 void TFBootSer::update_ComPort() {
+    fillPorts(QString(), QString());
+}
+
+void TFBootSer::refreshPorts() {
+    const Choice c = choice();
+    if (c.typed)
+        fillPorts(QString(), CB_Com->currentText());
+    else
+        fillPorts(CB_Com->itemData(c.index, StablePathRole).toString(), QString());
+}
+
+void TFBootSer::fillPorts(const QString& keepPath, const QString& keepText) {
+    const std::vector<platform::SerialPortInfo> ports = m_lister->list();
+    const int cursor = CB_Com->lineEdit()->cursorPosition();
     CB_Com->clear();
-    CB_Com->addItems(m_lister->EnumPorts());
-    CB_Com->setCurrentIndex(CB_Com->count() > 0 ? 0 : -1);
+    int widest = 0;
+    for (const platform::SerialPortInfo& port : ports) {
+        const QString text = portText(port);
+        const int i = CB_Com->count();
+        CB_Com->addItem(text);
+        CB_Com->setItemData(i, port.stablePath, StablePathRole);
+        CB_Com->setItemData(i, port.devicePath, DevicePathRole);
+        CB_Com->setItemData(i, port.name, NameRole);
+        CB_Com->setItemData(i, port.description, DescriptionRole);
+        CB_Com->setItemData(i, text, FullTextRole);
+        CB_Com->setItemData(i, port.console, ConsoleRole);
+        CB_Com->setItemData(i, text + QLatin1Char('\n') + port.stablePath, Qt::ToolTipRole);
+        widest = std::max(widest, CB_Com->fontMetrics().horizontalAdvance(text));
+    }
+    CB_Com->view()->setMinimumWidth(std::min(widest + 32, kMaxPopupWidth));
+    elideItems();
+
+    if (!keepText.isEmpty()) {
+        CB_Com->setCurrentIndex(-1);
+        CB_Com->setEditText(keepText);
+        CB_Com->lineEdit()->setCursorPosition(cursor);
+        return;
+    }
+    auto indexOf = [this](const QString& path) {
+        for (int i = 0; !path.isEmpty() && i < CB_Com->count(); ++i)
+            if (CB_Com->itemData(i, StablePathRole).toString() == path ||
+                CB_Com->itemData(i, DevicePathRole).toString() == path)
+                return i;
+        return -1;
+    };
+    int index = indexOf(keepPath);
+    if (index < 0)
+        index = indexOf(m_ctx.state.Last_Serial_Port);
+    if (index < 0 && CB_Com->count() > 0)
+        index = 0;
+    CB_Com->setCurrentIndex(index);
+    showCurrentPort();
+}
+
+void TFBootSer::elideItems() {
+    // The box is as wide as the dialog allows; a long description is shortened
+    // there, and shown whole in the open list and the tooltip.
+    const int width = CB_Com->lineEdit()->width() - 6;
+    if (width < 40)
+        return; // not laid out yet: the first resize comes back here
+    const Choice before = choice();
+    const QString typed = before.typed ? CB_Com->currentText() : QString();
+    for (int i = 0; i < CB_Com->count(); ++i)
+        CB_Com->setItemText(i, shortPortText(CB_Com->fontMetrics(), width,
+                                             CB_Com->itemData(i, NameRole).toString(),
+                                             CB_Com->itemData(i, DescriptionRole).toString(),
+                                             CB_Com->itemData(i, ConsoleRole).toBool()));
+    if (!typed.isEmpty())
+        CB_Com->setEditText(typed);
+}
+
+void TFBootSer::showCurrentPort() {
+    // The start of the text (the port's name) is what must show.
+    CB_Com->lineEdit()->setCursorPosition(0);
+    CB_Com->setToolTip(CB_Com->currentIndex() >= 0
+                           ? CB_Com->itemData(CB_Com->currentIndex(), Qt::ToolTipRole).toString()
+                           : QString());
+}
+
+bool TFBootSer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CB_Com->lineEdit() && event->type() == QEvent::Resize)
+        elideItems();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFBootSer::watchPorts(bool on) {
+    const QStringList watched = m_watcher->directories();
+    QStringList wanted;
+    if (on)
+        for (const QString& folder : m_lister->watchFolders())
+            if (QFileInfo(folder).isDir())
+                wanted.append(folder);
+    QStringList stale;
+    for (const QString& folder : watched)
+        if (!wanted.contains(folder))
+            stale.append(folder);
+    if (!stale.isEmpty())
+        m_watcher->removePaths(stale);
+    QStringList fresh;
+    for (const QString& folder : wanted)
+        if (!watched.contains(folder))
+            fresh.append(folder);
+    if (!fresh.isEmpty())
+        m_watcher->addPaths(fresh);
+    if (!on)
+        m_refreshTimer->stop();
+}
+
+TFBootSer::Choice TFBootSer::choice() const {
+    Choice c;
+    const QString shown = CB_Com->currentText();
+    const QString text = shown.trimmed();
+    if (text.isEmpty())
+        return c;
+    const int current = CB_Com->currentIndex();
+    if (current >= 0 && CB_Com->itemText(current) == shown) {
+        c.index = current;
+    } else {
+        // Typed: a port of the list by its text, name or either path is that port.
+        for (int i = 0; i < CB_Com->count() && c.index < 0; ++i)
+            for (int role : {int(Qt::DisplayRole), int(FullTextRole), int(NameRole), int(DevicePathRole),
+                             int(StablePathRole)})
+                if (CB_Com->itemData(i, role).toString() == text)
+                    c.index = i;
+    }
+    if (c.index >= 0) {
+        c.path = CB_Com->itemData(c.index, StablePathRole).toString();
+        return c;
+    }
+    c.typed = true;
+    // A bare name is a device under /dev, as the list names them.
+    c.path = text.startsWith(QLatin1Char('/')) ? QDir::cleanPath(text) : QStringLiteral("/dev/") + text;
+    return c;
+}
+
+QString TFBootSer::chosenPortPath() const {
+    return choice().path;
 }
 
 void TFBootSer::Btn_COM_ListClick() {
-    update_ComPort();
+    refreshPorts();
 }
 
 void TFBootSer::Btn_NextClick() {
-    if (CB_Com->currentText().isEmpty()) {
+    const Choice c = choice();
+    if (c.path.isEmpty()) {
         Show_Error(this, m_ctx.msg(224));
         return;
     }
+    // A listed port is handed on as it is: if it vanished meanwhile, the updater
+    // says so. A typed one is checked here, while it can still be corrected.
+    if (c.typed) {
+        const QString problem = typedPathProblem(c.path);
+        if (!problem.isEmpty()) {
+            Show_Error(this, problem);
+            return;
+        }
+    } else if (CB_Com->itemData(c.index, ConsoleRole).toBool()) {
+        const QString name = CB_Com->itemData(c.index, NameRole).toString();
+        if (!Ask_Question(this, QStringLiteral("%1 is the port the system uses as its console: the system "
+                                               "writes its messages there, and the device would get them "
+                                               "too.\nUpdate the device through %1 anyway?")
+                                    .arg(name)))
+            return;
+    }
+    m_portPath = c.path;
     showPage(2);
 }
 
 void TFBootSer::Btn_UpdateClick() {
     SerialUpdateRequest request;
-    request.portName = CB_Com->currentText();
+    request.portPath = m_portPath;
     request.firmware = CB_Firmware->isChecked();
     request.readFirmware = CB_Read_Firm->isChecked();
     request.configuration = CB_Conf->isChecked();
@@ -166,6 +418,7 @@ void TFBootSer::Btn_UpdateClick() {
         }
     }
     const QString commandLine = platform::joinCommandLine(arguments);
+    m_ctx.state.Last_Serial_Port = m_portPath; // written with the other settings
     if (m_ctx.launcher) {
         // The windows repaint while the updater runs, but neither a click nor the
         // close box gets through until it has ended.

@@ -10,8 +10,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace platform {
 class SerialPortLister;
@@ -20,6 +22,8 @@ class SerialPortLister;
 // The update over a serial port: page 1 tells how to put the device into boot
 // mode and picks the port, page 2 picks what to update and starts the serial
 // updater. The four check boxes keep the user's choice for the whole run.
+// The port list names each port with what the kernel knows of it, takes a typed
+// path too, and follows devices plugged in or out while the dialog is open.
 // The options page and the buttons (L_Options, CB_Firmware … Btn_Next) come from
 // update_ui::UpdateControls, shared with the other update dialog.
 class TFBootSer : public QDialog, public LangAware, private update_ui::UpdateControls {
@@ -35,20 +39,41 @@ public:
     void setPortLister(platform::SerialPortLister* lister);
 
     void FormShow();
+    // A fresh list, the last port used (else the first) selected.
     void update_ComPort();
+    // Lists again, keeping the user's choice (a port by its path, or typed text).
+    void refreshPorts();
     void Btn_COM_ListClick();
     void Btn_NextClick();
     void Btn_UpdateClick();
 
+    // The path the updater gets for what CB_Com holds; empty when it holds nothing.
+    QString chosenPortPath() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Choice {
+        QString path;
+        int index = -1; // the list item chosen; -1 for a typed path
+        bool typed = false;
+    };
+    Choice choice() const;
     void showPage(int page);
+    void fillPorts(const QString& keepPath, const QString& keepText);
+    void elideItems();
+    void showCurrentPort();
+    void watchPorts(bool on);
 
     AppContext& m_ctx;
     std::unique_ptr<platform::SerialPortLister> m_realLister;
     platform::SerialPortLister* m_lister;
+    QFileSystemWatcher* m_watcher;
+    QTimer* m_refreshTimer;
+    QString m_portPath; // the port chosen on page 1, handed to the updater from page 2
 
     QLabel* L_SW_Code;
     QLabel* L_SW_Desc;

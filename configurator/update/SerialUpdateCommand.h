@@ -7,7 +7,7 @@
 // (a keyword or "NO"), the MASTER folder and the configuration's bin folder with
 // its trailing "/".
 struct SerialUpdateRequest {
-    QString portName; // as listed, e.g. "ttyUSB0" or "pts/3"
+    QString portPath; // e.g. "/dev/serial/by-id/usb-…-port0", "/dev/ttyUSB0" or "/dev/pts/3"
     bool firmware = true;
     bool readFirmware = true;
     bool configuration = true;
@@ -17,7 +17,7 @@ struct SerialUpdateRequest {
 };
 
 inline QStringList serialUpdaterArguments(const SerialUpdateRequest& r) {
-    return {QStringLiteral("/dev/") + r.portName,
+    return {r.portPath,
             r.firmware ? QStringLiteral("FW") : QStringLiteral("NO"),
             r.readFirmware ? QStringLiteral("FR") : QStringLiteral("NO"),
             r.configuration ? QStringLiteral("PW") : QStringLiteral("NO"),

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,53 @@ TEST(CompileSequence, OldBankFileNamedInAnotherCaseIsReplaced) {
     auto c = config.compile();
     for (std::size_t i = 0; i < kBankImageCount; ++i)
         EXPECT_EQ(files.at(kBankFiles[i]), c->image(static_cast<BankImage>(i))) << kBankFiles[i];
+}
+
+// The bank files are swapped in as a set; everything else in the bin folder stays as
+// it was, and nothing of the swap is left beside it.
+TEST(CompileSequence, OtherContentOfTheBinFolderStays) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    TempWorkspace::writeFile(config.binFile("notes.txt"), "kept");
+    TempWorkspace::writeFile(config.binFile("readback/bank_A.bin"), "a user's copy");
+    ASSERT_TRUE(QFile::link("notes.txt", config.binFile("link.txt")));
+    compileAndSave(config);
+    compileAndSave(config);
+    EXPECT_EQ(TempWorkspace::readFile(config.binFile("notes.txt")), QByteArray("kept"));
+    EXPECT_EQ(TempWorkspace::readFile(config.binFile("readback/bank_A.bin")), QByteArray("a user's copy"));
+    EXPECT_EQ(QFileInfo(config.binFile("link.txt")).symLinkTarget(),
+              QFileInfo(config.binFile("notes.txt")).absoluteFilePath());
+    auto files = bankFiles(config);
+    files.erase("notes.txt");
+    files.erase("link.txt");
+    auto c = config.compile();
+    ASSERT_EQ(files.size(), 6u);
+    for (std::size_t i = 0; i < kBankImageCount; ++i)
+        EXPECT_EQ(files.at(kBankFiles[i]), c->image(static_cast<BankImage>(i))) << kBankFiles[i];
+    QStringList left = QDir(config.dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"ParGen.xml", "Routing.xml", "bin", "var.xml"}));
+}
+
+// A bin folder that is a symbolic link stays one: the files are renamed into the folder
+// it leads to, one by one.
+TEST(CompileSequence, BinFolderBehindASymbolicLinkStaysALink) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    const QString elsewhere = config.ws.file("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    TempWorkspace::writeFile(elsewhere + "/bank_K.bin", "old K image");
+    ASSERT_TRUE(QDir(config.binDir()).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, config.binDir()));
+    compileAndSave(config);
+    EXPECT_TRUE(QFileInfo(config.binDir()).isSymLink());
+    QStringList names = QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    QStringList expected(std::begin(kBankFiles), std::end(kBankFiles));
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    auto c = config.compile();
+    EXPECT_EQ(TempWorkspace::readFile(elsewhere + "/bank_k.bin"), c->image(BankImage::K));
 }
 
 TEST(CompileSequence, MissingBinFolderIsAnError) {

@@ -1,6 +1,7 @@
 #include "CompilerFixture.h"
 
 #include "configurator/compiler/Compiler.h"
+#include "tests/support/OddFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,90 @@ TEST(LumaroCompile, CompileErrorExitsWithOneAndTouchesNoBankFile) {
         EXPECT_TRUE(run.err.contains(c.errorNames)) << c.what << ": " << run.err.toStdString();
         EXPECT_EQ(filesIn(config.binDir()), old) << c.what;
     }
+}
+
+// Only a missing file is missing: anything else at a project file's path is named
+// as what it is, nothing is compiled and every bank file stays (a FIFO is never
+// opened, so the compile cannot hang on it).
+TEST(LumaroCompile, ProjectFileThatIsNoRegularFileStopsTheCompile) {
+    Configuration config;
+    writeConfiguration(config);
+    ASSERT_EQ(runTool({config.dir}).exitCode, 0);
+    const auto good = filesIn(config.binDir());
+    ASSERT_EQ(good.size(), 6u);
+    for (const char* name : {"ParGen.xml", "var.xml", "Routing.xml"}) {
+        for (const test_support::OddFile& odd : test_support::oddFiles()) {
+            SCOPED_TRACE(std::string(name) + " is a " + odd.kind);
+            const QString path = config.dir + "/" + name;
+            const QByteArray original = TempWorkspace::readFile(path);
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(odd.make(path));
+            const ToolRun run = runTool({config.dir});
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(name) && run.err.contains(odd.says)) << run.err.toStdString();
+            EXPECT_EQ(filesIn(config.binDir()), good);
+            if (!QFile::remove(path)) {
+                ASSERT_TRUE(QDir(path).removeRecursively());
+            }
+            TempWorkspace::writeFile(path, original);
+        }
+    }
+}
+
+// Bounded work for any file: a table nested 100,000 deep and one of 50 MB of valid
+// rows are refused at once, naming the limit; the bank files stay.
+TEST(LumaroCompile, HugeOrDeepTablesAreRefusedAndKeepTheBankFiles) {
+    Configuration config;
+    writeConfiguration(config);
+    ASSERT_EQ(runTool({config.dir}).exitCode, 0);
+    const auto good = filesIn(config.binDir());
+    const QByteArray varRowXml =
+        "<row DATA_TYPE=\"3\" RTU_ADDRESS=\"1\" TCP_ADD_DEV_1=\"10\" TCP_ADD_DEV_2=\"0\" "
+        "TCP_ADD_DEV_3=\"0\" TCP_ADD_DEV_4=\"1\" TCP_ADDRESS=\"1\" N_POINT=\"1\" MNEMONIC=\"\"/>\n";
+    const QByteArray routingRowXml =
+        "<row RTU_SA=\"1\" IP_ADD_1=\"10\" IP_ADD_2=\"0\" IP_ADD_3=\"0\" IP_ADD_4=\"1\" "
+        "TCP_SA=\"1\" Reserved_Sock=\"N\" Errors_Sock=\"\" UDP=\"N\" Broadcast=\"N\" MNEMONIC=\"\"/>\n";
+    const auto deep = [](const QByteArray& root) {
+        return "<" + root + ">" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) +
+               "</" + root + ">\n";
+    };
+    const auto big = [](const QByteArray& root, const QByteArray& row) {
+        return "<" + root + ">\n" + row.repeated(50 * 1024 * 1024 / row.size() + 1) + "</" + root + ">\n";
+    };
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"var.xml", deep("TCP_MASTER_TO_RTU_SLAVE"), "nests elements more than 64 deep"},
+        {"Routing.xml", deep("Routing_Slave_Address"), "nests elements more than 64 deep"},
+        {"var.xml", big("TCP_MASTER_TO_RTU_SLAVE", varRowXml),
+         "is 50.0 MB; a project file holds at most 4.0 MB"},
+        {"Routing.xml", big("Routing_Slave_Address", routingRowXml),
+         "is 50.0 MB; a project file holds at most 4.0 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.says);
+        const QString path = config.dir + "/" + c.file;
+        const QByteArray original = TempWorkspace::readFile(path);
+        TempWorkspace::writeFile(path, c.bytes);
+        const ToolRun run = runTool({config.dir});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.file) && run.err.contains(c.says)) << run.err.toStdString();
+        EXPECT_EQ(filesIn(config.binDir()), good);
+        TempWorkspace::writeFile(path, original);
+    }
+    // A table of as many rows as the compiler uses, with long descriptions, is well within the limits.
+    std::vector<project::TableRow> rows;
+    for (int r = 0; r < 1400; ++r) {
+        rows.push_back(varRow(3, r, {10, 0, 0, 1}, r, 1));
+        rows.back().back() = QString(256, QChar(0x20AC));
+    }
+    config.writeVar(rows);
+    const ToolRun run = runTool({config.dir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(TempWorkspace::readFile(config.binFile("bank2.bin")).size(), 16 * (1400 + 2));
 }
 
 TEST(LumaroCompile, UsageErrorsExitWithTwo) {

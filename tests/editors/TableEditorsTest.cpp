@@ -6,6 +6,7 @@
 #include "configurator/project/ParGenFile.h"
 
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/OddFiles.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QAbstractItemModelTester>
@@ -420,6 +421,25 @@ TEST_F(Editors, MalformedFilesAreNamedAndOpenEmpty) {
     EXPECT_TRUE(boxes.errors()[1].contains("Routing.xml"));
     EXPECT_FALSE(routing.Broadcast_Enable());
     EXPECT_EQ(routing.table().extent(), 0);
+}
+
+// Something other than a file where var.xml belongs is shown in the error box like a
+// malformed file, naming the file and what it is; the table opens empty (a FIFO is
+// never opened, so the dialog cannot hang on it).
+TEST_F(Editors, TableFileThatIsNoRegularFileIsNamedAndOpensEmpty) {
+    for (const test_support::OddFile& odd : test_support::oddFiles()) {
+        SCOPED_TRACE(odd.kind);
+        QFile::remove(ws.ctx.state.File_Var);
+        QDir(ws.ctx.state.File_Var).removeRecursively();
+        ASSERT_TRUE(odd.make(ws.ctx.state.File_Var));
+        boxes.clear();
+        TFTranslateTable_863 translate(ws.ctx);
+        showNow(translate);
+        ASSERT_EQ(boxes.errors().size(), 1);
+        EXPECT_TRUE(boxes.errors()[0].contains(QDir::toNativeSeparators(ws.ctx.state.File_Var)));
+        EXPECT_TRUE(boxes.errors()[0].contains(odd.says)) << boxes.errors()[0].toStdString();
+        EXPECT_EQ(translate.table().extent(), 0);
+    }
 }
 
 TEST_F(Editors, MoreRowsThanTheGridHoldsAreReportedAndTheFirstOnesLoaded) {

@@ -1,10 +1,10 @@
 // The whole serial update from the main window: a configuration with settings and
-// tables, "Update via Serial" (compile, then the dialog), a port, "Execute Update
-// Firmware", and the real serial updater writing into the simulated device.
+// tables, "Update via Serial" (compile, then the dialog), the simulated device's
+// pseudo-terminal typed in as the port, "Execute Update Firmware", and the real
+// serial updater writing into the simulated device.
 #include "configurator/app/LumaroneFirmWare.h"
 #include "configurator/update/BootSer.h"
 #include "platform/ProcessLauncher.h"
-#include "platform/SerialPortList.h"
 
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -85,12 +87,14 @@ TEST(SerialUpdatePath, FromTheMainWindowIntoTheDevice) {
     window.createDialogs();
     auto* dialog = dynamic_cast<TFBootSer*>(window.FBootSer);
     ASSERT_NE(dialog, nullptr);
-    platform::FixedSerialPortLister ports({device.path.mid(5)});
-    dialog->setPortLister(&ports);
 
     bool executed = false;
     QTimer::singleShot(0, dialog, [&] {
-        dialog->Btn_NextClick();
+        // The machine's own ports are listed; the pseudo-terminal is not, so it is typed.
+        QLineEdit* port = dialog->findChild<QComboBox*>("CB_Com")->lineEdit();
+        port->selectAll();
+        QTest::keyClicks(port, device.path);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_Next"), Qt::LeftButton);
         for (const char* box : {"CB_Firmware", "CB_Read_Firm", "CB_Conf", "CB_Read_Conf"})
             dialog->findChild<QCheckBox*>(box)->setChecked(true);
         dialog->findChild<QPushButton*>("Btn_Update")->click();
@@ -99,7 +103,8 @@ TEST(SerialUpdatePath, FromTheMainWindowIntoTheDevice) {
     });
     window.findChild<QPushButton*>("Btn_CreateBin_Serial")->click();
     ASSERT_TRUE(executed) << "the serial update dialog did not open";
-    EXPECT_TRUE(boxes.errors().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(window.ctx().state.Last_Serial_Port, device.path);
     const QByteArray bank = TempWorkspace::readFile(ws.filePath("PROJECTS/Example/bin/bank_A.bin"));
     ASSERT_FALSE(bank.isEmpty()) << "the compile wrote no bank file";
 

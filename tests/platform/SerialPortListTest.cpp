@@ -1,4 +1,5 @@
 #include "platform/SerialPortList.h"
+#include "tests/support/SerialDevTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,27 +9,130 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+
 namespace {
 
-void touch(const QString& path, const QByteArray& content = {}) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
+class FakeDevTree : public ::testing::Test, public SerialDevTree {
+protected:
+    QStringList list() { return lister().EnumPorts(); }
+};
+
+} // namespace
+
+namespace platform {
+void PrintTo(const SerialPortInfo& p, std::ostream* os) {
+    *os << "{" << p.name.toStdString() << ", " << p.devicePath.toStdString() << ", "
+        << p.stablePath.toStdString() << ", \"" << p.description.toStdString() << "\""
+        << (p.console ? ", console" : "") << "}";
+}
+bool operator==(const SerialPortInfo& a, const SerialPortInfo& b) {
+    return a.name == b.name && a.devicePath == b.devicePath && a.stablePath == b.stablePath &&
+           a.description == b.description && a.console == b.console;
+}
+} // namespace platform
+
+namespace {
+
+struct Expected {
+    const char* name;
+    const char* description;
+    const char* stable = nullptr; // relative to the fixture's /dev; nullptr: the device itself
+    bool console = false;
+};
+
+struct ListCase {
+    const char* title;
+    std::function<void(SerialDevTree&)> build;
+    std::vector<Expected> expected;
+};
+
+const SerialDevTree::Usb kFtdi{"FTDI", "FT232R USB UART", "A50285BI", "0403", "6001"};
+
+class ListerCases : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListerCases, EachPortWithWhatTheKernelKnowsOfIt) {
+    SerialDevTree tree;
+    GetParam().build(tree);
+    std::vector<platform::SerialPortInfo> expected;
+    for (const Expected& e : GetParam().expected) {
+        const QString device = tree.dev() + "/" + e.name;
+        expected.push_back(
+            {e.name, device, e.stable ? tree.dev() + "/" + e.stable : device, e.description, e.console});
+    }
+    EXPECT_EQ(tree.lister().list(), expected);
 }
 
-// A /dev and /sys/class/tty as the kernel lays them out.
-class FakeDevTree : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(root.isValid()); }
-    QString dev() const { return root.path() + "/dev"; }
-    QString sys() const { return root.path() + "/sys"; }
-    void device(const QString& name) { touch(dev() + "/" + name); }
-    void uartType(const QString& name, const char* type) { touch(sys() + "/" + name + "/type", type); }
-    QStringList list() { return platform::DevSerialPortLister(dev(), sys()).EnumPorts(); }
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ListerCases,
+    ::testing::Values(
+        ListCase{"UsbAdapterWithMakerProductAndSerial",
+                 [](SerialDevTree& t) { t.usbSerial("ttyUSB0", kFtdi); },
+                 {{"ttyUSB0", "FTDI FT232R USB UART, serial A50285BI, USB 0403:6001"}}},
+        ListCase{"CdcAcmDevice",
+                 [](SerialDevTree& t) {
+                     t.cdcAcm("ttyACM0", {"Arduino (www.arduino.cc)", "Uno", "75430333", "2341", "0043"});
+                 },
+                 {{"ttyACM0", "Arduino (www.arduino.cc) Uno, serial 75430333, USB 2341:0043"}}},
+        ListCase{"ProductThatNamesItsMakerAndNoSerial",
+                 [](SerialDevTree& t) {
+                     t.cdcAcm(
+                         "ttyACM1",
+                         {"STMicroelectronics", "STMicroelectronics Virtual COM Port", {}, "0483", "5740"});
+                 },
+                 {{"ttyACM1", "STMicroelectronics Virtual COM Port, USB 0483:5740"}}},
+        ListCase{
+            "DeviceTextsAreOneCleanLine",
+            [](SerialDevTree& t) {
+                t.usbSerial("ttyUSB3", {"Cheap\tCo\x01", "  Serial\r\nCable ", "\x1b[31mX", "1a86", "7523"});
+            },
+            {{"ttyUSB3", "Cheap Co Serial Cable, serial [31mX, USB 1a86:7523"}}},
+        ListCase{"OnBoardUartAndTtySWithoutHardware",
+                 [](SerialDevTree& t) {
+                     t.onBoard("ttyS0", "4\n");
+                     t.onBoard("ttyS1", "0\n"); // a placeholder the kernel made
+                     t.device("ttyS2");         // no sysfs at all
+                 },
+                 {{"ttyS0", "on-board serial port"}}},
+        ListCase{"ConsolePortLastAndMarked",
+                 [](SerialDevTree& t) {
+                     t.onBoard("ttyS0", "4");
+                     t.onBoard("ttyS1", "4");
+                     t.usbSerial("ttyUSB0", kFtdi);
+                     t.console("tty0 ttyS0\n");
+                 },
+                 {{"ttyS1", "on-board serial port"},
+                  {"ttyUSB0", "FTDI FT232R USB UART, serial A50285BI, USB 0403:6001"},
+                  {"ttyS0", "on-board serial port", nullptr, true}}},
+        ListCase{"ByIdLinkIsTheStablePath",
+                 [](SerialDevTree& t) {
+                     t.usbSerial("ttyUSB0", kFtdi);
+                     t.usbSerial("ttyUSB1", {"Prolific", "USB-Serial Controller", "P1", "067b", "2303"});
+                     t.byId("usb-Prolific_USB-Serial_Controller_P1-if00-port0", "ttyUSB1");
+                     t.byId("usb-Gone_Adapter-if00-port0", "ttyUSB7"); // dangling: its device left
+                     t.device("ttyUSB1x");
+                 },
+                 {{"ttyUSB0", "FTDI FT232R USB UART, serial A50285BI, USB 0403:6001"},
+                  {"ttyUSB1", "Prolific USB-Serial Controller, serial P1, USB 067b:2303",
+                   "serial/by-id/usb-Prolific_USB-Serial_Controller_P1-if00-port0"}}},
+        ListCase{"BluetoothAndUndescribedPorts",
+                 [](SerialDevTree& t) {
+                     t.device("rfcomm0");
+                     t.device("ttyUSB9"); // node without sysfs entry
+                 },
+                 {{"rfcomm0", "Bluetooth serial port"}, {"ttyUSB9", ""}}}),
+    [](const auto& info) { return std::string(info.param.title); });
 
-    QTemporaryDir root;
-};
+TEST(DevSerialPortLister, WatchesDevAndTheByIdFolderOrWhereItWillAppear) {
+    SerialDevTree tree;
+    QDir().mkpath(tree.dev());
+    EXPECT_EQ(tree.lister().watchFolders(), QStringList{tree.dev()});
+    QDir().mkpath(tree.dev() + "/serial");
+    EXPECT_EQ(tree.lister().watchFolders(), (QStringList{tree.dev(), tree.dev() + "/serial"}));
+    QDir().mkpath(tree.dev() + "/serial/by-id");
+    EXPECT_EQ(tree.lister().watchFolders(), (QStringList{tree.dev(), tree.dev() + "/serial/by-id"}));
+}
 
 } // namespace
 
@@ -72,10 +176,12 @@ TEST_F(FakeDevTree, NoDevicesNoPorts) {
 }
 
 TEST(DevSerialPortLister, TheMachinesPortsExistUnderDev) {
-    const QStringList ports = platform::DevSerialPortLister().EnumPorts();
     const QRegularExpression serial(QStringLiteral("^(tty[A-Za-z]+|rfcomm)[0-9]+$"));
-    for (const QString& name : ports) {
-        EXPECT_TRUE(serial.match(name).hasMatch()) << name.toStdString();
-        EXPECT_TRUE(QFileInfo::exists("/dev/" + name)) << name.toStdString();
+    for (const platform::SerialPortInfo& port : platform::DevSerialPortLister().list()) {
+        EXPECT_TRUE(serial.match(port.name).hasMatch()) << port.name.toStdString();
+        EXPECT_EQ(port.devicePath, "/dev/" + port.name);
+        EXPECT_TRUE(QFileInfo::exists(port.devicePath)) << port.name.toStdString();
+        EXPECT_EQ(QFileInfo(port.stablePath).canonicalFilePath(),
+                  QFileInfo(port.devicePath).canonicalFilePath());
     }
 }

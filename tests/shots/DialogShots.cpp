@@ -150,7 +150,16 @@ int main(int argc, char** argv) {
         save(routing, "routing");
     }
     {
-        platform::FixedSerialPortLister ports({"ttyUSB0", "ttyS0"});
+        // Three adapters and the board's own port, the system's console.
+        platform::FixedSerialPortLister ports;
+        ports.ports = {
+            {"ttyACM0", "/dev/ttyACM0", "/dev/ttyACM0",
+             "STMicroelectronics STM32 Virtual ComPort, serial 207F35A4524B, USB 0483:5740", false},
+            {"ttyUSB0", "/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+             "FTDI FT232R USB UART, serial A50285BI, USB 0403:6001", false},
+            {"ttyUSB1", "/dev/ttyUSB1", "/dev/ttyUSB1",
+             "Prolific Technology Inc. USB-Serial Controller D, serial P9K3, USB 067b:2303", false},
+            {"ttyS0", "/dev/ttyS0", "/dev/ttyS0", "on-board serial port", true}};
         TFBootSer ser(ws.ctx);
         ser.setPortLister(&ports);
         ser.show();

@@ -1,6 +1,7 @@
 #include "configurator/state/Settings.h"
 #include "configurator/project/FileError.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/OddFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@ struct Expected {
     QString language;
     bool internet;
     bool update;
+    QString port = {}; // the last serial port; files without one read as none
 };
 
 const Expected kDefaults{"", "192.168.2.205", "English", false, false};
@@ -49,6 +51,7 @@ AppState dirtyState() {
     s.Cur_Language = "Italiano";
     s.En_Internet = true;
     s.En_Update = true;
+    s.Last_Serial_Port = "/dev/stale";
     return s;
 }
 
@@ -77,6 +80,7 @@ TEST_P(SettingsRead, ValuesAndDefaults) {
     EXPECT_EQ(state.Cur_Language, e.language);
     EXPECT_EQ(state.En_Internet, e.internet);
     EXPECT_EQ(state.En_Update, e.update);
+    EXPECT_EQ(state.Last_Serial_Port, e.port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "<lastlang><language>Français</language></lastlang></Conf_Settings>")
                      .toUtf8(),
                  {"Anlage Süd", "192.168.2.205", "Français", false, false}},
-        ReadCase{"EmptyRootElement", "<Conf_Settings/>", kDefaults}),
+        ReadCase{"EmptyRootElement", "<Conf_Settings/>", kDefaults},
+        ReadCase{"LastSerialPortAfterTheOthers",
+                 kFull.chopped(16) +
+                     "<lastport><port>/dev/serial/by-id/usb-FTDI_A1-if00-port0</port></lastport>"
+                     "</Conf_Settings>",
+                 {"Plant A", "10.1.2.3", "Deutsch", true, true, "/dev/serial/by-id/usb-FTDI_A1-if00-port0"}},
+        ReadCase{"LastSerialPortAlone",
+                 "<Conf_Settings><lastport><port>/dev/pts/3</port></lastport></Conf_Settings>",
+                 {"", "192.168.2.205", "English", false, false, "/dev/pts/3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, NotWellFormedFileGivesDefaultsAndSaysWhy) {
@@ -150,6 +162,25 @@ TEST(Settings, NotWellFormedFileGivesDefaultsAndSaysWhy) {
         EXPECT_EQ(state.Cur_Language, "English");
         EXPECT_FALSE(state.En_Internet);
         EXPECT_FALSE(state.En_Update);
+        EXPECT_EQ(state.Last_Serial_Port, "");
+    }
+}
+
+// A folder, FIFO, device or broken link where the settings file belongs: defaults, and
+// the reason names the file and what is there instead (a FIFO is never opened).
+TEST(Settings, SomethingElseThanAFileGivesDefaultsAndSaysWhat) {
+    for (const test_support::OddFile& odd : test_support::oddFiles()) {
+        SCOPED_TRACE(odd.kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Lumaro.xml");
+        ASSERT_TRUE(odd.make(path));
+        AppState state = dirtyState();
+        const settings::ReadResult result = settings::readSettings(path, state);
+        EXPECT_TRUE(result.malformed);
+        EXPECT_TRUE(result.problem.contains("Lumaro.xml") && result.problem.contains(odd.says))
+            << result.problem.toStdString();
+        EXPECT_EQ(state.Last_IP_Address, "192.168.2.205");
+        EXPECT_EQ(state.Active_Conf, "");
     }
 }
 
@@ -160,6 +191,7 @@ TEST(Settings, WriterEmitsTheGroupsInOrderWithoutDeclaration) {
     state.Cur_Language = "Deutsch";
     state.En_Internet = true;
     state.En_Update = false;
+    state.Last_Serial_Port = "/dev/ttyUSB0";
     EXPECT_EQ(settings::serialiseSettings(state), QByteArray("<Conf_Settings>\n"
                                                              "  <lastproj>\n"
                                                              "    <projectname>Plant A</projectname>\n"
@@ -174,6 +206,9 @@ TEST(Settings, WriterEmitsTheGroupsInOrderWithoutDeclaration) {
                                                              "    <enable_internet>1</enable_internet>\n"
                                                              "    <enable_update>0</enable_update>\n"
                                                              "  </lastinternet>\n"
+                                                             "  <lastport>\n"
+                                                             "    <port>/dev/ttyUSB0</port>\n"
+                                                             "  </lastport>\n"
                                                              "</Conf_Settings>\n"));
 }
 
@@ -187,7 +222,7 @@ TEST(Settings, WritingAfterAStartWithoutFileGivesAllGroupsWithDefaults) {
     EXPECT_TRUE(bytes.startsWith("<Conf_Settings>"));
     for (const char* part : {"<projectname></projectname>", "<ipaddress>192.168.2.205</ipaddress>",
                              "<language>English</language>", "<enable_internet>0</enable_internet>",
-                             "<enable_update>0</enable_update>"})
+                             "<enable_update>0</enable_update>", "<lastport>"})
         EXPECT_TRUE(bytes.contains(part)) << part;
 }
 
@@ -202,6 +237,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
         written.Cur_Language = "Español";
         written.En_Internet = f[0];
         written.En_Update = f[1];
+        written.Last_Serial_Port = "/dev/serial/by-id/usb-Prolific_USB-Serial_Controller_P1-if00-port0";
         settings::writeSettings(path, written);
         AppState read = dirtyState();
         settings::readSettings(path, read);
@@ -210,6 +246,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
         EXPECT_EQ(read.Cur_Language, written.Cur_Language);
         EXPECT_EQ(read.En_Internet, f[0]);
         EXPECT_EQ(read.En_Update, f[1]);
+        EXPECT_EQ(read.Last_Serial_Port, written.Last_Serial_Port);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/SerialPortList.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/SerialDevTree.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -102,7 +104,7 @@ TEST_F(BootSerTest, EveryShowingListsThePortsAfreshAndStartsOnPageOne) {
     dlg->show();
     EXPECT_EQ(comItems(), (QStringList{"ttyS0", "ttyUSB0"}));
     EXPECT_EQ(child<QComboBox>("CB_Com")->currentText(), QStringLiteral("ttyS0"));
-    EXPECT_FALSE(child<QComboBox>("CB_Com")->isEditable());
+    EXPECT_TRUE(child<QComboBox>("CB_Com")->isEditable()); // a path may be typed
     EXPECT_TRUE(onFirstPage());
     child<QComboBox>("CB_Com")->setCurrentIndex(1);
     dlg->Btn_NextClick();
@@ -220,15 +222,199 @@ TEST_F(BootSerTest, AFolderWithADoubleQuoteIsRefusedNotMangled) {
     EXPECT_TRUE(boxesShown.errors()[0].contains(QLatin1String("Plant \"A\"/bin/")));
 }
 
-TEST_F(BootSerTest, ThePortListCanTakeExtraNamesAfterTheMachinesPorts) {
-    platform::ExtendedSerialPortLister extended(ports, QStringList{"pts/3"});
-    dlg->setPortLister(&extended);
+namespace {
+
+// A pseudo-terminal: a character device that is no listed port.
+struct PseudoTerminal {
+    PseudoTerminal() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            path = QString::fromLocal8Bit(::ptsname(master));
+    }
+    ~PseudoTerminal() {
+        if (master >= 0)
+            ::close(master);
+    }
+    int master = -1;
+    QString path;
+};
+
+} // namespace
+
+TEST_F(BootSerTest, EachPortShowsWhatItIsAndTheUpdaterGetsItsStablePath) {
+    ports.names.clear();
+    ports.ports = {{"ttyUSB0", "/dev/ttyUSB0",
+                    "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                    "FTDI FT232R USB UART, serial A50285BI, USB 0403:6001", false},
+                   {"ttyUSB1", "/dev/ttyUSB1", "/dev/ttyUSB1", "", false}};
     dlg->show();
-    EXPECT_EQ(comItems(), (QStringList{"ttyS0", "ttyUSB0", "pts/3"}));
+    auto* box = child<QComboBox>("CB_Com");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_TRUE(box->itemText(0).startsWith("ttyUSB0 - FTDI")) << box->itemText(0).toStdString();
+    EXPECT_EQ(box->itemText(1), "ttyUSB1");
+    // Shortened or not in the box, the whole text and the path are in the tooltip.
+    EXPECT_EQ(box->toolTip(), "ttyUSB0 - FTDI FT232R USB UART, serial A50285BI, USB 0403:6001\n"
+                              "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_EQ(updaterParameters().value(0), "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    EXPECT_TRUE(boxesShown.shown.isEmpty());
+}
+
+TEST_F(BootSerTest, ATypedPathIsCheckedBeforeTheUpdaterStarts) {
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    const QString plainFile = ws.file("not-a-port");
+    TempWorkspace::writeFile(plainFile, "x");
+    ports.names = QStringList{"ttyS0"};
+    ports.ports = {{"ttyUSB0", "/dev/ttyUSB0", "/dev/serial/by-id/usb-A-if00-port0", "Adapter", false}};
+    struct Case {
+        QString typed;
+        QString port;  // what the updater gets; empty: refused
+        QString error; // part of the error box's text
+    } cases[] = {
+        {pty.path, pty.path, ""},
+        {"  " + pty.path + " ", pty.path, ""},
+        {"/dev/ttyXYZ7", "", "\"/dev/ttyXYZ7\" does not exist"},
+        {"ttyXYZ7", "", "\"/dev/ttyXYZ7\" does not exist"},
+        {plainFile, "", "\"" + plainFile + "\" is no serial port"},
+        {ws.path(), "", "\"" + ws.path() + "\" is no serial port"},
+        // A listed port typed by name or path is that port, stable path and all.
+        {"ttyS0", "/dev/ttyS0", ""},
+        {"ttyUSB0", "/dev/serial/by-id/usb-A-if00-port0", ""},
+        {"/dev/ttyUSB0", "/dev/serial/by-id/usb-A-if00-port0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        launcher.calls.clear();
+        boxesShown.clear();
+        dlg->hide();
+        dlg->show();
+        auto* edit = child<QComboBox>("CB_Com")->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        QTest::mouseClick(child<QPushButton>("Btn_Next"), Qt::LeftButton);
+        if (c.port.isEmpty()) {
+            ASSERT_EQ(boxesShown.errors().size(), 1);
+            EXPECT_TRUE(boxesShown.errors()[0].contains(c.error)) << boxesShown.errors()[0].toStdString();
+            EXPECT_TRUE(onFirstPage());
+            continue;
+        }
+        EXPECT_TRUE(boxesShown.shown.isEmpty()) << boxesShown.lastText().toStdString();
+        ASSERT_FALSE(onFirstPage());
+        QTest::mouseClick(child<QPushButton>("Btn_Update"), Qt::LeftButton);
+        EXPECT_EQ(updaterParameters().value(0), c.port);
+    }
+}
+
+TEST_F(BootSerTest, AListedPortThatVanishedIsLeftToTheUpdaterToReport) {
+    // Listed a moment ago, gone now: the updater opens it and says why it cannot.
+    ports.names = QStringList{"ttyUSB97"};
+    ASSERT_FALSE(QFileInfo::exists("/dev/ttyUSB97"));
+    dlg->show();
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    EXPECT_TRUE(boxesShown.shown.isEmpty());
+    EXPECT_EQ(updaterParameters().value(0), "/dev/ttyUSB97");
+}
+
+TEST_F(BootSerTest, TheConsolePortIsLastMarkedAndAskedFor) {
+    ports.names.clear();
+    ports.ports = {{"ttyUSB0", "/dev/ttyUSB0", "/dev/ttyUSB0", "USB 0403:6001", false},
+                   {"ttyS0", "/dev/ttyS0", "/dev/ttyS0", "on-board serial port", true}};
+    dlg->show();
+    auto* box = child<QComboBox>("CB_Com");
+    // However short the box, the console mark shows.
+    EXPECT_TRUE(box->itemText(1).startsWith("ttyS0 - ")) << box->itemText(1).toStdString();
+    EXPECT_TRUE(box->itemText(1).endsWith(" (system console)")) << box->itemText(1).toStdString();
+    EXPECT_EQ(box->itemData(1, Qt::ToolTipRole).toString(),
+              "ttyS0 - on-board serial port (system console)\n/dev/ttyS0");
+    box->setCurrentIndex(1);
+    boxesShown.answers = {false};
+    dlg->Btn_NextClick();
+    ASSERT_EQ(boxesShown.shown.size(), 1);
+    EXPECT_TRUE(boxesShown.shown[0].question);
+    EXPECT_TRUE(boxesShown.shown[0].text.contains("ttyS0")) << boxesShown.shown[0].text.toStdString();
+    EXPECT_TRUE(onFirstPage());
+
+    boxesShown.answers = {true};
+    dlg->Btn_NextClick();
+    EXPECT_FALSE(onFirstPage());
+    dlg->Btn_UpdateClick();
+    EXPECT_EQ(updaterParameters().value(0), "/dev/ttyS0");
+
+    // An ordinary port asks nothing.
+    boxesShown.clear();
+    dlg->hide();
+    dlg->show();
+    box->setCurrentIndex(0);
+    dlg->Btn_NextClick();
+    EXPECT_TRUE(boxesShown.shown.isEmpty());
+}
+
+TEST_F(BootSerTest, TheLastPortUsedIsOfferedFirstNextTime) {
+    ports.names = QStringList{"ttyUSB0", "ttyUSB1", "ttyUSB2"};
+    dlg->show();
     child<QComboBox>("CB_Com")->setCurrentIndex(2);
     dlg->Btn_NextClick();
     dlg->Btn_UpdateClick();
-    EXPECT_EQ(updaterParameters().value(0), QStringLiteral("/dev/pts/3"));
+    EXPECT_EQ(ws.ctx.state.Last_Serial_Port, "/dev/ttyUSB2");
+    dlg->hide();
+    dlg->show();
+    EXPECT_EQ(dlg->chosenPortPath(), "/dev/ttyUSB2");
+    // Gone from the list: the first port instead.
+    ports.names = QStringList{"ttyUSB0", "ttyUSB1"};
+    dlg->hide();
+    dlg->show();
+    EXPECT_EQ(dlg->chosenPortPath(), "/dev/ttyUSB0");
+}
+
+TEST_F(BootSerTest, ThePortListFollowsPlugInsAndKeepsTheChoice) {
+    SerialDevTree tree;
+    tree.usbSerial("ttyUSB0", {"FTDI", "FT232R USB UART", "A1", "0403", "6001"});
+    tree.usbSerial("ttyUSB1", {"Prolific", "USB-Serial Controller", "P1", "067b", "2303"});
+    platform::DevSerialPortLister lister(tree.dev(), tree.sys());
+    dlg->setPortLister(&lister);
+    dlg->show();
+    auto* box = child<QComboBox>("CB_Com");
+    box->setCurrentIndex(1);
+    ASSERT_EQ(dlg->chosenPortPath(), tree.dev() + "/ttyUSB1");
+    // Generous bounds: the machine may be busy; the refresh itself takes a quarter second.
+    auto waitFor = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 250 && !done(); ++i)
+            QTest::qWait(20);
+        return done();
+    };
+
+    // A device sorted before the chosen one appears: the choice stays on its port.
+    tree.cdcAcm("ttyACM0", {"Arduino", "Uno", "75", "2341", "0043"});
+    ASSERT_TRUE(waitFor([&] { return box->count() == 3; })) << comItems().join(" | ").toStdString();
+    EXPECT_TRUE(box->itemText(0).startsWith("ttyACM0 - Arduino Uno"));
+    EXPECT_EQ(dlg->chosenPortPath(), tree.dev() + "/ttyUSB1");
+
+    // Its by-id link comes with the first by-id folder: the choice now has its stable path.
+    tree.byId("usb-Prolific_USB-Serial_Controller_P1-if00-port0", "ttyUSB1");
+    const QString stable = tree.dev() + "/serial/by-id/usb-Prolific_USB-Serial_Controller_P1-if00-port0";
+    EXPECT_TRUE(waitFor([&] { return dlg->chosenPortPath() == stable; }))
+        << dlg->chosenPortPath().toStdString();
+
+    // Another port unplugged: gone from the list, the choice unchanged.
+    ASSERT_TRUE(QFile::remove(tree.dev() + "/ttyUSB0"));
+    EXPECT_TRUE(waitFor([&] { return box->count() == 2; })) << comItems().join(" | ").toStdString();
+    EXPECT_EQ(dlg->chosenPortPath(), stable);
+
+    // A typed path survives a refresh as typed.
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "/dev/pts/77");
+    tree.device("ttyUSB5");
+    EXPECT_TRUE(waitFor([&] { return box->count() == 3; })) << comItems().join(" | ").toStdString();
+    EXPECT_EQ(box->currentText(), "/dev/pts/77");
+
+    // Hidden, the dialog watches nothing.
+    dlg->hide();
+    tree.device("ttyUSB6");
+    QTest::qWait(600);
+    EXPECT_EQ(box->count(), 3);
 }
 
 TEST_F(BootSerTest, TheCloseBoxDoesNothingWhileTheUpdaterRuns) {

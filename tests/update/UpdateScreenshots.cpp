@@ -4,10 +4,14 @@
 #include "configurator/update/BootTCP.h"
 #include "platform/SerialPortList.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/SerialDevTree.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/update/UpdateFakes.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +27,30 @@ TEST(UpdateScreenshots, BothPagesOfBothDialogs) {
         EXPECT_TRUE(w.grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
     };
 
-    platform::FixedSerialPortLister ports({"ttyUSB0", "ttyS0"});
+    // A bench with three adapters, and the board's own port as the console.
+    SerialDevTree tree;
+    tree.usbSerial("ttyUSB0", {"FTDI", "FT232R USB UART", "A50285BI", "0403", "6001"});
+    tree.usbSerial("ttyUSB1",
+                   {"Prolific Technology Inc.", "USB-Serial Controller D", "P9K3", "067b", "2303"});
+    tree.cdcAcm("ttyACM0", {"STMicroelectronics", "STM32 Virtual ComPort", "207F35A4524B", "0483", "5740"});
+    tree.onBoard("ttyS0", "4");
+    tree.console("tty0 ttyS0\n");
+    tree.byId("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB0");
+    platform::DevSerialPortLister ports(tree.dev(), tree.sys());
     TFBootSer ser(ws.ctx);
     ser.setPortLister(&ports);
     ser.show();
     save(ser, "serial_page1.png");
+    auto* box = ser.findChild<QComboBox*>("CB_Com");
+    box->showPopup();
+    QTest::qWait(50);
+    EXPECT_TRUE(box->view()->window()->grab().save(dir + QStringLiteral("/serial_port_list.png")));
+    box->hidePopup();
+    box->setCurrentIndex(box->count() - 1);
+    save(ser, "serial_page1_console.png");
+    box->setEditText(QStringLiteral("/dev/pts/3"));
+    save(ser, "serial_page1_typed.png");
+    box->setCurrentIndex(0);
     ser.Btn_NextClick();
     save(ser, "serial_page2.png");
 

@@ -10,6 +10,7 @@ struct FailureCase {
     QStringList words;
     const char* firmware; // expected last texts
     const char* project;
+    const char* reason = nullptr; // part of the error output, when it matters
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -31,6 +32,10 @@ TEST_P(Fails, WithTheStagesError) {
     EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.lines.join('\n').toStdString();
     EXPECT_EQ(run.last("FIRMWARE"), c.firmware) << c.name;
     EXPECT_EQ(run.last("PROJECT"), c.project) << c.name;
+    if (c.reason) {
+        EXPECT_TRUE(run.errors.contains(QString::fromLatin1(c.reason))) << c.name << "\n"
+                                                                        << run.errors.toStdString();
+    }
     if (QString::fromLatin1(c.project) == "Waiting...") {
         EXPECT_EQ(region(summary, "project", "blocks_written"), 0) << c.name;
         EXPECT_FALSE(run.lines.contains("PROJECT: Write in Progress...")) << c.name;
@@ -61,12 +66,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error",
                     "Waiting..."},
         // the answer comes after the fixed 100 ms sample
-        FailureCase{
-            "protection answered late", 'A', {"--read-time", "150"}, kAll, "PROTECTION", "PROTECTION"},
-        FailureCase{
-            "protection word refused", 'A', {"--refuse-protection"}, kAll, "PROTECTION", "PROTECTION"},
-        FailureCase{
-            "K word at A's address", 'A', {"--protection-word", "161"}, kAll, "PROTECTION", "PROTECTION"}));
+        FailureCase{"protection answered late",
+                    'A',
+                    {"--read-time", "150"},
+                    kAll,
+                    "PROTECTION",
+                    "PROTECTION",
+                    "The device did not answer the protection read within 100 ms."},
+        FailureCase{"protection word refused",
+                    'A',
+                    {"--refuse-protection"},
+                    kAll,
+                    "PROTECTION",
+                    "PROTECTION",
+                    "0x12345678"},
+        FailureCase{"K word at A's address",
+                    'A',
+                    {"--protection-word", "161"},
+                    kAll,
+                    "PROTECTION",
+                    "PROTECTION",
+                    "protection word 0x000000a1"}));
 
 TEST_F(EndToEnd, RefusedProtectionWritesNothing) {
     writeBytes(master() + "/sim94863_K.sim", imageBytes(256, 5));

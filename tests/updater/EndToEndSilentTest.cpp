@@ -21,4 +21,23 @@ TEST_F(EndToEnd, SilentDeviceEndsWithError) {
     EXPECT_LT(run.elapsedMs, 70000);
 }
 
+// A device that never answers: every label shows "PROTECTION", and the reason says that
+// nothing came back rather than naming a word the device never sent.
+TEST_F(EndToEnd, NeverAnsweringDeviceIsReportedAsSilent) {
+    writeBytes(master() + "/sim94863_A.sim", imageBytes(256, 5));
+    writeBytes(bin() + "bank_A.bin", imageBytes(100, 6));
+    Bootsim device;
+    ASSERT_TRUE(device.start('A', {"--silent-after", "0"}));
+    const UpdaterRun run = runHeadless(args(device.slave(), {"FW", "FR", "PW", "PR"}), 90000);
+    device.finish();
+    ASSERT_NE(run.exitCode, -1) << "the updater did not end";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.last("INIT"), "PROTECTION");
+    EXPECT_EQ(run.last("FIRMWARE"), "PROTECTION");
+    EXPECT_EQ(run.last("PROJECT"), "PROTECTION");
+    EXPECT_TRUE(run.errors.contains("The device did not answer the protection read within 100 ms."))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("0xffffffff", Qt::CaseInsensitive)) << run.errors.toStdString();
+}
+
 } // namespace
