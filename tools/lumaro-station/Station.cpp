@@ -44,8 +44,7 @@ bool Station::start(QString& error) {
     if (m_options.watch) {
         // What is there already is left alone unless it was named: a machine's own
         // serial ports are no devices to flash.
-        rescan();
-        m_watcher.addPath(m_setup.devDir);
+        rescan(); // also starts watching the folders the port list names
         show(QStringLiteral("watching %1 for serial devices").arg(m_setup.devDir));
     }
     QSet<QString> devices;
@@ -70,7 +69,7 @@ QString Station::portKey(const QString& port) const {
 
 void Station::startDevice(const QString& port) {
     auto* job = new DeviceJob(port, m_setup.updater, m_options.updaterWords, this);
-    job->byId = byIdName(port, m_setup.devDir);
+    job->byId = stableName(port);
     job->serial = adapterSerial(port, m_setup.sysTtyDir);
     m_jobs.append(job);
     m_running.insert(portKey(port), job);
@@ -127,11 +126,31 @@ void Station::onJobFinished(DeviceJob* job) {
     checkDone();
 }
 
+QString Station::stableName(const QString& port) const {
+    // The port list knows each device's /dev/serial/by-id link.
+    const QString device = QFileInfo(port).canonicalFilePath();
+    platform::DevSerialPortLister lister(m_setup.devDir, m_setup.sysTtyDir);
+    for (const platform::SerialPortInfo& info : lister.list()) {
+        if (info.stablePath != info.devicePath && QFileInfo(info.devicePath).canonicalFilePath() == device)
+            return info.stablePath;
+    }
+    return {};
+}
+
 void Station::rescan() {
     platform::DevSerialPortLister lister(m_setup.devDir, m_setup.sysTtyDir);
     QSet<QString> now;
-    for (const QString& name : lister.EnumPorts())
-        now.insert(portKey(m_setup.devDir + QLatin1Char('/') + name));
+    for (const platform::SerialPortInfo& info : lister.list()) {
+        if (info.console)
+            continue; // the kernel's console is no device to flash
+        now.insert(portKey(info.devicePath));
+    }
+    // The by-id folder is made with the first USB serial device: the list says what to watch.
+    if (m_interrupts == 0) {
+        for (const QString& folder : lister.watchFolders())
+            if (!m_watcher.directories().contains(folder))
+                m_watcher.addPath(folder);
+    }
     for (const QString& gone : m_present - now) {
         m_done.remove(gone); // unplugged: done with it until it comes again
         if (DeviceJob* job = m_running.value(gone))

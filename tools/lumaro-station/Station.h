@@ -54,6 +54,7 @@ private:
     void show(const QString& line);
     void redraw();
     QString portKey(const QString& port) const;
+    QString stableName(const QString& port) const;
 
     StationOptions m_options;
     StationSetup m_setup;
