@@ -18,6 +18,7 @@ namespace {
 constexpr int kSettleMs = 300; // a new device node gets its permissions a moment after it appears
 constexpr int kRedrawMs = 200; // the table on a terminal
 constexpr int kMaxTableRows = 40;
+constexpr qint64 kStartSpacingMs = 150; // between two updaters' starts
 
 QString cell(const QString& text, int width) {
     return text.size() > width ? text.left(width - 1) + QChar(u'…') : text.leftJustified(width);
@@ -83,7 +84,18 @@ void Station::startDevice(const QString& port) {
         std::fprintf(m_setup.out, "%s: started\n", qPrintable(port));
         std::fflush(m_setup.out);
     }
-    job->start();
+    // Updaters started together would all read the protection word in the same moment,
+    // 1.2 s later, and that read is judged after a fixed 100 ms: spread out, a busy
+    // machine does not make a device miss it.
+    const qint64 now = m_clock.isValid() ? m_clock.elapsed() : (m_clock.start(), 0);
+    const qint64 at = std::max(now, m_nextStartMs);
+    m_nextStartMs = at + kStartSpacingMs;
+    QTimer::singleShot(static_cast<int>(at - now), job, [this, job] {
+        if (m_interrupts > 0)
+            job->cancel(); // stopped before its turn: not a device updated
+        else
+            job->start();
+    });
 }
 
 void Station::onJobFinished(DeviceJob* job) {

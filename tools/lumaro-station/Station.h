@@ -8,6 +8,7 @@
 #include "tools/lumaro-station/StationLog.h"
 #include "tools/lumaro-station/StationOptions.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QMap>
@@ -66,6 +67,8 @@ private:
     bool m_firstScan = true;
     int m_interrupts = 0;
     bool m_logFailed = false;
+    QElapsedTimer m_clock;
+    qint64 m_nextStartMs = 0;
     int m_okCount = 0;
     int m_failedCount = 0;
     bool m_finished = false;
