@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages needed to build and test, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth)
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
+          dpkg-dev file librsvg2-bin desktop-file-utils appstream groff-base man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 #include "configurator/ui/DialogLook.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +83,10 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : DialogFrame("FAbout", paren
     Label4->setPalette(blue);
     Label4->setCursor(Qt::PointingHandCursor);
 
+    L_Workspace = label("L_Workspace", QStringLiteral("Workspace :"));
+    L_Workspace_Dir = label("L_Workspace_Dir", QString());
+    L_Workspace_Dir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
     LbButton1 = new QPushButton(QStringLiteral("OK"), this);
     LbButton1->setObjectName(QStringLiteral("LbButton1"));
     LbButton1->setMinimumWidth(80);
@@ -116,11 +121,18 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : DialogFrame("FAbout", paren
     top->addWidget(Image2, 0, Qt::AlignTop);
     top->addLayout(texts, 1);
 
+    auto* folder = new QHBoxLayout;
+    folder->setSpacing(8);
+    folder->addWidget(L_Workspace);
+    folder->addWidget(L_Workspace_Dir, 1);
+
     // No title or button band: the logo and the facts fill the box.
     QVBoxLayout* layout = frameLayout();
     layout->setContentsMargins(12, 10, 12, 8);
     layout->setSpacing(-1);
     layout->addLayout(top, 1);
+    layout->addLayout(folder);
+    layout->addSpacing(4);
     layout->addLayout(bottom);
 
     Image2->installEventFilter(this);
@@ -129,6 +141,11 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : DialogFrame("FAbout", paren
 }
 
 void TFAbout::FormShow() {
+    // A long path loses its middle, never its ends; the whole path is in the tooltip.
+    const QString dir = QDir::toNativeSeparators(m_ctx.state.Dir_Program);
+    L_Workspace_Dir->setToolTip(dir);
+    L_Workspace_Dir->setText(
+        L_Workspace_Dir->fontMetrics().elidedText(dir, Qt::ElideMiddle, L_Workspace_Dir->width()));
     LbButton1->setFocus();
 }
 

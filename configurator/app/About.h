@@ -33,6 +33,9 @@ public:
     QLabel* Label9;
     QLabel* Label10;
     QLabel* Label12;
+    // Which folder is the workspace, so the user knows where MASTER and PROJECTS are.
+    QLabel* L_Workspace;
+    QLabel* L_Workspace_Dir;
     QPushButton* LbButton1;
 
 protected:

@@ -9,6 +9,7 @@ struct AppState {
     QString Dir_Master;   // Dir_Program + "/MASTER"
     QString Dir_Projects; // Dir_Program + "/PROJECTS"
     QString Dir_Language; // Dir_Program + "/LANGUAGE"
+    QString Dir_Executable; // folder of the configurator's own program; empty when unknown
 
     QString Active_Conf; // name of the active configuration; empty when none
     QString Dir_Conf;    // its project folder; empty when no configuration is usable

@@ -1,5 +1,6 @@
 #include "configurator/update/BootSer.h"
 
+#include "configurator/state/Workspace.h"
 #include "configurator/ui/InputBlocker.h"
 #include "configurator/ui/MessageBoxes.h"
 #include "configurator/update/SerialUpdateCommand.h"
@@ -407,12 +408,19 @@ void TFBootSer::Btn_UpdateClick() {
         }
     }
     const QString commandLine = platform::joinCommandLine(arguments);
+    // Ours is installed beside the configurator; a portable copy keeps it in the workspace.
+    const QString updater = QStringLiteral("Ser_94863_Update");
+    const workspace::ProgramSearch search =
+        workspace::findProgram(updater, {m_ctx.state.Dir_Executable, m_ctx.state.Dir_Program});
+    if (search.path.isEmpty()) {
+        Show_Error(this, workspace::programNotFoundText(updater, search));
+        return;
+    }
     m_ctx.state.Last_Serial_Port = m_portPath; // written with the other settings
     if (m_ctx.launcher) {
         // The windows repaint while the updater runs, but neither a click nor the
         // close box gets through until it has ended.
         UserInputBlocker blockInput;
-        m_ctx.launcher->Start_Program(m_ctx.state.Dir_Program + QStringLiteral("/Ser_94863_Update"),
-                                      commandLine, 0);
+        m_ctx.launcher->Start_Program(search.path, commandLine, 0);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
+#include "configurator/state/Workspace.h"
 #include "configurator/ui/InputBlocker.h"
 #include "configurator/ui/MessageBoxes.h"
 #include "configurator/update/ConnectionCheck.h"
@@ -227,6 +228,16 @@ void TFBootTCP::Compile_XML_Parameter_841() {
 }
 
 void TFBootTCP::LbButton4Click() {
+    // Supplied separately, so it is looked for where the user puts files first.
+    const QString updater = QStringLiteral("Ethernet_Update");
+    const workspace::ProgramSearch search =
+        workspace::findProgram(updater, {m_ctx.state.Dir_Program, m_ctx.state.Dir_Executable});
+    if (search.path.isEmpty()) {
+        Show_Error(this,
+                   workspace::programNotFoundText(updater, search) +
+                       QStringLiteral("\nIt is supplied separately: copy it into the workspace folder."));
+        return;
+    }
     try {
         Compile_XML_Parameter_841();
     } catch (const FileError& e) {
@@ -237,7 +248,6 @@ void TFBootTCP::LbButton4Click() {
     if (m_ctx.launcher) {
         // As during the check: the windows repaint, nothing the user does gets through.
         UserInputBlocker blockInput;
-        m_ctx.launcher->Start_Program(m_ctx.state.Dir_Program + QStringLiteral("/Ethernet_Update"), QString(),
-                                      0);
+        m_ctx.launcher->Start_Program(search.path, QString(), 0);
     }
 }

@@ -108,8 +108,12 @@ int main(int argc, char** argv) {
         w.FOpenConf->show();
         save(*w.FOpenConf, "open_conf");
         w.FOpenConf->hide();
+        // The About box names the workspace: a fixed one keeps two runs comparable.
+        const QString workspace = w.ctx().state.Dir_Program;
+        w.ctx().state.Dir_Program = QStringLiteral("/home/user/.local/share/Lumaro_MTCPs_Mm");
         w.FAbout->show();
         save(*w.FAbout, "about");
+        w.ctx().state.Dir_Program = workspace;
         w.FAbout->hide();
 
         w.FSoftOptions->show();

@@ -30,6 +30,11 @@ void TempWorkspace::writeFile(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error(("cannot write " + path).toStdString());
 }
 
+void TempWorkspace::writeProgram(const QString& path, const QByteArray& script) {
+    writeFile(path, script);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 QByteArray TempWorkspace::readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -20,6 +20,8 @@ public:
     QString makeConfiguration(const QString& name);
 
     static void writeFile(const QString& path, const QByteArray& bytes);
+    // An executable stand-in program at `path` that runs `script` (a shell script).
+    static void writeProgram(const QString& path, const QByteArray& script = "#!/bin/sh\nexit 0\n");
     static QByteArray readFile(const QString& path);
 
     AppContext ctx;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -30,6 +31,7 @@ protected:
     BootSerTest() {
         ws.ctx.launcher = &launcher;
         ws.makeConfiguration(QStringLiteral("Plant 1"));
+        TempWorkspace::writeProgram(ws.file(QStringLiteral("Ser_94863_Update")));
         ports.names = QStringList{"ttyS0", "ttyUSB0"};
         dlg = std::make_unique<TFBootSer>(ws.ctx);
         dlg->setPortLister(&ports);
@@ -192,6 +194,55 @@ TEST_F(BootSerTest, FoldersWithoutBlanksStillGiveSevenParameters) {
     EXPECT_EQ(updaterParameters(), (QStringList{"/dev/ttyS0", "FW", "FR", "PW", "PR", "/opt/lumaro/MASTER",
                                                 "/opt/lumaro/PROJECTS/P1/bin/"}));
 }
+
+// Where the updater is found: beside the configurator's own program first, then in
+// the workspace; a plain file by that name is no program.
+enum class Beside { Nothing, Program, PlainFile };
+struct SearchCase {
+    Beside beside;
+    bool inWorkspace;
+    const char* found; // "beside", "workspace" or nullptr: an error box instead
+};
+
+class BootSerSearch : public BootSerTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(BootSerSearch, TheUpdaterBesideTheConfiguratorComesFirst) {
+    const SearchCase& c = GetParam();
+    QTemporaryDir programDir;
+    ws.ctx.state.Dir_Executable = programDir.path();
+    const QString beside = programDir.filePath(QStringLiteral("Ser_94863_Update"));
+    if (c.beside == Beside::Program)
+        TempWorkspace::writeProgram(beside);
+    else if (c.beside == Beside::PlainFile)
+        TempWorkspace::writeFile(beside, "not a program");
+    if (!c.inWorkspace) {
+        ASSERT_TRUE(QFile::remove(ws.file(QStringLiteral("Ser_94863_Update"))));
+    }
+    dlg->show();
+    dlg->Btn_NextClick();
+    dlg->Btn_UpdateClick();
+    if (!c.found) {
+        EXPECT_TRUE(launcher.calls.isEmpty());
+        ASSERT_EQ(boxesShown.errors().size(), 1);
+        const QString text = boxesShown.errors()[0];
+        EXPECT_TRUE(text.contains(QLatin1String("\"Ser_94863_Update\" was not found")));
+        EXPECT_GT(text.indexOf(ws.path()), text.indexOf(programDir.path())) << text.toStdString();
+        return;
+    }
+    ASSERT_EQ(launcher.calls.size(), 1);
+    EXPECT_EQ(launcher.calls[0].program, QLatin1String(c.found) == QLatin1String("beside")
+                                             ? beside
+                                             : ws.file(QStringLiteral("Ser_94863_Update")));
+    EXPECT_TRUE(boxesShown.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BootSerSearch,
+                         ::testing::Values(SearchCase{Beside::Program, true, "beside"},
+                                           SearchCase{Beside::Program, false, "beside"},
+                                           SearchCase{Beside::Nothing, true, "workspace"},
+                                           SearchCase{Beside::PlainFile, true, "workspace"},
+                                           SearchCase{Beside::Nothing, false, nullptr},
+                                           SearchCase{Beside::PlainFile, false, nullptr}));
 
 TEST_F(BootSerTest, APseudoTerminalCanStandInForTheDevice) {
     // The seam for a simulated device: a lister that names the pseudo-terminal.

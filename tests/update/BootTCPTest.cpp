@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -31,6 +32,7 @@ protected:
         ws.ctx.launcher = &launcher;
         ws.makeConfiguration(QStringLiteral("Plant 1"));
         ws.ctx.state.Last_IP_Address = QStringLiteral("10.1.2.3");
+        TempWorkspace::writeProgram(ws.file(QStringLiteral("Ethernet_Update")));
         dlg = std::make_unique<TFBootTCP>(ws.ctx);
         dlg->setEchoClient(&echo);
         dlg->setCheckClock(&clock);
@@ -338,11 +340,60 @@ TEST_F(BootTCPTest, AParameterFileThatCannotBeWrittenStopsTheUpdate) {
     dlg->LbButton1Click();
     dlg->LbButton2Click();
     ws.ctx.state.Dir_Program = ws.path() + QStringLiteral("/gone");
+    ws.ctx.state.Dir_Executable = ws.path(); // the updater is there; only its parameter file fails
     dlg->LbButton4Click();
     ASSERT_EQ(boxesShown.errors().size(), 1);
     EXPECT_TRUE(boxesShown.errors()[0].contains(QLatin1String("gone/Ethernet_Update.xml")));
     EXPECT_TRUE(launcher.calls.isEmpty()); // never an updater working from a stale file
 }
+
+// Where the Ethernet updater is found: it comes separately, so the workspace first,
+// then beside the configurator's own program.
+struct SearchCase {
+    bool beside;
+    bool inWorkspace;
+    const char* found; // "beside", "workspace" or nullptr: an error box instead
+};
+
+class BootTCPSearch : public BootTCPTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(BootTCPSearch, TheWorkspaceComesFirst) {
+    const SearchCase& c = GetParam();
+    QTemporaryDir programDir;
+    ws.ctx.state.Dir_Executable = programDir.path();
+    const QString beside = programDir.filePath(QStringLiteral("Ethernet_Update"));
+    if (c.beside)
+        TempWorkspace::writeProgram(beside);
+    if (!c.inWorkspace) {
+        ASSERT_TRUE(QFile::remove(ws.file(QStringLiteral("Ethernet_Update"))));
+    }
+    answerEveryEcho();
+    dlg->show();
+    dlg->LbButton1Click();
+    dlg->LbButton2Click();
+    dlg->LbButton4Click();
+    if (!c.found) {
+        EXPECT_TRUE(launcher.calls.isEmpty());
+        ASSERT_EQ(boxesShown.errors().size(), 1);
+        const QString text = boxesShown.errors()[0];
+        EXPECT_TRUE(text.contains(QLatin1String("\"Ethernet_Update\" was not found")));
+        EXPECT_GT(text.indexOf(programDir.path()), text.indexOf(ws.path())) << text.toStdString();
+        // Nothing else happens: not even the parameter file is written.
+        EXPECT_FALSE(QFile::exists(ws.file(QStringLiteral("Ethernet_Update.xml"))));
+        return;
+    }
+    ASSERT_EQ(launcher.calls.size(), 1);
+    EXPECT_EQ(launcher.calls[0].program, QLatin1String(c.found) == QLatin1String("beside")
+                                             ? beside
+                                             : ws.file(QStringLiteral("Ethernet_Update")));
+    EXPECT_TRUE(QFile::exists(ws.file(QStringLiteral("Ethernet_Update.xml"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BootTCPSearch,
+                         ::testing::Values(SearchCase{true, true, "workspace"},
+                                           SearchCase{false, true, "workspace"},
+                                           SearchCase{true, false, "beside"},
+                                           SearchCase{false, false, nullptr}));
 
 TEST_F(BootTCPTest, ChangingTheAddressAfterTheCheckAsksForANewCheck) {
     answerEveryEcho();

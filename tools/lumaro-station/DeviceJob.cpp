@@ -47,6 +47,14 @@ void DeviceJob::start() {
     m_process.start(m_updater, QStringList{QStringLiteral("--headless"), port} + m_words);
 }
 
+void DeviceJob::cancel() {
+    if (m_finished || m_process.state() != QProcess::NotRunning)
+        return;
+    m_cancelled = true;
+    m_startedAt = QDateTime::currentDateTimeUtc();
+    onFinished(-1, QProcess::CrashExit);
+}
+
 void DeviceJob::end() {
     if (m_finished || m_process.state() == QProcess::NotRunning)
         return;
@@ -136,6 +144,8 @@ bool DeviceJob::ok() const {
 QString DeviceJob::reason() const {
     if (ok())
         return {};
+    if (m_cancelled)
+        return QStringLiteral("not started: the station was stopped first");
     if (!m_startError.isEmpty())
         return QStringLiteral("the updater could not be started: %1").arg(m_startError);
     if (m_endedByOperator)

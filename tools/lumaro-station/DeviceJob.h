@@ -30,6 +30,8 @@ public:
     DeviceJob(QString port, QString updater, QStringList words, QObject* parent = nullptr);
 
     void start();
+    // Ends the job without starting the updater (the station was stopped first).
+    void cancel();
     // Ends the updater by its process id (the operator asked for it): SIGTERM, and
     // SIGKILL when asked again.
     void end();
@@ -71,6 +73,7 @@ private:
     qint64 m_durationMs = 0;
     bool m_finished = false;
     bool m_endedByOperator = false;
+    bool m_cancelled = false;
     bool m_crashed = false;
     int m_exitCode = -1;
     QString m_startError;

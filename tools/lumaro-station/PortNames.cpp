@@ -6,20 +6,6 @@
 
 namespace station {
 
-QString byIdName(const QString& port, const QString& devDir) {
-    const QString target = QFileInfo(port).canonicalFilePath();
-    if (target.isEmpty())
-        return {};
-    const QDir byId(devDir + QStringLiteral("/serial/by-id"));
-    const QFileInfoList links =
-        byId.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& link : links) {
-        if (link.canonicalFilePath() == target)
-            return link.absoluteFilePath();
-    }
-    return {};
-}
-
 QString adapterSerial(const QString& port, const QString& sysTtyDir) {
     // /sys/class/tty/NAME/device leads to the interface; the USB device that carries
     // the serial number is one or two folders above it.

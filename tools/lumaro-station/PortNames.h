@@ -6,10 +6,6 @@
 
 namespace station {
 
-// The stable name of `port` under devDir/serial/by-id (the link that leads to the same
-// device), empty when there is none.
-QString byIdName(const QString& port, const QString& devDir);
-
 // The serial number of the USB adapter behind `port` (sysfs), empty when it has none.
 QString adapterSerial(const QString& port, const QString& sysTtyDir);
 

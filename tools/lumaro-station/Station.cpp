@@ -18,6 +18,7 @@ namespace {
 constexpr int kSettleMs = 300; // a new device node gets its permissions a moment after it appears
 constexpr int kRedrawMs = 200; // the table on a terminal
 constexpr int kMaxTableRows = 40;
+constexpr qint64 kStartSpacingMs = 150; // between two updaters' starts
 
 QString cell(const QString& text, int width) {
     return text.size() > width ? text.left(width - 1) + QChar(u'…') : text.leftJustified(width);
@@ -44,8 +45,7 @@ bool Station::start(QString& error) {
     if (m_options.watch) {
         // What is there already is left alone unless it was named: a machine's own
         // serial ports are no devices to flash.
-        rescan();
-        m_watcher.addPath(m_setup.devDir);
+        rescan(); // also starts watching the folders the port list names
         show(QStringLiteral("watching %1 for serial devices").arg(m_setup.devDir));
     }
     QSet<QString> devices;
@@ -70,7 +70,7 @@ QString Station::portKey(const QString& port) const {
 
 void Station::startDevice(const QString& port) {
     auto* job = new DeviceJob(port, m_setup.updater, m_options.updaterWords, this);
-    job->byId = byIdName(port, m_setup.devDir);
+    job->byId = stableName(port);
     job->serial = adapterSerial(port, m_setup.sysTtyDir);
     m_jobs.append(job);
     m_running.insert(portKey(port), job);
@@ -84,7 +84,18 @@ void Station::startDevice(const QString& port) {
         std::fprintf(m_setup.out, "%s: started\n", qPrintable(port));
         std::fflush(m_setup.out);
     }
-    job->start();
+    // Updaters started together would all read the protection word in the same moment,
+    // 1.2 s later, and that read is judged after a fixed 100 ms: spread out, a busy
+    // machine does not make a device miss it.
+    const qint64 now = m_clock.isValid() ? m_clock.elapsed() : (m_clock.start(), 0);
+    const qint64 at = std::max(now, m_nextStartMs);
+    m_nextStartMs = at + kStartSpacingMs;
+    QTimer::singleShot(static_cast<int>(at - now), job, [this, job] {
+        if (m_interrupts > 0)
+            job->cancel(); // stopped before its turn: not a device updated
+        else
+            job->start();
+    });
 }
 
 void Station::onJobFinished(DeviceJob* job) {
@@ -127,11 +138,31 @@ void Station::onJobFinished(DeviceJob* job) {
     checkDone();
 }
 
+QString Station::stableName(const QString& port) const {
+    // The port list knows each device's /dev/serial/by-id link.
+    const QString device = QFileInfo(port).canonicalFilePath();
+    platform::DevSerialPortLister lister(m_setup.devDir, m_setup.sysTtyDir);
+    for (const platform::SerialPortInfo& info : lister.list()) {
+        if (info.stablePath != info.devicePath && QFileInfo(info.devicePath).canonicalFilePath() == device)
+            return info.stablePath;
+    }
+    return {};
+}
+
 void Station::rescan() {
     platform::DevSerialPortLister lister(m_setup.devDir, m_setup.sysTtyDir);
     QSet<QString> now;
-    for (const QString& name : lister.EnumPorts())
-        now.insert(portKey(m_setup.devDir + QLatin1Char('/') + name));
+    for (const platform::SerialPortInfo& info : lister.list()) {
+        if (info.console)
+            continue; // the kernel's console is no device to flash
+        now.insert(portKey(info.devicePath));
+    }
+    // The by-id folder is made with the first USB serial device: the list says what to watch.
+    if (m_interrupts == 0) {
+        for (const QString& folder : lister.watchFolders())
+            if (!m_watcher.directories().contains(folder))
+                m_watcher.addPath(folder);
+    }
     for (const QString& gone : m_present - now) {
         m_done.remove(gone); // unplugged: done with it until it comes again
         if (DeviceJob* job = m_running.value(gone))

@@ -8,6 +8,7 @@
 #include "tools/lumaro-station/StationLog.h"
 #include "tools/lumaro-station/StationOptions.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QMap>
@@ -54,6 +55,7 @@ private:
     void show(const QString& line);
     void redraw();
     QString portKey(const QString& port) const;
+    QString stableName(const QString& port) const;
 
     StationOptions m_options;
     StationSetup m_setup;
@@ -65,6 +67,8 @@ private:
     bool m_firstScan = true;
     int m_interrupts = 0;
     bool m_logFailed = false;
+    QElapsedTimer m_clock;
+    qint64 m_nextStartMs = 0;
     int m_okCount = 0;
     int m_failedCount = 0;
     bool m_finished = false;

@@ -1,0 +1,20 @@
+#include "configurator/app/Startup.h"
+
+#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/ui/MessageBoxes.h"
+
+#include <QTimer>
+
+std::unique_ptr<TFLumaroneFirmWare> showMainWindow(const workspace::Places& places,
+                                                   const QString& templateDir, ProgramLauncher* launcher) {
+    const workspace::Opened ws = workspace::open(places, templateDir);
+    auto window = std::make_unique<TFLumaroneFirmWare>(ws.path, launcher);
+    window->ctx().state.Dir_Executable = places.programDir;
+    window->createDialogs();
+    window->show();
+    if (!ws.problem.isEmpty()) {
+        TFLumaroneFirmWare* shown = window.get();
+        QTimer::singleShot(0, shown, [shown, problem = ws.problem] { Show_Error(shown, problem); });
+    }
+    return window;
+}

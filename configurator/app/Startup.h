@@ -1,0 +1,17 @@
+#pragma once
+
+#include "configurator/state/Workspace.h"
+
+#include <memory>
+
+class ProgramLauncher;
+class TFLumaroneFirmWare;
+
+// Opens the workspace chosen from `places` (seeding it from `templateDir` on first
+// use), creates the main window on it with every dialog and shows it. A workspace
+// that cannot be used, or a template file left out, is told in one error box once
+// the window is up: the user can still read the About box and close the program.
+// Without a launcher the real one is used.
+std::unique_ptr<TFLumaroneFirmWare> showMainWindow(const workspace::Places& places,
+                                                   const QString& templateDir,
+                                                   ProgramLauncher* launcher = nullptr);

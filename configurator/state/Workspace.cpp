@@ -1,0 +1,167 @@
+#include "configurator/state/Workspace.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace workspace {
+
+namespace {
+
+const QString kWhatToDo =
+    QStringLiteral("Start the configurator with --workspace DIR to use a folder of your choice.");
+
+QString cleanAbsolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString cannotUse(const QString& dir, const QString& why) {
+    return QStringLiteral("The workspace folder \"%1\" cannot be used: %2\n%3").arg(dir, why, kWhatToDo);
+}
+
+// Why mkpath failed, as far as the folders above tell.
+QString whyNotCreated(const QString& dir) {
+    QFileInfo above(dir);
+    while (!above.exists() && !above.isRoot())
+        above = QFileInfo(above.absolutePath());
+    if (above.exists() && !above.isDir())
+        return QStringLiteral("\"%1\" is a file, not a folder.").arg(above.absoluteFilePath());
+    if (above.exists() && !above.isWritable())
+        return QStringLiteral("no folder may be created in \"%1\" (no permission, or a read-only disk).")
+            .arg(above.absoluteFilePath());
+    return QStringLiteral("it cannot be created.");
+}
+
+// access() says nothing of a full disk or a read-only mount seen through a
+// writable mode, so write a little for real.
+bool takesFiles(const QString& dir) {
+    QTemporaryFile probe(dir + QStringLiteral("/.write-test-XXXXXX"));
+    return probe.open() && probe.write("probe", 5) == 5 && probe.flush();
+}
+
+// Copies one file through a temporary file and a rename: the copy is complete or absent.
+QString copyFile(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    const qint64 expected = in.size();
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return in.errorString();
+    if (bytes.size() != expected)
+        return QStringLiteral("only %1 of its %2 bytes could be read").arg(bytes.size()).arg(expected);
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return out.errorString();
+    return {};
+}
+
+} // namespace
+
+bool holdsWorkspace(const QString& dir) {
+    const QDir d(dir);
+    if (QFileInfo(d.filePath(QStringLiteral("Lumaro.xml"))).isFile())
+        return true;
+    for (const char* sub : {"MASTER", "PROJECTS", "LANGUAGE"})
+        if (!QFileInfo(d.filePath(QLatin1String(sub))).isDir())
+            return false;
+    return true;
+}
+
+Choice choose(const Places& places) {
+    if (!places.chosen.isEmpty())
+        return {cleanAbsolute(places.chosen), Kind::Chosen};
+    if (!places.programDir.isEmpty() && holdsWorkspace(places.programDir) &&
+        QFileInfo(places.programDir).isWritable())
+        return {cleanAbsolute(places.programDir), Kind::Portable};
+    return {cleanAbsolute(places.userDataDir), Kind::UserData};
+}
+
+Preparation prepare(const QString& dir, const QString& templateDir) {
+    Preparation result;
+    const QFileInfo info(dir);
+    if (info.exists() && !info.isDir()) {
+        result.usable = false;
+        result.problem = cannotUse(dir, QStringLiteral("it is a file, not a folder."));
+        return result;
+    }
+    if (!info.exists() && !QDir().mkpath(dir)) {
+        result.usable = false;
+        result.problem = cannotUse(dir, whyNotCreated(dir));
+        return result;
+    }
+    if (!takesFiles(dir)) {
+        result.usable = false;
+        result.problem = cannotUse(dir, QStringLiteral("no file can be written into it (no permission, a "
+                                                       "read-only disk or a full one)."));
+        return result;
+    }
+    if (holdsWorkspace(dir) || templateDir.isEmpty() || !QFileInfo(templateDir).isDir())
+        return result;
+
+    // First use: the template's folders and files, each only where the user has nothing yet.
+    const QDir from(templateDir);
+    const QDir to(dir);
+    QStringList entries;
+    QDirIterator it(templateDir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(from.relativeFilePath(it.next()));
+    entries.sort(); // a folder before what it holds
+
+    QStringList failed;
+    for (const QString& relative : entries) {
+        const QFileInfo source(from.filePath(relative));
+        const QString target = to.filePath(relative);
+        if (source.isDir() && !source.isSymLink()) {
+            if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+                failed.append(QStringLiteral("%1 (the folder cannot be created)").arg(relative));
+            continue;
+        }
+        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+            continue;
+        const QString error = copyFile(source.filePath(), target);
+        if (error.isEmpty())
+            result.copied.append(relative);
+        else
+            failed.append(QStringLiteral("%1 (%2)").arg(relative, error));
+    }
+    if (!failed.isEmpty())
+        result.problem = QStringLiteral("These files of the workspace template in \"%1\" could not be copied "
+                                        "into \"%2\" and were left out:\n%3\nReinstall the program to repair "
+                                        "the template.")
+                             .arg(templateDir, dir, failed.join(QLatin1Char('\n')));
+    return result;
+}
+
+Opened open(const Places& places, const QString& templateDir) {
+    const Choice choice = choose(places);
+    if (choice.kind == Kind::Portable)
+        return {choice.path, choice.kind, QString()};
+    return {choice.path, choice.kind, prepare(choice.path, templateDir).problem};
+}
+
+ProgramSearch findProgram(const QString& name, const QStringList& folders) {
+    ProgramSearch search;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty() || search.lookedIn.contains(folder))
+            continue;
+        search.lookedIn.append(folder);
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isExecutable()) {
+            search.path = candidate.filePath();
+            break;
+        }
+    }
+    return search;
+}
+
+QString programNotFoundText(const QString& name, const ProgramSearch& search) {
+    return QStringLiteral("The program \"%1\" was not found. It was looked for in:\n%2")
+        .arg(name, search.lookedIn.join(QLatin1Char('\n')));
+}
+
+} // namespace workspace

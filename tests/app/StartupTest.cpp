@@ -1,0 +1,97 @@
+#include "configurator/app/Startup.h"
+#include "configurator/app/About.h"
+#include "configurator/app/LumaroneFirmWare.h"
+#include "tests/support/FakeLauncher.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/TempWorkspace.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest() {
+        TempWorkspace::writeFile(dirs.filePath("tpl/PROJECTS/Example/ParGen.xml"), "<General_Parameter/>\n");
+        places.programDir = dirs.filePath("bin");
+        places.userDataDir = dirs.filePath("home/.local/share/Lumaro_MTCPs_Mm");
+        QDir().mkpath(places.programDir);
+    }
+    std::unique_ptr<TFLumaroneFirmWare> start() {
+        auto window = showMainWindow(places, dirs.filePath("tpl"), &launcher);
+        QCoreApplication::processEvents(); // what start-up leaves for after the showing
+        return window;
+    }
+    // The workspace line of the About box, as shown while the box is open.
+    QString aboutWorkspace(TFLumaroneFirmWare& window) {
+        window.FAbout->show();
+        const QString shown = window.FAbout->L_Workspace_Dir->toolTip();
+        window.FAbout->hide();
+        return shown;
+    }
+
+    // For a look by eye, when LUMARO_SHOT_DIR names a folder.
+    static void shoot(QWidget* widget, const char* name) {
+        const QString shots = qEnvironmentVariable("LUMARO_SHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        widget->show();
+        EXPECT_TRUE(widget->grab().save(shots + "/" + name));
+        widget->hide();
+    }
+
+    QTemporaryDir dirs;
+    workspace::Places places;
+    FakeLauncher launcher;
+    FakeMessageBoxes boxes;
+};
+
+TEST_F(StartupTest, AnInstalledCopyWorksInTheUsersDataFolder) {
+    auto window = start();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    const AppState& s = window->ctx().state;
+    EXPECT_EQ(s.Dir_Program, places.userDataDir);
+    EXPECT_EQ(s.Dir_Executable, places.programDir);
+    EXPECT_TRUE(QFileInfo(places.userDataDir + "/PROJECTS/Example/ParGen.xml").isFile());
+    EXPECT_TRUE(QFileInfo(places.userDataDir + "/MASTER").isDir());
+    EXPECT_EQ(aboutWorkspace(*window), places.userDataDir);
+    shoot(window->FAbout, "about_installed.png");
+}
+
+TEST_F(StartupTest, APortableCopyStaysAsItWas) {
+    for (const char* dir : {"MASTER", "PROJECTS", "LANGUAGE"})
+        QDir().mkpath(places.programDir + "/" + dir);
+    auto window = start();
+    EXPECT_EQ(window->ctx().state.Dir_Program, places.programDir);
+    EXPECT_FALSE(QFileInfo::exists(places.programDir + "/PROJECTS/Example")); // no template poured in
+    EXPECT_FALSE(QFileInfo::exists(places.userDataDir));
+    EXPECT_EQ(aboutWorkspace(*window), places.programDir);
+}
+
+TEST_F(StartupTest, AnUnusableWorkspaceIsToldOnceAndTheWindowStillShows) {
+    TempWorkspace::writeFile(dirs.filePath("home/.local"), "a file where the folder belongs");
+    auto window = start();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors()[0].contains("\"" + places.userDataDir + "\""))
+        << boxes.errors()[0].toStdString();
+    EXPECT_TRUE(boxes.errors()[0].contains("--workspace"));
+    EXPECT_EQ(aboutWorkspace(*window), places.userDataDir);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Lumaro_MTCPs_Mm"), boxes.errors()[0],
+                    QMessageBox::Ok);
+    shoot(&box, "workspace_unusable.png");
+    window->close(); // closing still works; the settings that cannot be written are reported
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
