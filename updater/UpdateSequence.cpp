@@ -72,47 +72,45 @@ QString UpdateSequence::protectionProblem() const {
         .arg(hex(m_wordA), hex(m_wordK));
 }
 
+int UpdateSequence::failStage(int& code, int status, const QString& detail) {
+    if (!detail.isEmpty())
+        m_host.reportDetail(detail);
+    code = status;
+    show();
+    return code;
+}
+
 int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath,
                                bool keepSum, int& code) {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        m_host.reportDetail(QStringLiteral("%1 does not exist.").arg(path));
-        code = kStageFileNotFound;
-        show();
-        return code;
+        return failStage(code, kStageFileNotFound, QStringLiteral("%1 does not exist.").arg(path));
     }
     const boot::Region& target = boot::region(kind, Variant);
     if (static_cast<std::uint64_t>(info.size()) > target.size()) {
         // Written on, it would overwrite whatever lies past the region's end.
-        m_host.reportDetail(QStringLiteral("%1 holds %2 bytes; its memory region holds only %3.")
-                                .arg(path)
-                                .arg(info.size())
-                                .arg(target.size()));
-        code = kStageError;
-        show();
-        return code;
+        return failStage(code, kStageError,
+                         QStringLiteral("%1 holds %2 bytes; its memory region holds only %3.")
+                             .arg(path)
+                             .arg(info.size())
+                             .arg(target.size()));
     }
 
     m_host.writingFile(kind, path, static_cast<std::uint64_t>(info.size()));
     std::uint64_t size = 0;
     const int accepted = m_link.Start_Write(kind, Variant, keepSum, path, &size);
-    if (accepted != boot::kAccepted) {
-        if (accepted == boot::kFileProblem)
-            m_host.reportDetail(QStringLiteral("%1 cannot be read.").arg(path));
-        code = kStageError;
-        show();
-        return code;
-    }
+    if (accepted != boot::kAccepted)
+        return failStage(code, kStageError,
+                         accepted == boot::kFileProblem ? QStringLiteral("%1 cannot be read.").arg(path)
+                                                        : QString());
     code = kStageWriting;
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done) {
-        m_host.reportDetail(m_link.lastResult() == RequestResult::FileFailed
-                                ? QStringLiteral("%1 could not be read to the end.").arg(path)
-                                : QStringLiteral("The device did not accept %1.").arg(path));
-        code = kStageError;
-        show();
-        return code;
+        return failStage(code, kStageError,
+                         m_link.lastResult() == RequestResult::FileFailed
+                             ? QStringLiteral("%1 could not be read to the end.").arg(path)
+                             : QStringLiteral("The device did not accept %1.").arg(path));
     }
     m_host.pause(kStagePauseMs);
 
@@ -124,15 +122,11 @@ int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, con
     const int reading = m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(size), readBackPath);
     if (reading == boot::kFileProblem) {
         // Nowhere to keep the device's content: that is a difference, not a success.
-        m_host.reportDetail(QStringLiteral("The read-back file %1 cannot be created.").arg(readBackPath));
-        code = kStageErrorAfterRead;
-        show();
-        return code;
+        return failStage(code, kStageErrorAfterRead,
+                         QStringLiteral("The read-back file %1 cannot be created.").arg(readBackPath));
     }
     if (reading != boot::kAccepted) {
-        code = kStageError;
-        show();
-        return code;
+        return failStage(code, kStageError);
     }
     code = kStageReading;
     show();
@@ -197,8 +191,9 @@ void UpdateSequence::Run_Auto_Update() {
         // file that was found under another spelling.
         const QString readBackPath =
             firmwareReadBackName(m_options.Master_Folder, readBackStamp(QDateTime::currentDateTime()));
-        writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, readBackPath, true, m_firm);
-        if (m_firm == kStageOk && Variant == boot::VariantK) {
+        const int firmware =
+            writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, readBackPath, true, m_firm);
+        if (firmware == kStageOk && Variant == boot::VariantK) {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
             if (m_link.Start_Write_Descriptor() != boot::kAccepted) {

@@ -66,6 +66,8 @@ private:
     // asked, and returns the stage code it ended with. Shows each change of `code`.
     int writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath, bool keepSum,
                    int& code);
+    // Ends a stage that failed: tells why (when `detail` says), sets and shows `code`.
+    int failStage(int& code, int status, const QString& detail = QString());
 
     UpdateOptions m_options;
     boot::BootLink& m_link;

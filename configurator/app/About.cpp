@@ -48,11 +48,7 @@ QPixmap drawLogo(int size) {
     return pixmap;
 }
 
-TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setObjectName(QStringLiteral("FAbout"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : DialogFrame("FAbout", parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("About..."));
     look::applyBackground(this);
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -130,8 +126,10 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     folder->addWidget(L_Workspace);
     folder->addWidget(L_Workspace_Dir, 1);
 
-    auto* layout = new QVBoxLayout(this);
+    // No title or button band: the logo and the facts fill the box.
+    QVBoxLayout* layout = frameLayout();
     layout->setContentsMargins(12, 10, 12, 8);
+    layout->setSpacing(-1);
     layout->addLayout(top, 1);
     layout->addLayout(folder);
     layout->addSpacing(4);
@@ -139,11 +137,10 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 
     Image2->installEventFilter(this);
     Label4->installEventFilter(this);
-    setFixedSize(406, 148);
+    setDesignSize({406, 148});
 }
 
-void TFAbout::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void TFAbout::FormShow() {
     // A long path loses its middle, never its ends; the whole path is in the tooltip.
     const QString dir = QDir::toNativeSeparators(m_ctx.state.Dir_Program);
     L_Workspace_Dir->setToolTip(dir);

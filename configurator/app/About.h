@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "configurator/ui/DialogFrame.h"
 
 #include <functional>
 
@@ -10,10 +10,12 @@ class QPushButton;
 class QUrl;
 
 // The About box: fixed texts (it takes nothing from the message table).
-class TFAbout : public QDialog {
+class TFAbout : public DialogFrame {
     Q_OBJECT
 public:
     TFAbout(AppContext& ctx, QWidget* parent = nullptr);
+
+    void FormShow() override;
 
     // Opens the home page (a click on the web address or on the logo).
     void Label4Click();
@@ -38,7 +40,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     AppContext& m_ctx;

@@ -366,6 +366,49 @@ void TFLumaroneFirmWare::showActiveConfiguration() {
         L_Name_Conf->setText(m_ctx.msg(9));
         L_Name_Conf_L2->setText(m_ctx.msg(10));
     }
+    arrange();
+}
+
+void TFLumaroneFirmWare::arrange() {
+    // The design's sizes are the least; longer texts widen the label column, the
+    // step buttons, the configuration panel and with them the window.
+    int labelWidth = kColumn1 - 16;
+    for (QLabel* label : {L_Begin, L_Step_1, L_Step_2, L_Step_3, L_Step_4})
+        labelWidth = qMax(labelWidth, label->sizeHint().width());
+    int buttonWidth = kStepButtonWidth;
+    for (QPushButton* button :
+         {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_TranslateTable, Btn_CreateBin_UDP, Btn_CreateBin_Serial})
+        buttonWidth = qMax(buttonWidth, button->sizeHint().width());
+    const int column1 = 12 + labelWidth + 4;
+    const int column2 = column1 + buttonWidth + (kColumn2 - kColumn1 - kStepButtonWidth);
+    const int confWidth = qMax(column2 + buttonWidth - column1, P_Name_Conf->sizeHint().width());
+    const int rightColumn = column1 + confWidth + 8;
+    const int rightWidth =
+        qMax(kClientWidth - 12 - (kColumn2 + kStepButtonWidth + 8), L_Brintal->sizeHint().width());
+    const int width = qMax(kClientWidth, rightColumn + rightWidth + 12);
+    setFixedSize(width, kClientHeight);
+
+    const int iconsLeft = width - 12 - 3 * kIconButton - 2 * 6;
+    Btn_Info->move(iconsLeft, 10);
+    Btn_Opz->move(iconsLeft + kIconButton + 6, 10);
+    Btn_Close->move(iconsLeft + 2 * (kIconButton + 6), 10);
+
+    L_Begin->setGeometry(12, 64, labelWidth, 18);
+    P_Name_Conf->setGeometry(column1, 58, confWidth, 44);
+    LL_Update->setGeometry(rightColumn, 58, width - 12 - rightColumn, 44);
+    const int tops[] = {kFirstStepTop, kFirstStepTop + kStepPitch, kFirstStepTop + 2 * kStepPitch, kStep4Top};
+    QLabel* const steps[] = {L_Step_1, L_Step_2, L_Step_3, L_Step_4};
+    for (int i = 0; i < 4; ++i)
+        steps[i]->setGeometry(12, tops[i], labelWidth, kStepButtonHeight);
+    Btn_New->setGeometry(column1, tops[0], buttonWidth, kStepButtonHeight);
+    Btn_Open->setGeometry(column2, tops[0], buttonWidth, kStepButtonHeight);
+    Btn_Prm_Gen->setGeometry(column1, tops[1], buttonWidth, kStepButtonHeight);
+    Btn_TranslateTable->setGeometry(column1, tops[2], buttonWidth, kStepButtonHeight);
+    Btn_CreateBin_UDP->setGeometry(column1, tops[3], buttonWidth, kStepButtonHeight);
+    Btn_CreateBin_Serial->setGeometry(column2, tops[3], buttonWidth, kStepButtonHeight);
+    L_Brintal->setGeometry(rightColumn, kStep4Top, width - 12 - rightColumn, kStepButtonHeight);
+    const int ruleLength = width - (kClientWidth - kRuleLength);
+    Rule->setGeometry((width - ruleLength) / 2, kStep4Top + kRuleBelowStep4, ruleLength, 2);
 }
 
 void TFLumaroneFirmWare::Set_Files() {

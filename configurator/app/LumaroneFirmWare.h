@@ -95,6 +95,7 @@ protected:
 private:
     void FormCreate(const QString& workspace);
     void placeControls();
+    void arrange();
     void FormShow();
     void FormClose();
     void showActiveConfiguration();

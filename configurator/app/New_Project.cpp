@@ -11,34 +11,22 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setObjectName(QStringLiteral("FNew_Project"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent)
+    : DialogFrame("FNew_Project", parent), m_ctx(ctx) {
     look::applyBackground(this);
-
-    QWidget* title = look::makeTitlePanel(this, L_SW_Code, L_SW_Desc);
+    addTitleBand({});
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
 
-    QWidget* buttons = look::makeButtonPanel(this);
-    Btn_OK = new QPushButton(buttons);
+    Btn_OK = new QPushButton(this);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
-    Btn_Cancel = new QPushButton(buttons);
+    Btn_Cancel = new QPushButton(this);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
-        // Enter is handled by the name field alone, so it never triggers OK twice.
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        buttons->layout()->addWidget(b);
-    }
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(14, 10, 14, 10);
@@ -47,12 +35,15 @@ TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent) : QDialog(parent)
     body->addWidget(E_New_Proj);
     body->addStretch(1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(title);
-    layout->addLayout(body, 1);
-    layout->addWidget(buttons);
+    frameLayout()->addLayout(body, 1);
+    QHBoxLayout* buttons = addButtonBand({});
+    buttons->addStretch(1);
+    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
+        // Enter is handled by the name field alone, so it never triggers OK twice.
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -60,7 +51,7 @@ TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent) : QDialog(parent)
 
     // FormCreate
     L_SW_Code->setText(m_ctx.state.SW_Code);
-    setFixedSize(331, 162);
+    setDesignSize({331, 162});
     Set_Lang();
 }
 
@@ -70,12 +61,6 @@ void TFNew_Project::Set_Lang() {
     Label1->setText(m_ctx.msg(27));
     Btn_OK->setText(m_ctx.msg(28));
     Btn_Cancel->setText(m_ctx.msg(29));
-}
-
-void TFNew_Project::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TFNew_Project::FormShow() {

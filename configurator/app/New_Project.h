@@ -1,8 +1,7 @@
 #pragma once
 
+#include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
-
-#include <QDialog>
 
 struct AppContext;
 class QLabel;
@@ -11,7 +10,7 @@ class QPushButton;
 
 // Creates a configuration: a folder under PROJECTS with its "bin" sub-folder.
 // On success the new configuration becomes the active one.
-class TFNew_Project : public QDialog, public LangAware {
+class TFNew_Project : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     TFNew_Project(AppContext& ctx, QWidget* parent = nullptr);
@@ -25,18 +24,13 @@ public:
     // True when `name` can only be a single folder directly inside PROJECTS.
     static bool isSingleFolderName(const QString& name);
 
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
     QLabel* Label1;
     QLineEdit* E_New_Proj;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
-
     AppContext& m_ctx;
 };

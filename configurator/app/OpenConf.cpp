@@ -8,7 +8,6 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,12 +29,10 @@ bool equalIgnoringAsciiCase(const QString& a, const QString& b) {
 
 } // namespace
 
-TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setObjectName(QStringLiteral("FOpenConf"));
-    setModal(true);
+TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent)
+    : DialogFrame("FOpenConf", parent, true), m_ctx(ctx) {
     look::applyBackground(this);
-
-    QWidget* title = look::makeTitlePanel(this, L_SW_Code, L_SW_Desc);
+    addTitleBand({});
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -43,17 +40,10 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    QWidget* buttons = look::makeButtonPanel(this);
-    Btn_OK = new QPushButton(buttons);
+    Btn_OK = new QPushButton(this);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
-    Btn_Cancel = new QPushButton(buttons);
+    Btn_Cancel = new QPushButton(this);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
-        b->setMinimumWidth(90);
-        buttons->layout()->addWidget(b);
-    }
-    Btn_OK->setDefault(true);
-    Btn_Cancel->setAutoDefault(false);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(14, 10, 14, 10);
@@ -61,12 +51,15 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
     body->addWidget(Label1);
     body->addWidget(ListBox1, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(title);
-    layout->addLayout(body, 1);
-    layout->addWidget(buttons);
+    frameLayout()->addLayout(body, 1);
+    QHBoxLayout* buttons = addButtonBand({});
+    buttons->addStretch(1);
+    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    Btn_OK->setDefault(true);
+    Btn_Cancel->setAutoDefault(false);
 
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -100,12 +93,6 @@ int TFOpenConf::Search_Open_Conf(const QString& snc) const {
             return static_cast<int>(i);
     }
     return -1;
-}
-
-void TFOpenConf::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TFOpenConf::FormShow() {

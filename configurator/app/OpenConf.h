@@ -1,8 +1,8 @@
 #pragma once
 
+#include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
 
-#include <QDialog>
 #include <QStringList>
 
 struct AppContext;
@@ -12,7 +12,7 @@ class QPushButton;
 
 // Chooses one of the configurations under PROJECTS. The chosen name is
 // `Name_Conf`, read by the main window after the dialog ends with OK.
-class TFOpenConf : public QDialog, public LangAware {
+class TFOpenConf : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     TFOpenConf(AppContext& ctx, QWidget* parent = nullptr);
@@ -24,20 +24,15 @@ public:
     // Position in SL of the first name equal to `snc` ignoring the case of A-Z, or -1.
     int Search_Open_Conf(const QString& snc) const;
     // Rebuilds the list and preselects the active configuration (runs at every showing).
-    void FormShow();
+    void FormShow() override;
 
     QStringList SL;
     QString Name_Conf;
 
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
     QLabel* Label1;
     QListWidget* ListBox1;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void ListBox1Click();

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -63,47 +64,21 @@ bool isListedLanguageFile(const QFileInfo& info) {
 
 } // namespace
 
-TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setObjectName(QStringLiteral("FSoftOptions"));
-    setModal(true);
-    setFont(look::standardFont());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(kClientWidth, kClientHeight);
+TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent)
+    : DialogFrame("FSoftOptions", parent), m_ctx(ctx) {
+    setDesignSize({kClientWidth, kClientHeight});
 
     Open_Url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    // Title panel.
-    auto* title = new QFrame(this);
-    title->setObjectName(QStringLiteral("P_Title"));
-    title->setAutoFillBackground(true);
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::Window, Qt::white);
-    title->setPalette(titlePalette);
-    title->setFixedHeight(52);
-    title->setFrameShape(QFrame::StyledPanel);
-    auto* titleLayout = new QHBoxLayout(title);
-    titleLayout->setContentsMargins(12, 4, 12, 4);
-    L_SW_Code = new QLabel(m_ctx.state.SW_Code, title);
-    L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
-    QFont codeFont = font();
-    codeFont.setPointSize(18);
-    L_SW_Code->setFont(codeFont);
-    L_SW_Code->setStyleSheet(QStringLiteral("color: #808080;"));
-    L_SW_Desc = new QLabel(title);
-    L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
-    QFont descFont = font();
-    descFont.setBold(true);
-    L_SW_Desc->setFont(descFont);
-    L_SW_Desc->setStyleSheet(QStringLiteral("color: #808080;"));
-    titleLayout->addWidget(L_SW_Code);
-    titleLayout->addSpacing(16);
-    titleLayout->addWidget(L_SW_Desc, 1);
-    root->addWidget(title);
+    TitleBand title;
+    title.inLine = true;
+    title.codePointSize = 18;
+    title.height = 52;
+    title.margins = {12, 4, 12, 4};
+    title.spacing = 22;
+    title.framed = true;
+    addTitleBand(title);
+    L_SW_Code->setText(m_ctx.state.SW_Code);
 
     // Page control.
     auto* middle = new QWidget(this);
@@ -111,33 +86,30 @@ TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent) : QDialog(parent)
     middleLayout->setContentsMargins(8, 8, 8, 4);
     PC_Options = new QTabWidget(middle);
     PC_Options->setObjectName(QStringLiteral("PC_Options"));
+    // Every tab shows its whole text: the dialog grows rather than scrolling the tabs.
+    PC_Options->tabBar()->setUsesScrollButtons(false);
+    PC_Options->tabBar()->setElideMode(Qt::ElideNone);
     TS_Language = buildLanguagePage();
     TS_Con_Options = buildConnectionPage();
     PC_Options->addTab(TS_Language, QString());
     PC_Options->addTab(TS_Con_Options, QString());
     middleLayout->addWidget(PC_Options);
-    root->addWidget(middle, 1);
+    frameLayout()->addWidget(middle, 1);
 
-    // Button panel.
-    auto* buttons = new QFrame(this);
-    buttons->setObjectName(QStringLiteral("P_Buttons"));
-    buttons->setFixedHeight(44);
-    auto* buttonLayout = new QHBoxLayout(buttons);
-    buttonLayout->setContentsMargins(8, 4, 8, 8);
+    QHBoxLayout* buttonLayout = addButtonBand({.filled = false, .height = 44, .margins = {8, 4, 8, 8}});
     buttonLayout->addStretch(1);
-    Btn_OK = new QPushButton(buttons);
+    Btn_OK = new QPushButton(this);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
     Btn_OK->setMinimumWidth(90);
     Btn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     Btn_OK->setAutoDefault(false);
-    Btn_Cancel = new QPushButton(buttons);
+    Btn_Cancel = new QPushButton(this);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     Btn_Cancel->setMinimumWidth(90);
     Btn_Cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     Btn_Cancel->setAutoDefault(false);
     buttonLayout->addWidget(Btn_OK);
     buttonLayout->addWidget(Btn_Cancel);
-    root->addWidget(buttons);
 
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -279,12 +251,6 @@ void TFSoftOptions::showSelectedLanguage() {
 
 void TFSoftOptions::showPageLabel(int page, int count) {
     L_Page_Lang->setText(m_ctx.msg(43) + QString::number(page) + m_ctx.msg(44) + QString::number(count));
-}
-
-void TFSoftOptions::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
 }
 
 void TFSoftOptions::FormShow() {

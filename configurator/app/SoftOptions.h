@@ -1,9 +1,9 @@
 #pragma once
 
 #include "configurator/state/AppContext.h"
+#include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QUrl>
 
@@ -19,7 +19,7 @@ class QWidget;
 // The software options: the language of every text, chosen from the language
 // files present, and the two internet options with an on-demand version check.
 // Created once at start and reused; every showing re-reads the LANGUAGE folder.
-class TFSoftOptions : public QDialog, public LangAware {
+class TFSoftOptions : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     static constexpr int Slots = 6;
@@ -29,7 +29,7 @@ public:
     void Set_Lang() override;
 
     // Handlers, public so that the main window's tests and ours can drive them.
-    void FormShow();
+    void FormShow() override;
     void Create_Lang_List();
     void Update_Lang_Page(int Num_Page);
     void Btn_NextClick(QObject* sender);
@@ -47,7 +47,6 @@ public:
     std::function<bool(const QUrl&)> Open_Url;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -62,8 +61,6 @@ private:
     bool m_listed = false; // the LANGUAGE folder has been read at least once
     enum class CheckResult { None, Newer, NoUpdate } m_checkResult = CheckResult::None;
 
-    QLabel* L_SW_Code = nullptr;
-    QLabel* L_SW_Desc = nullptr;
     QTabWidget* PC_Options = nullptr;
     QWidget* TS_Language = nullptr;
     QWidget* TS_Con_Options = nullptr;

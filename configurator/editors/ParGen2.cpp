@@ -57,44 +57,15 @@ const char* const kBaudItems[] = {"1200",    "2400",    "4800",    "9600",    "1
 
 } // namespace
 
-TFParGen2::TFParGen2(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setObjectName(QStringLiteral("FParGen2"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-    setFont(look::standardFont());
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    P_Title = new QWidget(this);
-    P_Title->setObjectName(QStringLiteral("P_Title"));
-    P_Title->setFixedHeight(46);
-    P_Title->setAutoFillBackground(true);
-    {
-        QPalette pal = P_Title->palette();
-        pal.setColor(QPalette::Window, pal.color(QPalette::Base));
-        P_Title->setPalette(pal);
-    }
-    L_SW_Code = new QLabel(P_Title);
-    L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
-    QFont codeFont = font();
-    codeFont.setPointSize(16);
-    codeFont.setBold(true);
-    L_SW_Code->setFont(codeFont);
-    L_SW_Code->setStyleSheet(QStringLiteral("color: #808080;"));
-    L_SW_Desc = new QLabel(P_Title);
-    L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
-    QFont descFont = font();
-    descFont.setBold(true);
-    L_SW_Desc->setFont(descFont);
-    L_SW_Desc->setStyleSheet(QStringLiteral("color: #808080;"));
-    auto* titleLayout = new QHBoxLayout(P_Title);
-    titleLayout->setContentsMargins(12, 4, 12, 4);
-    titleLayout->setSpacing(14);
-    titleLayout->addWidget(L_SW_Code);
-    titleLayout->addWidget(L_SW_Desc, 1);
-    outer->addWidget(P_Title);
+TFParGen2::TFParGen2(AppContext& ctx, QWidget* parent) : DialogFrame("FParGen2", parent), m_ctx(ctx) {
+    TitleBand title;
+    title.inLine = true;
+    title.codeBold = true;
+    title.height = 46;
+    title.margins = {12, 4, 12, 4};
+    title.spacing = 14;
+    addTitleBand(title);
+    QVBoxLayout* outer = frameLayout();
 
     CPG = new QScrollArea(this);
     CPG->setObjectName(QStringLiteral("CPG"));
@@ -110,24 +81,19 @@ TFParGen2::TFParGen2(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
     CPG->setWidget(m_groupContent);
     outer->addWidget(CPG, 1);
 
-    P_Button = new QWidget(this);
-    P_Button->setObjectName(QStringLiteral("P_Button"));
-    P_Button->setFixedHeight(44);
-    Btn_OK = new QPushButton(P_Button);
+    Btn_OK = new QPushButton(this);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
-    Btn_Cancel = new QPushButton(P_Button);
+    Btn_Cancel = new QPushButton(this);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
         // Enter in a field must not save behind the user's back.
         b->setAutoDefault(false);
         b->setMinimumWidth(90);
     }
-    auto* buttons = new QHBoxLayout(P_Button);
-    buttons->setContentsMargins(12, 8, 12, 8);
+    QHBoxLayout* buttons = addButtonBand({.filled = false, .height = 44, .margins = {12, 8, 12, 8}});
     buttons->addStretch(1);
     buttons->addWidget(Btn_OK);
     buttons->addWidget(Btn_Cancel);
-    outer->addWidget(P_Button);
 
     CP_Operation_Mode_863 = new CategoryPanel(m_groupContent);
     CP_Operation_Mode_863->setObjectName(QStringLiteral("CP_Operation_Mode_863"));
@@ -274,7 +240,12 @@ void TFParGen2::connectHandlers() {
 
 void TFParGen2::FormCreate() {
     L_SW_Code->setText(m_ctx.state.SW_Code);
-    setFixedSize(kClientWidth, kClientHeight);
+    setDesignSize({kClientWidth, kClientHeight});
+    m_clients = {CP_Operation_Mode_863->client(), CP_Modbus_Slave->client(), CP_Modbus_TCP_Master->client()};
+    for (QWidget* client : std::as_const(m_clients))
+        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->x() >= kFieldX)
+                m_designX.insert(w, w->x());
     Order_TAB_Panels();
     Move_GroupBoxs();
     Set_Lang();
@@ -343,16 +314,50 @@ void TFParGen2::Set_Lang() {
     L_ModbusTCPMaster_TimeOut->setText(m_ctx.msg(120));
     CB_ModbusTCPMaster_DontDisconnect->setText(m_ctx.msg(121));
     L_ModbusTCPMaster_FixIP->setText(m_ctx.msg(122));
+    placeColumns();
 }
 
-void TFParGen2::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) {
-        if (const QScreen* screen =
-                parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-        FormShow();
+void TFParGen2::placeColumns() {
+    // The label column takes the widest label (the design's width at least); the
+    // fields move right by as much, and each check box takes its whole text.
+    int labelWidth = kLabelWidth;
+    QList<QLabel*> labels;
+    QList<QCheckBox*> checks;
+    for (QWidget* client : std::as_const(m_clients)) {
+        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (m_designX.contains(w))
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                labels.append(label);
+                labelWidth = qMax(labelWidth, label->sizeHint().width());
+            } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+                checks.append(check);
+            }
+        }
     }
-    QDialog::showEvent(event);
+    // The gateway check box stands in the label column, before its address.
+    labelWidth =
+        qMax(labelWidth, CB_ModbusTCPMaster_GAT->sizeHint().width() + 4 - (kFieldX - kLabelX - kLabelWidth));
+    const int shift = labelWidth - kLabelWidth;
+    for (QLabel* label : std::as_const(labels))
+        label->resize(labelWidth, label->height());
+    for (auto it = m_designX.cbegin(); it != m_designX.cend(); ++it)
+        it.key()->move(it.value() + shift, it.key()->y());
+    for (QCheckBox* check : std::as_const(checks)) {
+        if (check == CB_ModbusTCPMaster_GAT)
+            check->setFixedWidth(kFieldX + shift - kLabelX - 4);
+        else
+            check->resize(qMax(400, check->sizeHint().width()), check->height());
+    }
+
+    int contentWidth = 0;
+    for (QWidget* client : std::as_const(m_clients))
+        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            contentWidth = qMax(contentWidth, w->x() + w->width() + kLabelX);
+    for (CategoryPanel* panel : {CP_Operation_Mode_863, CP_Modbus_Slave, CP_Modbus_TCP_Master})
+        contentWidth = qMax(contentWidth, panel->header()->sizeHint().width());
+    m_groupContent->setMinimumWidth(contentWidth);
+    CPG->setMinimumWidth(contentWidth + CPG->verticalScrollBar()->sizeHint().width() + 2 * CPG->frameWidth());
 }
 
 void TFParGen2::FormShow() {

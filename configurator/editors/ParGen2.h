@@ -1,9 +1,9 @@
 #pragma once
 
 #include "configurator/editors/ParGenForm.h"
+#include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 
@@ -22,7 +22,7 @@ class QWidget;
 // The communication settings dialog: operation mode, the serial (Modbus slave)
 // side and the Ethernet (Modbus TCP master) side of the active configuration's
 // ParGen.xml. Created once, shown modally; every showing reloads the file.
-class TFParGen2 : public QDialog, public LangAware {
+class TFParGen2 : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     explicit TFParGen2(AppContext& ctx, QWidget* parent = nullptr);
@@ -31,7 +31,7 @@ public:
 
     // Loads ParGen.xml into the controls (fallbacks per element), clears
     // Is_Change and lays the panels out for the loaded operation mode.
-    void FormShow();
+    void FormShow() override;
     void Order_TAB_Panels();
     void Move_GroupBoxs();
 
@@ -59,12 +59,12 @@ public:
     void setControls(const editors::ParGenForm& form);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    void placeColumns();
     void buildPanelOperationMode();
     void buildPanelModbusSlave();
     void buildPanelModbusTcpMaster();
@@ -85,12 +85,8 @@ private:
     AppContext& m_ctx;
     bool m_isChange = false;
 
-    QWidget* P_Title;
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
     QScrollArea* CPG;
     QWidget* m_groupContent;
-    QWidget* P_Button;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
 
@@ -130,4 +126,8 @@ private:
 
     // Octet field -> the field a "." moves to (absent: none).
     QHash<QLineEdit*, QLineEdit*> m_octetSuccessor;
+    // Where each control right of the label column stands in the design, and the
+    // panels' clients; placeColumns widens the label column from there.
+    QHash<QWidget*, int> m_designX;
+    QList<QWidget*> m_clients;
 };

@@ -3,6 +3,7 @@
 
 #include "configurator/editors/TableGrid.h"
 #include "configurator/editors/TextTableModel.h"
+#include "configurator/project/FileError.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/ui/MessageBoxes.h"
 
@@ -19,8 +20,6 @@ namespace editors {
 
 namespace {
 
-constexpr int kTitleHeight = 69;
-constexpr int kButtonStripHeight = 40;
 constexpr int kButtonWidth = 100;
 
 QPushButton* makeButton(const char* name, QWidget* parent) {
@@ -29,47 +28,24 @@ QPushButton* makeButton(const char* name, QWidget* parent) {
     // No default button: Enter in the grid must never save or close the editor.
     button->setAutoDefault(false);
     button->setDefault(false);
-    button->setFixedWidth(kButtonWidth);
+    button->setMinimumWidth(kButtonWidth);
     return button;
 }
 
 } // namespace
 
-TableEditorDialog::TableEditorDialog(AppContext& ctx, TextTableModel* model, QSize clientSize,
-                                     QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_model(model) {
-    setFont(look::standardFont());
-    setModal(true);
-
-    P_Title = new QWidget(this);
-    P_Title->setObjectName(QStringLiteral("P_Title"));
-    P_Title->setFixedHeight(kTitleHeight);
-    P_Title->setAutoFillBackground(true);
-    QPalette titlePalette = P_Title->palette();
-    titlePalette.setColor(QPalette::Window, Qt::white);
-    P_Title->setPalette(titlePalette);
-
-    L_SW_Code = new QLabel(ctx.state.SW_Code, P_Title);
-    L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
-    QFont codeFont = font();
-    codeFont.setPointSize(20);
-    codeFont.setBold(true);
-    L_SW_Code->setFont(codeFont);
-    L_SW_Code->setStyleSheet(QStringLiteral("color: #808080;"));
-
-    L_SW_Desc = new QLabel(P_Title);
-    L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
-    QFont descFont = font();
-    descFont.setBold(true);
-    L_SW_Desc->setFont(descFont);
-    L_SW_Desc->setStyleSheet(QStringLiteral("color: #808080;"));
-
-    auto* titleLayout = new QVBoxLayout(P_Title);
-    titleLayout->setContentsMargins(12, 6, 12, 6);
-    titleLayout->setSpacing(2);
-    titleLayout->addWidget(L_SW_Code);
-    titleLayout->addWidget(L_SW_Desc);
-    titleLayout->addStretch(1);
+TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription description,
+                                     TextTableModel* model, QWidget* parent)
+    : DialogFrame(description.objectName, parent, true), m_ctx(ctx), m_description(std::move(description)),
+      m_model(model) {
+    TitleBand title;
+    title.codePointSize = 20;
+    title.codeBold = true;
+    title.height = 69;
+    title.spacing = 2;
+    title.stretchBelow = true;
+    addTitleBand(title);
+    L_SW_Code->setText(ctx.state.SW_Code);
 
     sga = new TableGrid(this);
     sga->setObjectName(QStringLiteral("sga"));
@@ -77,35 +53,93 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TextTableModel* model, QSi
     m_model->setParent(this);
     sga->setModel(m_model);
 
-    P_Button = new QWidget(this);
-    P_Button->setObjectName(QStringLiteral("P_Button"));
-    P_Button->setFixedHeight(kButtonStripHeight);
-    Btn_OK = makeButton("Btn_OK", P_Button);
-    Btn_Cancel = makeButton("Btn_Cancel", P_Button);
-    Btn_DelRow = makeButton("Btn_DelRow", P_Button);
-    Btn_InsRow = makeButton("Btn_InsRow", P_Button);
-    auto* buttonLayout = new QHBoxLayout(P_Button);
-    buttonLayout->setContentsMargins(8, 6, 8, 6);
-    buttonLayout->setSpacing(8);
+    frameLayout()->addWidget(sga, 1);
+
+    Btn_OK = makeButton("Btn_OK", this);
+    Btn_Cancel = makeButton("Btn_Cancel", this);
+    Btn_DelRow = makeButton("Btn_DelRow", this);
+    Btn_InsRow = makeButton("Btn_InsRow", this);
+    QHBoxLayout* buttonLayout =
+        addButtonBand({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
     buttonLayout->addWidget(Btn_OK);
     buttonLayout->addWidget(Btn_Cancel);
     buttonLayout->addWidget(Btn_DelRow);
     buttonLayout->addWidget(Btn_InsRow);
     buttonLayout->addStretch(1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(P_Title);
-    layout->addWidget(sga, 1);
-    layout->addWidget(P_Button);
-
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_DelRow, &QPushButton::clicked, this, [this] { Btn_DelRowClick(); });
     connect(Btn_InsRow, &QPushButton::clicked, this, [this] { Btn_InsRowClick(); });
 
-    resize(clientSize);
+    sga->setNumberingWidth(m_description.numberingWidth);
+    for (int c = 0; c < m_description.columnWidths.size(); ++c)
+        sga->setColumnWidth(c, m_description.columnWidths.at(c));
+    if (m_description.setUpGrid)
+        m_description.setUpGrid(*sga);
+    resize(m_description.clientSize);
+    Set_Lang();
+}
+
+void TableEditorDialog::Set_Lang() {
+    const int first = m_description.firstMessage;
+    setWindowTitle(m_ctx.msg(first));
+    L_SW_Desc->setText(m_ctx.msg(first + 1));
+    Btn_OK->setText(m_ctx.msg(first + 2));
+    Btn_Cancel->setText(m_ctx.msg(first + 3));
+    Btn_DelRow->setText(m_ctx.msg(first + 4));
+    Btn_InsRow->setText(m_ctx.msg(first + 5));
+    sga->setNumberingTitle(m_ctx.msg(first + 6));
+    QStringList headers;
+    for (int number : std::as_const(m_description.headerMessages))
+        headers.append(m_ctx.msg(number));
+    m_model->setHeaders(headers);
+}
+
+void TableEditorDialog::FormShow() {
+    const QStringList errors = m_description.load(*m_model, m_ctx.state);
+    resetCurrentCell();
+    reportLoadErrors(errors);
+}
+
+bool TableEditorDialog::Controllo_dati() {
+    if (const auto error = m_description.check(*m_model, m_ctx.messages)) {
+        Show_Error(this, error->text);
+        return false;
+    }
+    return true;
+}
+
+void TableEditorDialog::Insert_Row(int Num_Row, TextTableModel& app_SGA) {
+    app_SGA.insertEmptyRow(Num_Row - 1);
+}
+
+void TableEditorDialog::Delete_Row(int Num_Row, TextTableModel& app_SGA) {
+    app_SGA.removeRowShifting(Num_Row - 1);
+}
+
+void TableEditorDialog::Btn_OKClick() {
+    sga->commitOpenEditor();
+    if (!Controllo_dati())
+        return;
+    try {
+        m_description.save(*m_model, m_ctx.state);
+    } catch (const FileError& e) {
+        Show_Error(this, e.text());
+        return;
+    }
+    accept();
+}
+
+void TableEditorDialog::Btn_DelRowClick() {
+    sga->commitOpenEditor();
+    const int row = currentRow();
+    if (Ask_Question(this, m_ctx.msg(m_description.deleteQuestionMessage) + QString::number(row)))
+        Delete_Row(row, *m_model);
+}
+
+void TableEditorDialog::Btn_InsRowClick() {
+    Insert_Row(currentRow(), *m_model);
 }
 
 int TableEditorDialog::currentRow() const {
@@ -113,26 +147,10 @@ int TableEditorDialog::currentRow() const {
     return current.isValid() ? current.row() + 1 : 1;
 }
 
-void TableEditorDialog::showEvent(QShowEvent* event) {
-    // Only a real showing reloads; a spontaneous one (the window coming back
-    // from being minimised) must keep the user's edits.
-    if (!event->spontaneous()) {
-        m_showing = true;
-        FormShow();
-        m_showing = false;
-        if (const QScreen* shown = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(shown->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
-    QDialog::showEvent(event);
-}
-
 void TableEditorDialog::reportLoadErrors(const QStringList& errors) {
     if (errors.isEmpty())
         return;
-    if (!m_showing) {
+    if (!showingNow()) {
         for (const QString& error : errors)
             Show_Error(this, error);
         return;

@@ -1,24 +1,76 @@
 #pragma once
 
+#include "configurator/editors/TableCells.h"
+#include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
 
-#include <QDialog>
+#include <QList>
+#include <QSize>
 
-class QLabel;
+#include <functional>
+#include <optional>
+
+class MessageTable;
 class QPushButton;
 struct AppContext;
+struct AppState;
 
 namespace editors {
 
 class TableGrid;
 class TextTableModel;
 
-// What the two table editors share: the title strip with the software code and
-// the description, the grid `sga` in the middle, and the button strip
-// (OK, Cancel, Delete Row, Insert Row). Cancel and the close box leave without saving.
-class TableEditorDialog : public QDialog, public LangAware {
+// What makes one table editor differ from the other: its name, size and columns,
+// its texts, and which files its model reads and writes.
+struct TableEditorDescription {
+    const char* objectName;
+    QSize clientSize;
+    int numberingWidth;
+    QList<int> columnWidths;
+    // The message numbers of the window title, the description, OK, Cancel,
+    // Delete Row, Insert Row and the numbering column, one after the other.
+    int firstMessage;
+    QList<int> headerMessages;
+    int deleteQuestionMessage; // followed by the row number
+    // Empties the table and loads it from the active configuration's files; the
+    // texts of the faults met (the rows read before a fault stay).
+    std::function<QStringList(TextTableModel&, const AppState&)> load;
+    // The first failing check of the rows, if any.
+    std::function<std::optional<CheckError>(const TextTableModel&, const MessageTable&)> check;
+    // Writes the table back; throws FileError.
+    std::function<void(const TextTableModel&, const AppState&)> save;
+    // Per-column editors beyond plain text (check box columns come from the model).
+    std::function<void(TableGrid&)> setUpGrid;
+};
+
+// A table editor: the title band, the grid `sga` in the middle, and the button band
+// (OK, Cancel, Delete Row, Insert Row). Every showing reloads the files; OK checks
+// and saves; Cancel and the close box leave without saving.
+class TableEditorDialog : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
+    // Takes ownership of `model`.
+    TableEditorDialog(AppContext& ctx, TableEditorDescription description, TextTableModel* model,
+                      QWidget* parent = nullptr);
+
+    void Set_Lang() override;
+    void FormShow() override;
+
+    // Checks the table's rows; shows the first error and returns false.
+    bool Controllo_dati();
+    static bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3,
+                                         quint8& IP4) {
+        return editors::Controllo_TCP_IP_Address(s, IP1, IP2, IP3, IP4);
+    }
+    // Shift the rows at the 1-based row Num_Row: insertion empties it and loses
+    // the last row, deletion moves the rows below it up and empties the last.
+    static void Insert_Row(int Num_Row, TextTableModel& app_SGA);
+    static void Delete_Row(int Num_Row, TextTableModel& app_SGA);
+
+    void Btn_OKClick();
+    void Btn_DelRowClick();
+    void Btn_InsRowClick();
+
     // The grid's model; the cells are the table between loading and saving.
     TextTableModel& model() const { return *m_model; }
     TableGrid* grid() const { return sga; }
@@ -27,15 +79,6 @@ public:
     int currentRow() const;
 
 protected:
-    TableEditorDialog(AppContext& ctx, TextTableModel* model, QSize clientSize, QWidget* parent);
-
-    // Loads the files afresh; runs at every showing.
-    virtual void FormShow() = 0;
-    virtual void Btn_OKClick() = 0;
-    virtual void Btn_DelRowClick() = 0;
-    virtual void Btn_InsRowClick() = 0;
-
-    void showEvent(QShowEvent* event) override;
     // Puts the focus on the first cell, as after opening.
     void resetCurrentCell();
     // Shows the errors of a load. During a showing they wait until the dialog
@@ -43,14 +86,10 @@ protected:
     void reportLoadErrors(const QStringList& errors);
 
     AppContext& m_ctx;
+    TableEditorDescription m_description;
     TextTableModel* m_model;
-    bool m_showing = false;
 
-    QWidget* P_Title;
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
     TableGrid* sga;
-    QWidget* P_Button;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     QPushButton* Btn_DelRow;

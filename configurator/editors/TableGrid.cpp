@@ -1,5 +1,7 @@
 #include "configurator/editors/TableGrid.h"
 
+#include "configurator/editors/TextTableModel.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -65,6 +67,15 @@ void TableGrid::setDropDownColumn(int column, const QStringList& items) {
 
 void TableGrid::setCheckBoxColumn(int column) {
     setItemDelegateForColumn(column, new CheckBoxDelegate(this));
+}
+
+void TableGrid::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (const auto* table = qobject_cast<const TextTableModel*>(model)) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (table->isCheckColumn(column))
+                setCheckBoxColumn(column);
+    }
 }
 
 void TableGrid::commitOpenEditor() {

@@ -26,6 +26,9 @@ public:
     // Column `column` shows a centred check box ("Y"/"N").
     void setCheckBoxColumn(int column);
 
+    // Also gives the model's check columns (TextTableModel::isCheckColumn) their check box.
+    void setModel(QAbstractItemModel* model) override;
+
     // Takes what stands in an open cell editor into the model and closes it, so
     // that a button acting on the table sees the text the user typed last.
     void commitOpenEditor();

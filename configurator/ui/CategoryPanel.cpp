@@ -11,7 +11,11 @@ CategoryPanelHeader::CategoryPanelHeader(QWidget* parent) : QAbstractButton(pare
 }
 
 QSize CategoryPanelHeader::sizeHint() const {
-    return {200, CategoryPanel::HeaderHeight};
+    // The bold caption and the margins paintEvent leaves around it (8 left, 28 right).
+    QFont bold = font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(text()) + 8 + 28;
+    return {qMax(200, need), CategoryPanel::HeaderHeight};
 }
 
 void CategoryPanelHeader::setExpanded(bool expanded) {

@@ -1,10 +1,7 @@
 #include "configurator/ui/DialogLook.h"
 
 #include <QFontDatabase>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QWidget>
 
 namespace look {
 
@@ -29,7 +26,7 @@ QFont standardFont() {
     return font;
 }
 
-static void fill(QWidget* widget, const QColor& colour) {
+void fill(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
@@ -38,49 +35,6 @@ static void fill(QWidget* widget, const QColor& colour) {
 
 void applyBackground(QWidget* window) {
     fill(window, background());
-}
-
-QWidget* makeTitlePanel(QWidget* parent, QLabel*& swCode, QLabel*& swDesc) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("P_Title"));
-    panel->setFrameShape(QFrame::NoFrame);
-    fill(panel, Qt::white);
-
-    swCode = new QLabel(panel);
-    swCode->setObjectName(QStringLiteral("L_SW_Code"));
-    QFont codeFont = swCode->font();
-    codeFont.setPointSize(codeFont.pointSize() * 2);
-    swCode->setFont(codeFont);
-
-    swDesc = new QLabel(panel);
-    swDesc->setObjectName(QStringLiteral("L_SW_Desc"));
-    QFont descFont = swDesc->font();
-    descFont.setBold(true);
-    swDesc->setFont(descFont);
-
-    for (QLabel* label : {swCode, swDesc}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, titleGrey());
-        label->setPalette(palette);
-    }
-
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(0);
-    layout->addWidget(swCode);
-    layout->addWidget(swDesc);
-    return panel;
-}
-
-QWidget* makeButtonPanel(QWidget* parent) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("P_Button"));
-    panel->setFrameShape(QFrame::NoFrame);
-    fill(panel, panelBackground());
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->addStretch(1);
-    return panel;
 }
 
 } // namespace look

@@ -1,6 +1,7 @@
 #include "configurator/update/BootSer.h"
 
 #include "configurator/state/Workspace.h"
+#include "configurator/ui/InputBlocker.h"
 #include "configurator/ui/MessageBoxes.h"
 #include "configurator/update/SerialUpdateCommand.h"
 #include "configurator/update/UpdateDialogParts.h"
@@ -109,12 +110,11 @@ QString typedPathProblem(const QString& path) {
 } // namespace
 
 TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_realLister(std::make_unique<platform::DevSerialPortLister>()),
-      m_lister(m_realLister.get()), m_watcher(new QFileSystemWatcher(this)),
-      m_refreshTimer(new QTimer(this)) {
-    setObjectName(QStringLiteral("FBootSer"));
-    QVBoxLayout* top = setUpDialog(this);
-    top->addWidget(makeTitlePanel(this, &L_SW_Code, &L_SW_Desc));
+    : DialogFrame("FBootSer", parent), m_ctx(ctx),
+      m_realLister(std::make_unique<platform::DevSerialPortLister>()), m_lister(m_realLister.get()),
+      m_watcher(new QFileSystemWatcher(this)), m_refreshTimer(new QTimer(this)) {
+    setDesignSize({ClientWidth, ClientHeight});
+    addTitleBand(titleBand());
 
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -152,7 +152,8 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     column->addLayout(portRow);
     addIndented(column, L_Steps5, 16);
 
-    static_cast<UpdateControls&>(*this) = addUpdateControls(this, top, body, column);
+    frameLayout()->addWidget(body, 1);
+    m_update = addUpdateControls(body, column, addButtonBand(buttonBand()));
 
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
     connect(CB_Com, &QComboBox::currentIndexChanged, this, &TFBootSer::showCurrentPort);
@@ -163,9 +164,9 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
         refreshPorts();
         watchPorts(isVisible()); // the by-id folder may have come or gone
     });
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
-    connect(Btn_Update, &QPushButton::clicked, this, &TFBootSer::Btn_UpdateClick);
+    connect(m_update.Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_update.Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
+    connect(m_update.Btn_Update, &QPushButton::clicked, this, &TFBootSer::Btn_UpdateClick);
 
     L_SW_Code->setText(m_ctx.state.SW_Code);
     Set_Lang();
@@ -189,21 +190,7 @@ void TFBootSer::Set_Lang() {
     L_Steps4->setText(m_ctx.msg(78));
     L_Steps5->setText(m_ctx.msg(79));
     Btn_COM_List->setToolTip(m_ctx.msg(80));
-    L_Options->setText(m_ctx.msg(81));
-    CB_Firmware->setText(m_ctx.msg(82));
-    CB_Read_Firm->setText(m_ctx.msg(83));
-    CB_Conf->setText(m_ctx.msg(84));
-    CB_Read_Conf->setText(m_ctx.msg(85));
-    Btn_Cancel->setText(m_ctx.msg(86));
-    Btn_Next->setText(m_ctx.msg(87));
-    Btn_Update->setText(m_ctx.msg(88));
-}
-
-void TFBootSer::showEvent(QShowEvent* event) {
-    // Only our own show, not the window system restoring a minimised window.
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
+    setUpdateTexts(m_update, m_ctx.messages, 81, 88, 86, 87);
 }
 
 void TFBootSer::hideEvent(QHideEvent* event) {
@@ -220,11 +207,13 @@ void TFBootSer::FormShow() {
 
 void TFBootSer::showPage(int page) {
     const bool first = page == 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5,
-                                                      CB_Com, Btn_COM_List, Btn_Cancel, Btn_Next})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5, CB_Com,
+                                         Btn_COM_List, m_update.Btn_Cancel, m_update.Btn_Next})
         w->setVisible(first);
-    for (QWidget* w : std::initializer_list<QWidget*>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf,
-                                                      CB_Read_Conf, Btn_Update})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_update.L_Options, m_update.CB_Firmware, m_update.CB_Read_Firm,
+                                         m_update.CB_Conf, m_update.CB_Read_Conf, m_update.Btn_Update})
         w->setVisible(!first);
 }
 
@@ -401,10 +390,10 @@ void TFBootSer::Btn_NextClick() {
 void TFBootSer::Btn_UpdateClick() {
     SerialUpdateRequest request;
     request.portPath = m_portPath;
-    request.firmware = CB_Firmware->isChecked();
-    request.readFirmware = CB_Read_Firm->isChecked();
-    request.configuration = CB_Conf->isChecked();
-    request.readConfiguration = CB_Read_Conf->isChecked();
+    request.firmware = m_update.CB_Firmware->isChecked();
+    request.readFirmware = m_update.CB_Read_Firm->isChecked();
+    request.configuration = m_update.CB_Conf->isChecked();
+    request.readConfiguration = m_update.CB_Read_Conf->isChecked();
     request.dirMaster = m_ctx.state.Dir_Master;
     request.dirConf = m_ctx.state.Dir_Conf;
     // Folders with blanks stay one parameter each: the launcher splits with the updater's rules.

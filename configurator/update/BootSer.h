@@ -4,8 +4,6 @@
 #include "configurator/ui/LangAware.h"
 #include "configurator/update/UpdateDialogParts.h"
 
-#include <QDialog>
-
 #include <memory>
 
 class QCheckBox;
@@ -24,9 +22,7 @@ class SerialPortLister;
 // updater. The four check boxes keep the user's choice for the whole run.
 // The port list names each port with what the kernel knows of it, takes a typed
 // path too, and follows devices plugged in or out while the dialog is open.
-// The options page and the buttons (L_Options, CB_Firmware … Btn_Next) come from
-// update_ui::UpdateControls, shared with the other update dialog.
-class TFBootSer : public QDialog, public LangAware, private update_ui::UpdateControls {
+class TFBootSer : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     explicit TFBootSer(AppContext& ctx, QWidget* parent = nullptr);
@@ -38,7 +34,7 @@ public:
     // The dialog does not take ownership.
     void setPortLister(platform::SerialPortLister* lister);
 
-    void FormShow();
+    void FormShow() override;
     // A fresh list, the last port used (else the first) selected.
     void update_ComPort();
     // Lists again, keeping the user's choice (a port by its path, or typed text).
@@ -51,7 +47,6 @@ public:
     QString chosenPortPath() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,8 +70,8 @@ private:
     QTimer* m_refreshTimer;
     QString m_portPath; // the port chosen on page 1, handed to the updater from page 2
 
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
+    // The options page and the buttons, shared with the other update dialog.
+    update_ui::UpdateControls m_update;
     QLabel* L_Steps1;
     QLabel* L_Steps2;
     QLabel* L_Steps3;

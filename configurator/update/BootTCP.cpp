@@ -3,6 +3,7 @@
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/Workspace.h"
+#include "configurator/ui/InputBlocker.h"
 #include "configurator/ui/MessageBoxes.h"
 #include "configurator/update/ConnectionCheck.h"
 #include "configurator/update/EthernetUpdateFile.h"
@@ -28,12 +29,11 @@ const QColor Red(0xFF, 0x00, 0x00);
 } // namespace
 
 TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_realClient(std::make_unique<platform::IcmpEchoClient>()),
+    : DialogFrame("FBootTCP", parent), m_ctx(ctx), m_realClient(std::make_unique<platform::IcmpEchoClient>()),
       m_realClock(std::make_unique<RealCheckClock>()), m_client(m_realClient.get()),
       m_clock(m_realClock.get()) {
-    setObjectName(QStringLiteral("FBootTCP"));
-    QVBoxLayout* top = setUpDialog(this);
-    top->addWidget(makeTitlePanel(this, &L_SW_Code, &L_SW_Desc));
+    setDesignSize({ClientWidth, ClientHeight});
+    addTitleBand(titleBand());
 
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -93,12 +93,13 @@ TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
     pingRow->addWidget(LPing, 1);
     column->addLayout(pingRow);
 
-    static_cast<UpdateControls&>(*this) = addUpdateControls(this, top, body, column);
+    frameLayout()->addWidget(body, 1);
+    m_update = addUpdateControls(body, column, addButtonBand(buttonBand()));
 
     connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Btn_Next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
-    connect(Btn_Update, &QPushButton::clicked, this, &TFBootTCP::LbButton4Click);
+    connect(m_update.Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_update.Btn_Next, &QPushButton::clicked, this, &TFBootTCP::LbButton2Click);
+    connect(m_update.Btn_Update, &QPushButton::clicked, this, &TFBootTCP::LbButton4Click);
 
     L_SW_Code->setText(m_ctx.state.SW_Code);
     Set_Lang();
@@ -120,21 +121,7 @@ void TFBootTCP::Set_Lang() {
     L_SW_Desc->setText(m_ctx.msg(57));
     L_Ping->setText(m_ctx.msg(59));
     Btn_Ping->setText(m_ctx.msg(60));
-    Btn_Cancel->setText(m_ctx.msg(61));
-    Btn_Next->setText(m_ctx.msg(62));
-    L_Options->setText(m_ctx.msg(63));
-    CB_Firmware->setText(m_ctx.msg(64));
-    CB_Read_Firm->setText(m_ctx.msg(65));
-    CB_Conf->setText(m_ctx.msg(66));
-    CB_Read_Conf->setText(m_ctx.msg(67));
-    Btn_Update->setText(m_ctx.msg(68));
-}
-
-void TFBootTCP::showEvent(QShowEvent* event) {
-    // Only our own show, not the window system restoring a minimised window.
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
+    setUpdateTexts(m_update, m_ctx.messages, 63, 68, 61, 62);
 }
 
 void TFBootTCP::FormShow() {
@@ -157,10 +144,11 @@ void TFBootTCP::showPage(int page) {
     const bool first = page == 1;
     for (QWidget* w :
          std::initializer_list<QWidget*>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4,
-                                         L_Ping, Btn_Ping, LPing, Btn_Cancel, Btn_Next})
+                                         L_Ping, Btn_Ping, LPing, m_update.Btn_Cancel, m_update.Btn_Next})
         w->setVisible(first);
-    for (QWidget* w : std::initializer_list<QWidget*>{L_Options, CB_Firmware, CB_Read_Firm, CB_Conf,
-                                                      CB_Read_Conf, Btn_Update})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_update.L_Options, m_update.CB_Firmware, m_update.CB_Read_Firm,
+                                         m_update.CB_Conf, m_update.CB_Read_Conf, m_update.Btn_Update})
         w->setVisible(!first);
 }
 
@@ -230,10 +218,10 @@ void TFBootTCP::Compile_XML_Parameter_841() {
     request.ipAddress = ipAddressText();
     request.dirMaster = m_ctx.state.Dir_Master;
     request.dirConf = m_ctx.state.Dir_Conf;
-    request.firmware = CB_Firmware->isChecked();
-    request.readFirmware = CB_Read_Firm->isChecked();
-    request.configuration = CB_Conf->isChecked();
-    request.readConfiguration = CB_Read_Conf->isChecked();
+    request.firmware = m_update.CB_Firmware->isChecked();
+    request.readFirmware = m_update.CB_Read_Firm->isChecked();
+    request.configuration = m_update.CB_Conf->isChecked();
+    request.readConfiguration = m_update.CB_Read_Conf->isChecked();
     project::writeFileAtomically(m_ctx.state.Dir_Program + QLatin1Char('/') +
                                      QLatin1String(EthernetParameterFileName),
                                  ::Compile_XML_Parameter_841(request));

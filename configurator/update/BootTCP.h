@@ -4,8 +4,6 @@
 #include "configurator/ui/LangAware.h"
 #include "configurator/update/UpdateDialogParts.h"
 
-#include <QDialog>
-
 #include <memory>
 
 class QCheckBox;
@@ -21,9 +19,7 @@ class EchoClient;
 // The update over Ethernet: page 1 takes the device's address and checks by
 // ping that it answers, page 2 picks what to update, writes the parameter file
 // "Ethernet_Update.xml" and starts the Ethernet updater.
-// The options page and the buttons (L_Options, CB_Firmware … Btn_Next) come from
-// update_ui::UpdateControls, shared with the other update dialog.
-class TFBootTCP : public QDialog, public LangAware, private update_ui::UpdateControls {
+class TFBootTCP : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     explicit TFBootTCP(AppContext& ctx, QWidget* parent = nullptr);
@@ -36,7 +32,7 @@ public:
     void setEchoClient(platform::EchoClient* client);
     void setCheckClock(CheckClock* clock);
 
-    void FormShow();
+    void FormShow() override;
     void LbButton1Click(); // Btn_Ping: the connection check
     void LbButton2Click(); // Btn_Next
     void LbButton4Click(); // Btn_Update
@@ -49,7 +45,6 @@ public:
     QString ipAddressText() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -64,8 +59,8 @@ private:
     bool m_eseguiPing = false;
     int m_ping = 0;
 
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
+    // The options page and the buttons, shared with the other update dialog.
+    update_ui::UpdateControls m_update;
     QLabel* L_IP_Address;
     QLineEdit* E_IP1;
     QLineEdit* E_IP2;

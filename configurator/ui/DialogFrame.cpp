@@ -1,0 +1,141 @@
+#include "configurator/ui/DialogFrame.h"
+
+#include "configurator/ui/DialogLook.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* rule(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+DialogFrame::DialogFrame(const char* objectName, QWidget* parent, bool resizable) : QDialog(parent) {
+    setObjectName(QLatin1String(objectName));
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    flags |= resizable ? Qt::WindowMaximizeButtonHint : Qt::MSWindowsFixedSizeDialogHint;
+    setWindowFlags(flags);
+    setModal(true);
+    setFont(look::standardFont());
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+}
+
+void DialogFrame::addTitleBand(const TitleBand& band) {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("P_Title"));
+    panel->setFrameShape(band.framed ? QFrame::StyledPanel : QFrame::NoFrame);
+    look::fill(panel, Qt::white);
+    if (band.height > 0)
+        panel->setFixedHeight(band.height);
+
+    L_SW_Code = new QLabel(panel);
+    L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
+    QFont codeFont = font();
+    codeFont.setPointSize(band.codePointSize);
+    codeFont.setBold(band.codeBold);
+    L_SW_Code->setFont(codeFont);
+
+    L_SW_Desc = new QLabel(panel);
+    L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
+    QFont descFont = font();
+    descFont.setBold(true);
+    L_SW_Desc->setFont(descFont);
+
+    for (QLabel* label : {L_SW_Code, L_SW_Desc}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, look::titleGrey());
+        label->setPalette(palette);
+    }
+
+    QBoxLayout* texts = band.inLine ? static_cast<QBoxLayout*>(new QHBoxLayout(panel))
+                                    : static_cast<QBoxLayout*>(new QVBoxLayout(panel));
+    texts->setContentsMargins(band.margins);
+    texts->setSpacing(band.spacing);
+    texts->addWidget(L_SW_Code);
+    texts->addWidget(L_SW_Desc, band.inLine ? 1 : 0);
+    if (band.stretchBelow)
+        texts->addStretch(1);
+
+    P_Title = panel;
+    m_layout->insertWidget(0, panel);
+    if (band.ruleBelow)
+        m_layout->insertWidget(1, rule(this));
+}
+
+QHBoxLayout* DialogFrame::addButtonBand(const ButtonBand& band) {
+    if (band.ruleAbove)
+        m_layout->addWidget(rule(this));
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("P_Button"));
+    panel->setFrameShape(QFrame::NoFrame);
+    if (band.filled)
+        look::fill(panel, look::panelBackground());
+    if (band.height > 0)
+        panel->setFixedHeight(band.height);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(band.margins);
+    if (band.spacing >= 0)
+        row->setSpacing(band.spacing);
+    P_Button = panel;
+    m_layout->addWidget(panel);
+    return row;
+}
+
+void DialogFrame::setDesignSize(QSize size) {
+    m_designSize = size;
+    setFixedSize(size);
+}
+
+void DialogFrame::fitToTexts(bool fromDesign) {
+    if (!m_designSize.isValid())
+        return; // the layout keeps a resizable dialog at least as large as its texts
+    m_layout->activate();
+    const QSize size = (fromDesign ? m_designSize : this->size()).expandedTo(m_layout->totalMinimumSize());
+    if (size != this->size())
+        setFixedSize(size);
+}
+
+bool DialogFrame::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitToTexts(false);
+    return handled;
+}
+
+void DialogFrame::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        m_showing = true;
+        FormShow();
+        m_showing = false;
+        fitToTexts(true);
+        centre();
+    }
+    QDialog::showEvent(event);
+}
+
+void DialogFrame::centre() {
+    // Over the window it belongs to, or in the middle of the screen.
+    QRect area;
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (const QScreen* shown = screen())
+        area = shown->availableGeometry();
+    if (area.isEmpty())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+}

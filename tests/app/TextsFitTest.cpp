@@ -1,0 +1,201 @@
+// Every text the user sees fits its widget in any language. A language file whose
+// every text is three times as long as the English one is loaded after the windows
+// exist (a language change); then every window is shown, each page and mode, and
+// each visible label, button, check box and tab is measured with its font.
+#include "configurator/app/About.h"
+#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/app/New_Project.h"
+#include "configurator/app/OpenConf.h"
+#include "configurator/app/SoftOptions.h"
+#include "configurator/editors/ParGen2.h"
+#include "configurator/editors/TFRouting_Slave_Address.h"
+#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/update/BootSer.h"
+#include "configurator/update/BootTCP.h"
+#include "platform/SerialPortList.h"
+#include "tests/support/FakeLauncher.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/TempWorkspace.h"
+#include "tests/update/UpdateFakes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLong = QStringLiteral("Lungo");
+
+// STR<n> lines with each English text three times over; the pilcrows keep the
+// blanks at either end. Texts that span lines stay English (a line holds one line).
+void writeTripledLanguage(const QString& dirLanguage) {
+    QByteArray file = "\xEF\xBB\xBF";
+    for (int n = 0; n < MessageTable::Count; ++n) {
+        const QString text = MessageTable::defaultText(n);
+        if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+            continue;
+        file += QStringLiteral("STR%1 =\u00B6%2\u00B6\r\n").arg(n).arg(text.repeated(3)).toUtf8();
+    }
+    TempWorkspace::writeFile(dirLanguage + QLatin1Char('/') + kLong + QStringLiteral(".lng"), file);
+}
+
+QString plainText(const QLabel* label) {
+    if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()))
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+// "window/widget: needs N px, has M" for every visible text that is cut.
+QStringList cutTexts(QWidget* window, const QString& where) {
+    QCoreApplication::processEvents();
+    // For a look by eye: LUMARO_SHOT_DIR names a folder for a picture of each window.
+    if (const QString shots = qEnvironmentVariable("LUMARO_SHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        window->grab().save(shots + QStringLiteral("/long_") +
+                            QString(where).replace(QRegularExpression("[^A-Za-z0-9]+"), "_") +
+                            QStringLiteral(".png"));
+    }
+    QStringList cut;
+    auto report = [&](const QWidget* w, int need, int have) {
+        if (need > have)
+            cut.append(
+                QStringLiteral("%1/%2: needs %3 px, has %4").arg(where, w->objectName()).arg(need).arg(have));
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QString text = plainText(label);
+            if (text.isEmpty() || label->wordWrap())
+                continue;
+            const QFontMetrics metrics(label->font());
+            int need = 0;
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                need = qMax(need, metrics.horizontalAdvance(line));
+            report(label, need, label->contentsRect().width() - 2 * label->margin());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (!button->text().isEmpty())
+                report(button, button->sizeHint().width(), button->width());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            // A tab must show its whole text, and stand within the bar (not behind scroll buttons).
+            const QFontMetrics metrics(tabs->font());
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QRect tab = tabs->tabRect(i);
+                report(tabs, metrics.horizontalAdvance(tabs->tabText(i)),
+                       qMin(tab.right() + 1, tabs->width()) - tab.left());
+            }
+        }
+    }
+    return cut;
+}
+
+class TextsFit : public ::testing::Test {
+protected:
+    TextsFit() {
+        writeTripledLanguage(ws.ctx.state.Dir_Language);
+        ws.makeConfiguration(QStringLiteral("Plant 1"));
+    }
+    void useLongTexts(AppContext& ctx) {
+        QString language = kLong;
+        ctx.messages.Load_Language(ctx.state.Dir_Language, language);
+        ASSERT_EQ(language, kLong);
+        ASSERT_EQ(ctx.msg(2), QStringLiteral("Step 2Step 2Step 2"));
+    }
+
+    FakeMessageBoxes boxes;
+    TempWorkspace ws;
+};
+
+TEST_F(TextsFit, MainWindowAndItsDialogs) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/Boiler House/bin")));
+    writeTripledLanguage(dir.filePath(QStringLiteral("LANGUAGE")));
+    FakeLauncher launcher;
+    TFLumaroneFirmWare w(dir.path(), &launcher);
+    w.createDialogs();
+    w.show();
+    useLongTexts(w.ctx());
+    w.Change_Language();
+    QStringList cut = cutTexts(&w, QStringLiteral("main, no configuration"));
+    w.ctx().state.Active_Conf = QStringLiteral("Boiler House");
+    w.ctx().state.Dir_Conf = w.ctx().state.Dir_Projects + QStringLiteral("/Boiler House");
+    w.Set_Lang();
+    cut += cutTexts(&w, QStringLiteral("main, a configuration"));
+
+    for (QDialog* dialog : {static_cast<QDialog*>(w.FNew_Project), static_cast<QDialog*>(w.FOpenConf),
+                            static_cast<QDialog*>(w.FAbout)}) {
+        dialog->show();
+        cut += cutTexts(dialog, dialog->objectName());
+        dialog->hide();
+    }
+    w.FSoftOptions->show();
+    auto* tabs = w.FSoftOptions->findChild<QTabWidget*>(QStringLiteral("PC_Options"));
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        cut += cutTexts(w.FSoftOptions, QStringLiteral("FSoftOptions page %1").arg(page + 1));
+    }
+    w.FSoftOptions->hide();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TextsFit, EditorsAndUpdateDialogs) {
+    TFParGen2 parGen(ws.ctx);
+    TFTranslateTable_863 translate(ws.ctx);
+    TFRouting_Slave_Address routing(ws.ctx);
+    platform::FixedSerialPortLister ports({"ttyUSB0"});
+    TFBootSer serial(ws.ctx);
+    serial.setPortLister(&ports);
+    FakeCheckClock clock;
+    FakeEchoClient echo(clock);
+    TFBootTCP ethernet(ws.ctx);
+    ethernet.setEchoClient(&echo);
+    ethernet.setCheckClock(&clock);
+
+    useLongTexts(ws.ctx);
+    for (LangAware* texts :
+         std::initializer_list<LangAware*>{&parGen, &translate, &routing, &serial, &ethernet})
+        texts->Set_Lang();
+
+    QStringList cut;
+    parGen.show();
+    auto* mode = parGen.findChild<QComboBox*>(QStringLiteral("CB_OperationMode_OperationMode_863"));
+    for (int m = 0; m < mode->count(); ++m) {
+        mode->setCurrentIndex(m);
+        cut += cutTexts(&parGen, QStringLiteral("FParGen2 mode %1").arg(m));
+    }
+    for (QDialog* editor : {static_cast<QDialog*>(&translate), static_cast<QDialog*>(&routing)}) {
+        editor->show();
+        cut += cutTexts(editor, editor->objectName());
+        editor->hide();
+    }
+    serial.show();
+    cut += cutTexts(&serial, QStringLiteral("FBootSer page 1"));
+    serial.Btn_NextClick();
+    cut += cutTexts(&serial, QStringLiteral("FBootSer page 2"));
+
+    ethernet.show();
+    echo.answer = [](int, qint64) { return 0; };
+    ethernet.LbButton1Click();
+    cut += cutTexts(&ethernet, QStringLiteral("FBootTCP page 1, device found"));
+    echo.answer = nullptr;
+    ethernet.LbButton1Click();
+    cut += cutTexts(&ethernet, QStringLiteral("FBootTCP page 1, no device"));
+    echo.answer = [](int, qint64) { return 0; };
+    ethernet.LbButton1Click();
+    ethernet.LbButton2Click();
+    cut += cutTexts(&ethernet, QStringLiteral("FBootTCP page 2"));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
