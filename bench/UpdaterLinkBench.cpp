@@ -59,9 +59,10 @@ int main(int argc, char** argv) {
     {
         boot::Tarm_SER link;
         link.Start_Link(slave);
-        while (link.portOpen() < 0)
+        while (link.portOpen() == boot::PortState::Opening)
             link.waitIdle(10);
-        if (link.portOpen() != 1 || link.Read_Protection_A() != boot::kAccepted || !link.waitIdle(2000)) {
+        if (link.portOpen() != boot::PortState::Open || link.Read_Protection_A() != boot::Answer::Accepted ||
+            !link.waitIdle(2000)) {
             std::fprintf(stderr, "no device on %s\n", qPrintable(slave));
             return 1;
         }

@@ -4,16 +4,27 @@
 // hand a request over, and the fields it watches while the request runs. Tarm_SER is
 // the real link; tests put a scripted one in its place.
 
+#include "updater/MemoryMap.h"
+
 #include <QString>
 
 #include <cstdint>
 
 namespace boot {
 
-// Answers of the start operations.
-constexpr int kAccepted = 1;
-constexpr int kBusy = -1;        // another request is still running; nothing was changed
-constexpr int kFileProblem = -2; // the request's file could not be opened or created
+// How a start operation answered.
+enum class Answer {
+    Accepted,
+    Busy,        // another request is still running; nothing was changed
+    FileProblem, // the request's file could not be opened or created
+};
+
+// Where the link's attempt to open its port stands.
+enum class PortState {
+    Opening, // the attempt is still running
+    Open,
+    Failed,
+};
 
 // How the last request ended, valid once the link is idle again.
 enum class RequestResult : int {
@@ -34,20 +45,21 @@ public:
 
     // Starts the link thread on the named port; the thread opens the port first.
     virtual void Start_Link(const QString& portName) = 0;
-    // 1 when the port is open, 0 when opening failed, -1 while the attempt is running.
-    virtual int portOpen() const = 0;
+    virtual PortState portOpen() const = 0;
     virtual QString portError() const = 0;
 
-    virtual int Read_Protection_A() = 0;
-    virtual int Read_Protection_K() = 0;
+    // Reads the protection word where the memory map of `variant` keeps it.
+    virtual Answer Read_Protection(int variant) = 0;
+    Answer Read_Protection_A() { return Read_Protection(VariantA); }
+    Answer Read_Protection_K() { return Read_Protection(VariantK); }
     virtual std::uint32_t protectionWord() const = 0;
     virtual void setVariant(int variant) = 0;
 
     // kind: FirmwareRegion or ProjectRegion. fileSize receives the file's size.
-    virtual int Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
-                            std::uint64_t* fileSize) = 0;
-    virtual int Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) = 0;
-    virtual int Start_Write_Descriptor() = 0;
+    virtual Answer Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
+                               std::uint64_t* fileSize) = 0;
+    virtual Answer Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) = 0;
+    virtual Answer Start_Write_Descriptor() = 0;
 
     virtual bool isIdle() const = 0;
     // Blocks up to timeoutMs for the running request to end; true when idle.

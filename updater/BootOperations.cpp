@@ -14,18 +14,18 @@ std::FILE* openFile(const QString& name, const char* mode) {
 
 // ---- start operations -------------------------------------------------------------
 
-int Tarm_SER::Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
-                          std::uint64_t* fileSize) {
+Answer Tarm_SER::Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
+                             std::uint64_t* fileSize) {
     if (!isIdle())
-        return kBusy;
+        return Answer::Busy;
     std::FILE* file = openFile(fileName, "rb");
     if (!file)
-        return kFileProblem;
+        return Answer::FileProblem;
     std::uint64_t size = 0;
     if (std::fseek(file, 0, SEEK_END) != 0 ||
         (size = static_cast<std::uint64_t>(std::ftell(file)), std::fseek(file, 0, SEEK_SET) != 0)) {
         std::fclose(file);
-        return kFileProblem;
+        return Answer::FileProblem;
     }
     Mem_Type.store(0);
     Sum_Enabled.store(false);
@@ -50,15 +50,15 @@ int Tarm_SER::Start_Write(int kind, int variant, bool keepSum, const QString& fi
     }
     Resend = false;
     hand(kRequestWriteFromFile);
-    return kAccepted;
+    return Answer::Accepted;
 }
 
-int Tarm_SER::Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) {
+Answer Tarm_SER::Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) {
     if (!isIdle())
-        return kBusy;
+        return Answer::Busy;
     std::FILE* file = openFile(fileName, "wb");
     if (!file)
-        return kFileProblem;
+        return Answer::FileProblem;
     Mem_Type.store(0);
     Sum_Enabled.store(false);
     const std::uint32_t start = region(kind, variant).first;
@@ -69,43 +69,32 @@ int Tarm_SER::Start_Read(int kind, int variant, std::uint32_t length, const QStr
     File_Name = fileName;
     m_file = file;
     hand(kRequestReadToFile);
-    return kAccepted;
+    return Answer::Accepted;
 }
 
-int Tarm_SER::Read_Protection_A() {
+Answer Tarm_SER::Read_Protection(int variant) {
     if (!isIdle())
-        return kBusy;
+        return Answer::Busy;
+    const std::uint32_t address = variantMap(variant).protectionAddress;
     Mem_Type.store(0);
     Protection_Word.store(kProtectionUnread);
-    Address.store(kVariantMaps[VariantA].protectionAddress);
-    Start_Address.store(kVariantMaps[VariantA].protectionAddress);
-    End_Address.store(kVariantMaps[VariantA].protectionAddress);
+    Address.store(address);
+    Start_Address.store(address);
+    End_Address.store(address);
     hand(kRequestSingleRead);
-    return kAccepted;
+    return Answer::Accepted;
 }
 
-int Tarm_SER::Read_Protection_K() {
+Answer Tarm_SER::Start_Write_Descriptor() {
     if (!isIdle())
-        return kBusy;
-    Mem_Type.store(0);
-    Protection_Word.store(kProtectionUnread);
-    Address.store(kVariantMaps[VariantK].protectionAddress);
-    Start_Address.store(kVariantMaps[VariantK].protectionAddress);
-    End_Address.store(kVariantMaps[VariantK].protectionAddress);
-    hand(kRequestSingleRead);
-    return kAccepted;
-}
-
-int Tarm_SER::Start_Write_Descriptor() {
-    if (!isIdle())
-        return kBusy;
+        return Answer::Busy;
     Mem_Type.store(0);
     Sum_Enabled.store(false);
     Address.store(kDescriptorAddress);
     Start_Address.store(kDescriptorAddress);
     End_Address.store(kDescriptorAddress);
     hand(kRequestDescriptor);
-    return kAccepted;
+    return Answer::Accepted;
 }
 
 // ---- services -----------------------------------------------------------------------

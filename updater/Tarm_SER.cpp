@@ -46,7 +46,7 @@ void Tarm_SER::Start_Link(const QString& portName) {
 
 QString Tarm_SER::portError() const {
     // Written by the link before Port_Open, read after it.
-    return Port_Open.load(std::memory_order_acquire) == 0 ? m_portError : QString();
+    return Port_Open.load(std::memory_order_acquire) == PortState::Failed ? m_portError : QString();
 }
 
 bool Tarm_SER::Open_Port() {
@@ -56,11 +56,11 @@ bool Tarm_SER::Open_Port() {
     if (m_port.open(Port_Name)) {
         // A pseudo-terminal has no DTR line; that does not make the port unusable.
         m_port.setDtr(true);
-        Port_Open.store(1, std::memory_order_release);
+        Port_Open.store(PortState::Open, std::memory_order_release);
         return true;
     }
     m_portError = m_port.errorString();
-    Port_Open.store(0, std::memory_order_release);
+    Port_Open.store(PortState::Failed, std::memory_order_release);
     return false;
 }
 
@@ -72,7 +72,7 @@ void Tarm_SER::run() {
             std::unique_lock lock(m_mutex);
             // A port that did not open serves nothing: a request handed over stays pending.
             m_requestCv.wait(lock, [&] {
-                return m_stop.load() || (Port_Open.load() == 1 &&
+                return m_stop.load() || (Port_Open.load() == PortState::Open &&
                                          (code = Request.load(std::memory_order_acquire)) != kRequestIdle);
             });
         }

@@ -57,16 +57,15 @@ public:
 
     // BootLink
     void Start_Link(const QString& portName) override;
-    int portOpen() const override { return Port_Open.load(std::memory_order_acquire); }
+    PortState portOpen() const override { return Port_Open.load(std::memory_order_acquire); }
     QString portError() const override;
-    int Read_Protection_A() override;
-    int Read_Protection_K() override;
+    Answer Read_Protection(int variant) override;
     std::uint32_t protectionWord() const override { return Protection_Word.load(std::memory_order_acquire); }
     void setVariant(int variant) override { Variant.store(variant, std::memory_order_release); }
-    int Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
-                    std::uint64_t* fileSize) override;
-    int Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) override;
-    int Start_Write_Descriptor() override;
+    Answer Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
+                       std::uint64_t* fileSize) override;
+    Answer Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) override;
+    Answer Start_Write_Descriptor() override;
     bool isIdle() const override { return Request.load(std::memory_order_acquire) == kRequestIdle; }
     bool waitIdle(int timeoutMs) override;
     RequestResult lastResult() const override { return Last_Result.load(std::memory_order_acquire); }
@@ -86,7 +85,7 @@ public:
 
     // Shared fields (see the class comment for who writes them when).
     QString Port_Name;
-    std::atomic<int> Port_Open{-1};
+    std::atomic<PortState> Port_Open{PortState::Opening};
     std::atomic<int> Request{kRequestIdle};
     std::atomic<std::uint8_t> Mem_Type{0};
     std::atomic<std::uint32_t> Address{0};

@@ -31,7 +31,8 @@ void UpdateSequence::Init_Link() {
     m_host.pause(kLinkStartPauseMs);
     // Opening never blocks, so the attempt is over by now; should it not be, it gets a
     // short grace rather than being taken for a missing device.
-    for (int waited = 0; m_link.portOpen() < 0 && waited < kPortOpenGraceMs; waited += 100)
+    for (int waited = 0; m_link.portOpen() == boot::PortState::Opening && waited < kPortOpenGraceMs;
+         waited += 100)
         m_host.pause(100);
 }
 
@@ -39,7 +40,7 @@ bool UpdateSequence::Check_Protection() {
     // The word is sampled after a fixed 100 ms on purpose: a read that failed decodes to
     // 0, which variant A accepts, so waiting for the read to end would take a dead device
     // for variant A.
-    m_link.Read_Protection_A();
+    m_link.Read_Protection(boot::VariantA);
     m_host.pause(kProtectionSampleMs);
     m_wordA = m_link.protectionWord();
     m_wordK = boot::kProtectionUnread;
@@ -48,7 +49,7 @@ bool UpdateSequence::Check_Protection() {
         Variant = boot::VariantA;
         return true;
     }
-    m_link.Read_Protection_K(); // refused while the first read still runs
+    m_link.Read_Protection(boot::VariantK); // refused while the first read still runs
     m_host.pause(kProtectionSampleMs);
     m_wordK = m_link.protectionWord();
     Protection_OK = boot::acceptedForK(m_wordK);
@@ -98,11 +99,12 @@ int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, con
 
     m_host.writingFile(kind, path, static_cast<std::uint64_t>(info.size()));
     std::uint64_t size = 0;
-    const int accepted = m_link.Start_Write(kind, Variant, keepSum, path, &size);
-    if (accepted != boot::kAccepted)
+    const boot::Answer accepted = m_link.Start_Write(kind, Variant, keepSum, path, &size);
+    if (accepted != boot::Answer::Accepted)
         return failStage(code, kStageError,
-                         accepted == boot::kFileProblem ? QStringLiteral("%1 cannot be read.").arg(path)
-                                                        : QString());
+                         accepted == boot::Answer::FileProblem
+                             ? QStringLiteral("%1 cannot be read.").arg(path)
+                             : QString());
     code = kStageWriting;
     show();
     m_host.waitForOperation(m_link);
@@ -119,13 +121,14 @@ int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, con
         return code;
     }
     m_host.resetProgress();
-    const int reading = m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(size), readBackPath);
-    if (reading == boot::kFileProblem) {
+    const boot::Answer reading =
+        m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(size), readBackPath);
+    if (reading == boot::Answer::FileProblem) {
         // Nowhere to keep the device's content: that is a difference, not a success.
         return failStage(code, kStageErrorAfterRead,
                          QStringLiteral("The read-back file %1 cannot be created.").arg(readBackPath));
     }
-    if (reading != boot::kAccepted) {
+    if (reading != boot::Answer::Accepted) {
         return failStage(code, kStageError);
     }
     code = kStageReading;
@@ -160,7 +163,7 @@ void UpdateSequence::Run_Auto_Update() {
     Init_Link();
     // The port is looked at before anything is asked of the device, so that a port that
     // cannot be opened is reported as such and not as a protected device.
-    if (m_link.portOpen() != 1) {
+    if (m_link.portOpen() != boot::PortState::Open) {
         m_host.reportDetail(m_link.portError());
         m_init = kInitDeviceNotFound;
         show();
@@ -196,7 +199,7 @@ void UpdateSequence::Run_Auto_Update() {
         if (firmware == kStageOk && Variant == boot::VariantK) {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
-            if (m_link.Start_Write_Descriptor() != boot::kAccepted) {
+            if (m_link.Start_Write_Descriptor() != boot::Answer::Accepted) {
                 m_firm = kStageError;
             } else {
                 m_host.waitForOperation(m_link);

@@ -184,7 +184,7 @@ protected:
         link = std::make_unique<boot::Tarm_SER>(t);
         link->Port_Name = pty.slave;
         ASSERT_TRUE(link->Open_Port());
-        ASSERT_EQ(link->portOpen(), 1);
+        ASSERT_EQ(link->portOpen(), boot::PortState::Open);
     }
     Pty pty;
     std::unique_ptr<boot::Tarm_SER> link;
@@ -309,23 +309,23 @@ TEST_F(LinkOnPty, BlockReplyInTwoPieces) {
 TEST(LinkThread, PortThatCannotOpenServesNothing) {
     boot::Tarm_SER link;
     link.Start_Link("/nonexistent/ttyX");
-    for (int i = 0; i < 100 && link.portOpen() < 0; ++i)
+    for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(link.portOpen(), 0);
+    EXPECT_EQ(link.portOpen(), boot::PortState::Failed);
     EXPECT_TRUE(link.portError().contains("does not exist"));
-    EXPECT_EQ(link.Read_Protection_A(), boot::kAccepted);
+    EXPECT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
     EXPECT_FALSE(link.waitIdle(200)); // stays pending, nothing sent
     EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
-    EXPECT_EQ(link.Read_Protection_K(), boot::kBusy);
+    EXPECT_EQ(link.Read_Protection_K(), boot::Answer::Busy);
 }
 
 TEST(LinkThread, ProtectionReadOfASilentDeviceGivesZeroAfterHalfASecond) {
     Pty pty;
     boot::Tarm_SER link;
     link.Start_Link(pty.slave);
-    for (int i = 0; i < 100 && link.portOpen() < 0; ++i)
+    for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(link.Read_Protection_A(), boot::kAccepted);
+    ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
     EXPECT_EQ(pty.receive(15), "0003F000030080\r");
     EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
     EXPECT_TRUE(link.waitIdle(3000));
@@ -338,11 +338,11 @@ TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
     Pty pty;
     boot::Tarm_SER link;
     link.Start_Link(pty.slave);
-    for (int i = 0; i < 100 && link.portOpen() < 0; ++i)
+    for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(link.portOpen(), 1);
+    ASSERT_EQ(link.portOpen(), boot::PortState::Open);
     pty.closeMaster();
-    ASSERT_EQ(link.Read_Protection_A(), boot::kAccepted);
+    ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
     EXPECT_TRUE(link.waitIdle(3000));
     EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
     EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);

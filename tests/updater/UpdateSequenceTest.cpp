@@ -23,7 +23,7 @@ using Status = std::tuple<int, int, int>;
 class ScriptedLink final : public boot::BootLink {
 public:
     // script
-    int openState = 1;
+    boot::PortState openState = boot::PortState::Open;
     std::uint32_t wordAtA = 0;
     std::uint32_t wordAtK = boot::kProtectionUnread;
     bool firstReadStillRunning = false; // the read at A has not ended when the word is taken
@@ -46,55 +46,54 @@ public:
     QString lastWritten;
 
     void Start_Link(const QString& portName) override { port = portName; }
-    int portOpen() const override { return openState; }
+    boot::PortState portOpen() const override { return openState; }
     QString portError() const override { return QStringLiteral("no port"); }
-    int Read_Protection_A() override {
-        word = firstReadStillRunning ? boot::kProtectionUnread : wordAtA;
-        busy = firstReadStillRunning;
+    boot::Answer Read_Protection(int variant) override {
+        if (variant == boot::VariantA) {
+            word = firstReadStillRunning ? boot::kProtectionUnread : wordAtA;
+            busy = firstReadStillRunning;
+        } else {
+            if (busy)
+                return boot::Answer::Busy;
+            word = wordAtK;
+        }
         ++protectionReads;
-        return boot::kAccepted;
-    }
-    int Read_Protection_K() override {
-        if (busy)
-            return boot::kBusy;
-        word = wordAtK;
-        ++protectionReads;
-        return boot::kAccepted;
+        return boot::Answer::Accepted;
     }
     std::uint32_t protectionWord() const override { return word; }
     void setVariant(int variant) override { variantHandedOver = variant; }
-    int Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
-                    std::uint64_t* size) override {
+    boot::Answer Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
+                             std::uint64_t* size) override {
         if (refuseWrites)
-            return boot::kBusy;
+            return boot::Answer::Busy;
         calls.push_back({'W', kind, variant, keepSum, fileName, 0});
         QFile f(fileName);
         if (!f.open(QIODevice::ReadOnly))
-            return boot::kFileProblem;
+            return boot::Answer::FileProblem;
         lastWritten = fileName;
         *size = static_cast<std::uint64_t>(f.size());
         next();
-        return boot::kAccepted;
+        return boot::Answer::Accepted;
     }
-    int Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) override {
+    boot::Answer Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) override {
         calls.push_back({'R', kind, variant, false, fileName, length});
         if (cannotCreateReadBack)
-            return boot::kFileProblem;
+            return boot::Answer::FileProblem;
         QFile source(lastWritten);
         source.open(QIODevice::ReadOnly);
         QByteArray content = corruptReadBack.isNull() ? source.readAll() : corruptReadBack;
         content.append(QByteArray(int((128 - content.size() % 128) % 128), '\0')); // whole blocks
         QFile out(fileName);
         if (!out.open(QIODevice::WriteOnly))
-            return boot::kFileProblem;
+            return boot::Answer::FileProblem;
         out.write(content);
         next();
-        return boot::kAccepted;
+        return boot::Answer::Accepted;
     }
-    int Start_Write_Descriptor() override {
+    boot::Answer Start_Write_Descriptor() override {
         calls.push_back({'D', 0, 0, false, {}, 0});
         next();
-        return boot::kAccepted;
+        return boot::Answer::Accepted;
     }
     bool isIdle() const override { return true; }
     bool waitIdle(int) override { return true; }
@@ -166,7 +165,7 @@ protected:
 };
 
 TEST_F(SequenceTest, PortThatDidNotOpenIsDeviceNotFoundBeforeAnyRequest) {
-    link.openState = 0;
+    link.openState = boot::PortState::Failed;
     const auto s = run(options("FW", "NO", "PW", "NO"));
     EXPECT_EQ(host.statuses.back(), Status(kInitDeviceNotFound, kStageWaiting, kStageWaiting));
     EXPECT_EQ(link.protectionReads, 0);

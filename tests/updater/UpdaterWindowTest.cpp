@@ -24,15 +24,16 @@ class UntouchedLink final : public boot::BootLink {
 public:
     bool started = false;
     void Start_Link(const QString&) override { started = true; }
-    int portOpen() const override { return -1; }
+    boot::PortState portOpen() const override { return boot::PortState::Opening; }
     QString portError() const override { return {}; }
-    int Read_Protection_A() override { return boot::kBusy; }
-    int Read_Protection_K() override { return boot::kBusy; }
+    boot::Answer Read_Protection(int) override { return boot::Answer::Busy; }
     std::uint32_t protectionWord() const override { return boot::kProtectionUnread; }
     void setVariant(int) override {}
-    int Start_Write(int, int, bool, const QString&, std::uint64_t*) override { return boot::kBusy; }
-    int Start_Read(int, int, std::uint32_t, const QString&) override { return boot::kBusy; }
-    int Start_Write_Descriptor() override { return boot::kBusy; }
+    boot::Answer Start_Write(int, int, bool, const QString&, std::uint64_t*) override {
+        return boot::Answer::Busy;
+    }
+    boot::Answer Start_Read(int, int, std::uint32_t, const QString&) override { return boot::Answer::Busy; }
+    boot::Answer Start_Write_Descriptor() override { return boot::Answer::Busy; }
     bool isIdle() const override { return true; }
     bool waitIdle(int) override { return true; }
     boot::RequestResult lastResult() const override { return boot::RequestResult::Done; }
