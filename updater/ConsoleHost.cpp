@@ -21,28 +21,28 @@ void ConsoleHost::printIfChanged(const char* caption, QString& last, const QStri
 }
 
 namespace {
-// The stage a code change starts, when it starts one that the link then runs.
-QString stageStarted(const char* caption, int before, int now) {
+// The stage a status change starts, when it starts one that the link then runs.
+QString stageStarted(const char* caption, std::optional<StageStatus> before, StageStatus now) {
     if (now == before)
         return {};
-    if (now == kStageWriting)
+    if (now == StageStatus::Writing)
         return QStringLiteral("%1 write").arg(QLatin1String(caption));
-    if (now == kStageReading)
+    if (now == StageStatus::Reading)
         return QStringLiteral("%1 read").arg(QLatin1String(caption));
     return {};
 }
 } // namespace
 
-void ConsoleHost::showStatus(int init, int firmware, int project) {
-    const QString firmStage = stageStarted("FIRMWARE", m_firmCode, firmware);
-    const QString projStage = stageStarted("PROJECT", m_projCode, project);
+void ConsoleHost::showStatus(InitStatus init, StageStatus firmware, StageStatus project) {
+    const QString firmStage = stageStarted("FIRMWARE", m_firmStatus, firmware);
+    const QString projStage = stageStarted("PROJECT", m_projStatus, project);
     if (!firmStage.isEmpty() || !projStage.isEmpty())
         m_runningStage = firmStage.isEmpty() ? projStage : firmStage;
-    m_firmCode = firmware;
-    m_projCode = project;
-    printIfChanged("INIT", m_init, statusLook(StatusLabel::Init, init).text);
-    printIfChanged("FIRMWARE", m_firmware, statusLook(StatusLabel::Firmware, firmware).text);
-    printIfChanged("PROJECT", m_project, statusLook(StatusLabel::Project, project).text);
+    m_firmStatus = firmware;
+    m_projStatus = project;
+    printIfChanged("INIT", m_init, statusLook(init).text);
+    printIfChanged("FIRMWARE", m_firmware, statusLook(Stage::Firmware, firmware).text);
+    printIfChanged("PROJECT", m_project, statusLook(Stage::Project, project).text);
     m_first = false;
     std::fflush(m_out);
 }

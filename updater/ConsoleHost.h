@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 
 namespace updater {
 
@@ -21,7 +22,7 @@ public:
     ConsoleHost(std::FILE* out = stdout, std::FILE* err = stderr, Progress progress = Progress::Off)
         : m_out(out), m_err(err), m_progress(progress) {}
 
-    void showStatus(int init, int firmware, int project) override;
+    void showStatus(InitStatus init, StageStatus firmware, StageStatus project) override;
     void pause(int ms) override;
     void resetProgress() override {}
     void waitForOperation(boot::BootLink& link) override;
@@ -36,7 +37,7 @@ private:
     Progress m_progress;
     bool m_first = true;
     QString m_init, m_firmware, m_project;
-    int m_firmCode = -1, m_projCode = -1;
+    std::optional<StageStatus> m_firmStatus, m_projStatus; // none before the first showing
     QString m_runningStage; // "FIRMWARE write", ...: shown by the next wait, then cleared
 };
 

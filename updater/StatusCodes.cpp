@@ -2,62 +2,45 @@
 
 namespace updater {
 
-namespace {
-
-StatusLook initLook(int code) {
-    switch (code) {
-    case kInitWaiting:
+StatusLook statusLook(InitStatus status) {
+    switch (status) {
+    case InitStatus::Waiting:
         return {QStringLiteral("Waiting..."), kBlack};
-    case kInitOk:
+    case InitStatus::Ok:
         return {QStringLiteral("OK"), kLimeGreen};
-    case kInitDeviceNotFound:
+    case InitStatus::DeviceNotFound:
         return {QStringLiteral("Device Not Found"), kRed};
-    case kInitProtection:
+    case InitStatus::Protection:
         return {QStringLiteral("PROTECTION"), kRed};
-    default:
-        return {};
     }
+    return {};
 }
 
-StatusLook stageLook(int code, bool firmware) {
-    switch (code) {
-    case kStageNotUsed:
+StatusLook statusLook(Stage stage, StageStatus status) {
+    const bool firmware = stage == Stage::Firmware;
+    switch (status) {
+    case StageStatus::NotUsed:
         return {QStringLiteral("Not Used"), kGrey};
-    case kStageWaiting:
+    case StageStatus::Waiting:
         return {QStringLiteral("Waiting..."), kBlack};
-    case kStageOk:
+    case StageStatus::Ok:
         return {QStringLiteral("OK"), kLimeGreen};
-    case kStageWriting:
+    case StageStatus::Writing:
         return {QStringLiteral("Write in Progress..."), kGreen};
-    case kStageReading:
+    case StageStatus::Reading:
         return {QStringLiteral("Read in Progress..."), kBlue};
-    case kStageError:
+    case StageStatus::Error:
         return {QStringLiteral("Error"), kRed};
-    case kStageErrorAfterRead:
+    case StageStatus::ErrorAfterRead:
         return {QStringLiteral("Error After Read"), kRed};
-    case kStageFileNotFound:
+    case StageStatus::FileNotFound:
         return {firmware ? QStringLiteral("File Firmware not found")
                          : QStringLiteral("File Project not found"),
                 kRed};
-    case kFirmwareProtection:
+    case StageStatus::FirmwareProtection:
         return firmware ? StatusLook{QStringLiteral("PROTECTION"), kRed} : StatusLook{};
-    case kProjectProtection:
+    case StageStatus::ProjectProtection:
         return firmware ? StatusLook{} : StatusLook{QStringLiteral("PROTECTION"), kRed};
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
-StatusLook statusLook(StatusLabel label, int code) {
-    switch (label) {
-    case StatusLabel::Init:
-        return initLook(code);
-    case StatusLabel::Firmware:
-        return stageLook(code, true);
-    case StatusLabel::Project:
-        return stageLook(code, false);
     }
     return {};
 }

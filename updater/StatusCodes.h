@@ -1,28 +1,28 @@
 #pragma once
 
-// Texts and colours of the three status labels, by code.
+// Texts and colours of the three status labels, by status.
 
 #include <QString>
 
 namespace updater {
 
-// INIT codes
-constexpr int kInitWaiting = 0;
-constexpr int kInitOk = 1;
-constexpr int kInitDeviceNotFound = 2;
-constexpr int kInitProtection = 3;
+// What the INIT label says.
+enum class InitStatus { Waiting, Ok, DeviceNotFound, Protection };
 
-// FIRMWARE and PROJECT codes (PROTECTION is 8 for FIRMWARE, 9 for PROJECT)
-constexpr int kStageNotUsed = 0;
-constexpr int kStageWaiting = 1;
-constexpr int kStageOk = 2;
-constexpr int kStageWriting = 3;
-constexpr int kStageReading = 4;
-constexpr int kStageError = 5;
-constexpr int kStageErrorAfterRead = 6;
-constexpr int kStageFileNotFound = 7;
-constexpr int kFirmwareProtection = 8;
-constexpr int kProjectProtection = 9;
+// What the FIRMWARE and PROJECT labels say. Each label shows only its own protection
+// status; the other one leaves it blank.
+enum class StageStatus {
+    NotUsed,
+    Waiting,
+    Ok,
+    Writing,
+    Reading,
+    Error,
+    ErrorAfterRead,
+    FileNotFound,
+    FirmwareProtection,
+    ProjectProtection,
+};
 
 // Colours as 0xRRGGBB.
 constexpr unsigned kBlack = 0x000000;
@@ -37,8 +37,9 @@ struct StatusLook {
     unsigned colour = kBlack;
 };
 
-enum class StatusLabel { Init, Firmware, Project };
+enum class Stage { Firmware, Project };
 
-StatusLook statusLook(StatusLabel label, int code);
+StatusLook statusLook(InitStatus status);
+StatusLook statusLook(Stage stage, StageStatus status);
 
 } // namespace updater

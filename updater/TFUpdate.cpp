@@ -152,10 +152,11 @@ void TFUpdate::Run_Auto_Update() {
         close();
 }
 
-void TFUpdate::Show_Status(int init, int firmware, int project) {
-    applyLook(LInit, updater::statusLook(updater::StatusLabel::Init, init));
-    applyLook(LFirm, updater::statusLook(updater::StatusLabel::Firmware, firmware));
-    applyLook(LProj, updater::statusLook(updater::StatusLabel::Project, project));
+void TFUpdate::Show_Status(updater::InitStatus init, updater::StageStatus firmware,
+                           updater::StageStatus project) {
+    applyLook(LInit, updater::statusLook(init));
+    applyLook(LFirm, updater::statusLook(updater::Stage::Firmware, firmware));
+    applyLook(LProj, updater::statusLook(updater::Stage::Project, project));
     QCoreApplication::processEvents();
 }
 

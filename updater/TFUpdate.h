@@ -29,7 +29,7 @@ public:
     const updater::UpdateSequence& sequence() const { return *m_sequence; }
 
     // Show_Status: sets the labels' texts and colours and paints them at once.
-    void Show_Status(int init, int firmware, int project);
+    void Show_Status(updater::InitStatus init, updater::StageStatus firmware, updater::StageStatus project);
     void Run_Auto_Update();
 
 protected:
@@ -42,7 +42,10 @@ private:
     void buildAutoPanel();
 
     // SequenceHost
-    void showStatus(int init, int firmware, int project) override { Show_Status(init, firmware, project); }
+    void showStatus(updater::InitStatus init, updater::StageStatus firmware,
+                    updater::StageStatus project) override {
+        Show_Status(init, firmware, project);
+    }
     void pause(int ms) override;
     void resetProgress() override;
     void waitForOperation(boot::BootLink& link) override;

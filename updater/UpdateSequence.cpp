@@ -18,8 +18,9 @@ UpdateSequence::UpdateSequence(const UpdateOptions& options, BootLink& link, Seq
 }
 
 bool UpdateSequence::succeeded() const {
-    return m_init == kInitOk && m_options.anyWrite() && (!m_options.Write_Firm || m_firm == kStageOk) &&
-           (!m_options.Write_Proj || m_proj == kStageOk);
+    return m_init == InitStatus::Ok && m_options.anyWrite() &&
+           (!m_options.Write_Firm || m_firm == StageStatus::Ok) &&
+           (!m_options.Write_Proj || m_proj == StageStatus::Ok);
 }
 
 void UpdateSequence::show() {
@@ -73,24 +74,29 @@ QString UpdateSequence::protectionProblem() const {
         .arg(hex(m_wordA), hex(m_wordK));
 }
 
-int UpdateSequence::failStage(int& code, int status, const QString& detail) {
-    if (!detail.isEmpty())
-        m_host.reportDetail(detail);
-    code = status;
-    show();
-    return code;
+StageStatus& UpdateSequence::stageStatus(int kind) {
+    return kind == boot::FirmwareRegion ? m_firm : m_proj;
 }
 
-int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath,
-                               bool keepSum, int& code) {
+StageStatus UpdateSequence::failStage(int kind, StageStatus status, const QString& detail) {
+    if (!detail.isEmpty())
+        m_host.reportDetail(detail);
+    stageStatus(kind) = status;
+    show();
+    return status;
+}
+
+StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readBack,
+                                       const QString& readBackPath, bool keepSum) {
+    StageStatus& status = stageStatus(kind);
     const QFileInfo info(path);
     if (!info.isFile()) {
-        return failStage(code, kStageFileNotFound, QStringLiteral("%1 does not exist.").arg(path));
+        return failStage(kind, StageStatus::FileNotFound, QStringLiteral("%1 does not exist.").arg(path));
     }
     const boot::Region& target = boot::region(kind, Variant);
     if (static_cast<std::uint64_t>(info.size()) > target.size()) {
         // Written on, it would overwrite whatever lies past the region's end.
-        return failStage(code, kStageError,
+        return failStage(kind, StageStatus::Error,
                          QStringLiteral("%1 holds %2 bytes; its memory region holds only %3.")
                              .arg(path)
                              .arg(info.size())
@@ -101,15 +107,15 @@ int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, con
     std::uint64_t size = 0;
     const boot::Answer accepted = m_link.Start_Write(kind, Variant, keepSum, path, &size);
     if (accepted != boot::Answer::Accepted)
-        return failStage(code, kStageError,
+        return failStage(kind, StageStatus::Error,
                          accepted == boot::Answer::FileProblem
                              ? QStringLiteral("%1 cannot be read.").arg(path)
                              : QString());
-    code = kStageWriting;
+    status = StageStatus::Writing;
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done) {
-        return failStage(code, kStageError,
+        return failStage(kind, StageStatus::Error,
                          m_link.lastResult() == RequestResult::FileFailed
                              ? QStringLiteral("%1 could not be read to the end.").arg(path)
                              : QStringLiteral("The device did not accept %1.").arg(path));
@@ -117,47 +123,47 @@ int UpdateSequence::writeStage(int kind, const QString& path, bool readBack, con
     m_host.pause(kStagePauseMs);
 
     if (!readBack) {
-        code = kStageOk;
-        return code;
+        status = StageStatus::Ok;
+        return status;
     }
     m_host.resetProgress();
     const boot::Answer reading =
         m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(size), readBackPath);
     if (reading == boot::Answer::FileProblem) {
         // Nowhere to keep the device's content: that is a difference, not a success.
-        return failStage(code, kStageErrorAfterRead,
+        return failStage(kind, StageStatus::ErrorAfterRead,
                          QStringLiteral("The read-back file %1 cannot be created.").arg(readBackPath));
     }
     if (reading != boot::Answer::Accepted) {
-        return failStage(code, kStageError);
+        return failStage(kind, StageStatus::Error);
     }
-    code = kStageReading;
+    status = StageStatus::Reading;
     show();
     m_host.waitForOperation(m_link);
     switch (m_link.lastResult()) {
     case RequestResult::Done:
-        code = Compare_Files(path, readBackPath) ? kStageOk : kStageErrorAfterRead;
-        if (code == kStageErrorAfterRead)
+        status = Compare_Files(path, readBackPath) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
+        if (status == StageStatus::ErrorAfterRead)
             m_host.reportDetail(QStringLiteral("The device's content differs from %1.").arg(path));
         break;
     case RequestResult::FileFailed:
         QFile::remove(readBackPath);
         m_host.reportDetail(QStringLiteral("The read-back file %1 could not be written.").arg(readBackPath));
-        code = kStageErrorAfterRead;
+        status = StageStatus::ErrorAfterRead;
         break;
     case RequestResult::DeviceFailed:
         QFile::remove(readBackPath);
         m_host.reportDetail(QStringLiteral("The device did not answer the read-back of %1.").arg(path));
-        code = kStageError;
+        status = StageStatus::Error;
         break;
     }
-    return code;
+    return status;
 }
 
 void UpdateSequence::Run_Auto_Update() {
-    m_init = kInitWaiting;
-    m_firm = m_options.Write_Firm ? kStageWaiting : kStageNotUsed;
-    m_proj = m_options.Write_Proj ? kStageWaiting : kStageNotUsed;
+    m_init = InitStatus::Waiting;
+    m_firm = m_options.Write_Firm ? StageStatus::Waiting : StageStatus::NotUsed;
+    m_proj = m_options.Write_Proj ? StageStatus::Waiting : StageStatus::NotUsed;
     show();
 
     Init_Link();
@@ -165,16 +171,16 @@ void UpdateSequence::Run_Auto_Update() {
     // cannot be opened is reported as such and not as a protected device.
     if (m_link.portOpen() != boot::PortState::Open) {
         m_host.reportDetail(m_link.portError());
-        m_init = kInitDeviceNotFound;
+        m_init = InitStatus::DeviceNotFound;
         show();
         return;
     }
 
     if (!Check_Protection()) {
         m_host.reportDetail(protectionProblem());
-        m_init = kInitProtection;
-        m_firm = kFirmwareProtection;
-        m_proj = kProjectProtection;
+        m_init = InitStatus::Protection;
+        m_firm = StageStatus::FirmwareProtection;
+        m_proj = StageStatus::ProjectProtection;
         show();
         return;
     }
@@ -185,7 +191,7 @@ void UpdateSequence::Run_Auto_Update() {
         findFileIgnoringCase(m_options.Master_Folder + QLatin1Char('/') + QLatin1String(map.firmwareFile));
     m_link.setVariant(Variant);
 
-    m_init = kInitOk;
+    m_init = InitStatus::Ok;
     show();
     m_host.pause(kStagePauseMs);
 
@@ -194,18 +200,18 @@ void UpdateSequence::Run_Auto_Update() {
         // file that was found under another spelling.
         const QString readBackPath =
             firmwareReadBackName(m_options.Master_Folder, readBackStamp(QDateTime::currentDateTime()));
-        const int firmware =
-            writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, readBackPath, true, m_firm);
-        if (firmware == kStageOk && Variant == boot::VariantK) {
+        const StageStatus firmware =
+            writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, readBackPath, true);
+        if (firmware == StageStatus::Ok && Variant == boot::VariantK) {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
             if (m_link.Start_Write_Descriptor() != boot::Answer::Accepted) {
-                m_firm = kStageError;
+                m_firm = StageStatus::Error;
             } else {
                 m_host.waitForOperation(m_link);
                 if (m_link.lastResult() != RequestResult::Done) {
                     m_host.reportDetail(QStringLiteral("The device did not accept the firmware descriptor."));
-                    m_firm = kStageError;
+                    m_firm = StageStatus::Error;
                 }
             }
         }
@@ -213,7 +219,7 @@ void UpdateSequence::Run_Auto_Update() {
     }
 
     m_host.pause(kStagePauseMs);
-    if (m_firm != kStageNotUsed && m_firm != kStageOk)
+    if (m_firm != StageStatus::NotUsed && m_firm != StageStatus::Ok)
         return;
 
     if (m_options.Write_Proj) {
@@ -221,7 +227,7 @@ void UpdateSequence::Run_Auto_Update() {
         const QString bankPath = findFileIgnoringCase(m_options.Bin_Folder + Bank_Name);
         const QString readBackPath =
             bankReadBackName(m_options.Bin_Folder, readBackStamp(QDateTime::currentDateTime()));
-        writeStage(boot::ProjectRegion, bankPath, m_options.Read_Proj, readBackPath, false, m_proj);
+        writeStage(boot::ProjectRegion, bankPath, m_options.Read_Proj, readBackPath, false);
         show();
     }
 }

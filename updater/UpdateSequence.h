@@ -5,6 +5,7 @@
 // through the link; how it shows status and waits is the host's business.
 
 #include "updater/BootLink.h"
+#include "updater/StatusCodes.h"
 #include "updater/UpdateOptions.h"
 
 #include <QDateTime>
@@ -17,8 +18,8 @@ namespace updater {
 class SequenceHost {
 public:
     virtual ~SequenceHost() = default;
-    // Show_Status: the three label codes; shown at once.
-    virtual void showStatus(int init, int firmware, int project) = 0;
+    // Show_Status: the three labels' statuses; shown at once.
+    virtual void showStatus(InitStatus init, StageStatus firmware, StageStatus project) = 0;
     // A fixed pause of the sequence; a window stays alive during it.
     virtual void pause(int ms) = 0;
     virtual void resetProgress() = 0;
@@ -45,9 +46,9 @@ public:
 
     void Run_Auto_Update();
 
-    int initCode() const { return m_init; }
-    int firmwareCode() const { return m_firm; }
-    int projectCode() const { return m_proj; }
+    InitStatus initStatus() const { return m_init; }
+    StageStatus firmwareStatus() const { return m_firm; }
+    StageStatus projectStatus() const { return m_proj; }
     // Every requested stage ended "OK".
     bool succeeded() const;
 
@@ -62,19 +63,21 @@ private:
     // Why the protection check failed, from the words it sampled.
     QString protectionProblem() const;
     void show();
+    // The status label of the stage that writes the region of `kind`.
+    StageStatus& stageStatus(int kind);
     // Writes `path` into the region of `kind`, reads it back into `readBackPath` when
-    // asked, and returns the stage code it ended with. Shows each change of `code`.
-    int writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath, bool keepSum,
-                   int& code);
-    // Ends a stage that failed: tells why (when `detail` says), sets and shows `code`.
-    int failStage(int& code, int status, const QString& detail = QString());
+    // asked, and returns the status the stage ended with. Shows each change of it.
+    StageStatus writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath,
+                           bool keepSum);
+    // Ends a stage that failed: tells why (when `detail` says), sets and shows `status`.
+    StageStatus failStage(int kind, StageStatus status, const QString& detail = QString());
 
     UpdateOptions m_options;
     boot::BootLink& m_link;
     SequenceHost& m_host;
-    int m_init = 0;
-    int m_firm = 0;
-    int m_proj = 0;
+    InitStatus m_init = InitStatus::Waiting;
+    StageStatus m_firm = StageStatus::NotUsed;
+    StageStatus m_proj = StageStatus::NotUsed;
     // The protection words as the check sampled them (0xFFFFFFFF: no answer in time).
     std::uint32_t m_wordA = 0xFFFFFFFF;
     std::uint32_t m_wordK = 0xFFFFFFFF;

@@ -18,7 +18,7 @@ using boot::RequestResult;
 
 namespace {
 
-using Status = std::tuple<int, int, int>;
+using Status = std::tuple<InitStatus, StageStatus, StageStatus>;
 
 class ScriptedLink final : public boot::BootLink {
 public:
@@ -118,7 +118,7 @@ class RecordingHost final : public SequenceHost {
 public:
     std::vector<Status> statuses;
     std::vector<int> pauses;
-    void showStatus(int i, int f, int p) override { statuses.emplace_back(i, f, p); }
+    void showStatus(InitStatus i, StageStatus f, StageStatus p) override { statuses.emplace_back(i, f, p); }
     void pause(int ms) override { pauses.push_back(ms); }
     void resetProgress() override {}
     void waitForOperation(boot::BootLink&) override {}
@@ -167,7 +167,8 @@ protected:
 TEST_F(SequenceTest, PortThatDidNotOpenIsDeviceNotFoundBeforeAnyRequest) {
     link.openState = boot::PortState::Failed;
     const auto s = run(options("FW", "NO", "PW", "NO"));
-    EXPECT_EQ(host.statuses.back(), Status(kInitDeviceNotFound, kStageWaiting, kStageWaiting));
+    EXPECT_EQ(host.statuses.back(),
+              Status(InitStatus::DeviceNotFound, StageStatus::Waiting, StageStatus::Waiting));
     EXPECT_EQ(link.protectionReads, 0);
     EXPECT_TRUE(link.calls.empty());
     EXPECT_FALSE(s.succeeded());
@@ -191,7 +192,8 @@ TEST_P(ProtectionTest, WordsDecideVariantOrProtection) {
     put(master() + "/sim94863_K.sim", 10);
     const auto s = run(options("FW", "NO", "NO", "NO"));
     if (c.variant < 0) {
-        EXPECT_EQ(host.statuses.back(), Status(kInitProtection, kFirmwareProtection, kProjectProtection));
+        EXPECT_EQ(host.statuses.back(), Status(InitStatus::Protection, StageStatus::FirmwareProtection,
+                                               StageStatus::ProjectProtection));
         EXPECT_TRUE(link.calls.empty());
         EXPECT_FALSE(s.Protection_OK);
     } else {
@@ -245,7 +247,7 @@ TEST_F(SequenceTest, FullUpdateOnKWritesDescriptorAndFindsFilesWithoutRegardToCa
     EXPECT_TRUE(link.calls[3].file.endsWith("/bin/bank_k.bin"));
     EXPECT_EQ(link.calls[4].length, 300u);
     EXPECT_TRUE(link.calls[4].file.startsWith(bin() + "ParGen_"));
-    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageOk, kStageOk));
+    EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::Ok, StageStatus::Ok));
     EXPECT_TRUE(s.succeeded());
     EXPECT_TRUE(readBackFiles().empty());
     EXPECT_EQ(s.Bank_Name, QStringLiteral("bank_K.bin"));
@@ -256,13 +258,13 @@ TEST_F(SequenceTest, ReadBackWithoutWriteIsNotUsed) {
     const auto s = run(options("NO", "FR", "PW", "NO"));
     ASSERT_EQ(link.calls.size(), 1u);
     EXPECT_EQ(link.calls[0].kind, boot::ProjectRegion);
-    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageNotUsed, kStageOk));
+    EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::NotUsed, StageStatus::Ok));
     EXPECT_TRUE(s.succeeded());
 }
 
 struct FirmwareFault {
     const char* name;
-    int expectedFirmware;
+    StageStatus expectedFirmware;
 };
 
 class FirmwareFaultTest : public SequenceTest, public ::testing::WithParamInterface<FirmwareFault> {};
@@ -290,7 +292,8 @@ TEST_P(FirmwareFaultTest, EndsTheSequence) {
     if (fault == "descriptor")
         link.results = {RequestResult::Done, RequestResult::Done, RequestResult::DeviceFailed};
     const auto s = run(options("FW", "FR", "PW", "PR"));
-    EXPECT_EQ(host.statuses.back(), Status(kInitOk, GetParam().expectedFirmware, kStageWaiting)) << fault;
+    EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, GetParam().expectedFirmware, StageStatus::Waiting))
+        << fault;
     for (const auto& call : link.calls)
         EXPECT_NE(call.kind == boot::ProjectRegion && call.what != 'D', true) << fault;
     EXPECT_TRUE(readBackFiles().empty()) << fault;
@@ -298,15 +301,15 @@ TEST_P(FirmwareFaultTest, EndsTheSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FirmwareFaultTest,
-                         ::testing::Values(FirmwareFault{"missing", kStageFileNotFound},
-                                           FirmwareFault{"too large", kStageError},
-                                           FirmwareFault{"refused", kStageError},
-                                           FirmwareFault{"write failed", kStageError},
-                                           FirmwareFault{"read failed", kStageError},
-                                           FirmwareFault{"mismatch", kStageErrorAfterRead},
-                                           FirmwareFault{"read-back short", kStageErrorAfterRead},
-                                           FirmwareFault{"no read-back file", kStageErrorAfterRead},
-                                           FirmwareFault{"descriptor", kStageError}));
+                         ::testing::Values(FirmwareFault{"missing", StageStatus::FileNotFound},
+                                           FirmwareFault{"too large", StageStatus::Error},
+                                           FirmwareFault{"refused", StageStatus::Error},
+                                           FirmwareFault{"write failed", StageStatus::Error},
+                                           FirmwareFault{"read failed", StageStatus::Error},
+                                           FirmwareFault{"mismatch", StageStatus::ErrorAfterRead},
+                                           FirmwareFault{"read-back short", StageStatus::ErrorAfterRead},
+                                           FirmwareFault{"no read-back file", StageStatus::ErrorAfterRead},
+                                           FirmwareFault{"descriptor", StageStatus::Error}));
 
 TEST_F(SequenceTest, TooLargeFileIsNeverHandedToTheLink) {
     put(master() + "/sim94863_A.sim", 128 * 1024); // exactly fits
@@ -314,21 +317,22 @@ TEST_F(SequenceTest, TooLargeFileIsNeverHandedToTheLink) {
     const auto s = run(options("FW", "NO", "PW", "NO"));
     ASSERT_EQ(link.calls.size(), 1u);
     EXPECT_EQ(link.calls[0].kind, boot::FirmwareRegion);
-    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageOk, kStageError));
+    EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::Ok, StageStatus::Error));
     EXPECT_FALSE(s.succeeded());
 }
 
 TEST_F(SequenceTest, MissingBankFile) {
     put(master() + "/sim94863_A.sim", 10);
     run(options("FW", "NO", "PW", "PR"));
-    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageOk, kStageFileNotFound));
+    EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::Ok, StageStatus::FileNotFound));
 }
 
 TEST_F(SequenceTest, ProjectReadBackMismatch) {
     put(bin() + "bank_A.bin", 300);
     link.corruptReadBack = QByteArray(300, '\x01');
     run(options("NO", "NO", "PW", "PR"));
-    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageNotUsed, kStageErrorAfterRead));
+    EXPECT_EQ(host.statuses.back(),
+              Status(InitStatus::Ok, StageStatus::NotUsed, StageStatus::ErrorAfterRead));
     EXPECT_TRUE(readBackFiles().empty());
 }
 
@@ -337,7 +341,7 @@ TEST_F(SequenceTest, VariantAWritesNoDescriptor) {
     run(options("FW", "FR", "NO", "NO"));
     for (const auto& call : link.calls)
         EXPECT_NE(call.what, 'D');
-    EXPECT_EQ(host.statuses.back(), Status(kInitOk, kStageOk, kStageNotUsed));
+    EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::Ok, StageStatus::NotUsed));
 }
 
 } // namespace

@@ -77,18 +77,21 @@ TEST(UpdaterWindow, StatusLabelsTextAndColour) {
     EXPECT_TRUE(init->font().bold());
     EXPECT_EQ(init->text(), "Waiting...");
     struct Case {
-        int i, f, p;
+        InitStatus i;
+        StageStatus f, p;
         const char *it, *ft, *pt;
         QColor ic, fc, pc;
     } cases[] = {
-        {1, 3, 0, "OK", "Write in Progress...", "Not Used", QColor(kLimeGreen), QColor(kGreen),
-         QColor(kGrey)},
-        {2, 4, 1, "Device Not Found", "Read in Progress...", "Waiting...", QColor(kRed), QColor(kBlue),
-         QColor(kBlack)},
-        {3, 8, 9, "PROTECTION", "PROTECTION", "PROTECTION", QColor(kRed), QColor(kRed), QColor(kRed)},
-        {0, 7, 7, "Waiting...", "File Firmware not found", "File Project not found", QColor(kBlack),
-         QColor(kRed), QColor(kRed)},
-        {1, 6, 5, "OK", "Error After Read", "Error", QColor(kLimeGreen), QColor(kRed), QColor(kRed)},
+        {InitStatus::Ok, StageStatus::Writing, StageStatus::NotUsed, "OK", "Write in Progress...", "Not Used",
+         QColor(kLimeGreen), QColor(kGreen), QColor(kGrey)},
+        {InitStatus::DeviceNotFound, StageStatus::Reading, StageStatus::Waiting, "Device Not Found",
+         "Read in Progress...", "Waiting...", QColor(kRed), QColor(kBlue), QColor(kBlack)},
+        {InitStatus::Protection, StageStatus::FirmwareProtection, StageStatus::ProjectProtection,
+         "PROTECTION", "PROTECTION", "PROTECTION", QColor(kRed), QColor(kRed), QColor(kRed)},
+        {InitStatus::Waiting, StageStatus::FileNotFound, StageStatus::FileNotFound, "Waiting...",
+         "File Firmware not found", "File Project not found", QColor(kBlack), QColor(kRed), QColor(kRed)},
+        {InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Error, "OK", "Error After Read", "Error",
+         QColor(kLimeGreen), QColor(kRed), QColor(kRed)},
     };
     for (const Case& c : cases) {
         window.Show_Status(c.i, c.f, c.p);
@@ -100,7 +103,7 @@ TEST(UpdaterWindow, StatusLabelsTextAndColour) {
         EXPECT_EQ(textColour(proj), c.pc) << c.pt;
     }
     window.show();
-    window.Show_Status(1, 6, 1);
+    window.Show_Status(InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Waiting);
     window.grab().save(shotPath("error-after-read.png"));
 }
 
