@@ -129,11 +129,10 @@ bool Tarm_SER::pause(int ms) {
     return !m_stop.load();
 }
 
-bool Tarm_SER::Send_Request(std::uint8_t memType, std::uint32_t address, std::uint16_t length,
-                            std::uint8_t command) {
+bool Tarm_SER::sendFrame(const QByteArray& frame) {
+    // Whatever an earlier frame left on the line belongs to no answer of this one.
     m_port.clearTransmit();
     m_port.clearReceive();
-    const QByteArray frame = encodeRequestFrame(memType, address, command, length);
     if (!m_port.write(frame.constData(), static_cast<std::size_t>(frame.size()))) {
         m_portFailed = true;
         return false;
@@ -141,15 +140,13 @@ bool Tarm_SER::Send_Request(std::uint8_t memType, std::uint32_t address, std::ui
     return true;
 }
 
+bool Tarm_SER::Send_Request(std::uint8_t memType, std::uint32_t address, std::uint16_t length,
+                            std::uint8_t command) {
+    return sendFrame(encodeRequestFrame(memType, address, command, length));
+}
+
 bool Tarm_SER::Send_Data(std::uint8_t memType, std::uint32_t address, int n, std::uint8_t command) {
-    const QByteArray frame = encodeDataFrame(memType, address, command, Block.bytes.data(), n);
-    m_port.clearTransmit();
-    m_port.clearReceive();
-    if (!m_port.write(frame.constData(), static_cast<std::size_t>(frame.size()))) {
-        m_portFailed = true;
-        return false;
-    }
-    return true;
+    return sendFrame(encodeDataFrame(memType, address, command, Block.bytes.data(), n));
 }
 
 bool Tarm_SER::Wait_Ack() {

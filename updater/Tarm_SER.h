@@ -74,6 +74,7 @@ public:
     // Operations of the link thread. Public so that tests can drive them on a port of
     // their own without starting the thread.
     bool Open_Port();
+    // A request frame (no data) and a frame carrying the first `n` bytes of Block.
     bool Send_Request(std::uint8_t memType, std::uint32_t address, std::uint16_t length,
                       std::uint8_t command);
     bool Send_Data(std::uint8_t memType, std::uint32_t address, int n, std::uint8_t command);
@@ -110,6 +111,8 @@ private:
     void serveSingleRead();
     void serveDescriptor();
     void finishRequest(RequestResult result);
+    // Clears the port's queues and writes `frame`; a failed write marks the port failed.
+    bool sendFrame(const QByteArray& frame);
     void hand(int code);
     bool attemptFailed(); // counts a failed attempt; true when the bound is reached
     bool pause(int ms);   // false when the thread is asked to stop
