@@ -289,8 +289,9 @@ TEST_F(LinkOnPty, BlockReplyRules) {
         pty.send(c.reply);
         EXPECT_EQ(link->Receive_Block(), c.good) << c.name;
         EXPECT_EQ(link->Block.count, c.count) << c.name;
-        if (c.count == 128)
+        if (c.count == 128) {
             EXPECT_EQ(link->Block.bytes[5], 0x15) << c.name;
+        }
     }
 }
 
