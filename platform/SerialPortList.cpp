@@ -88,7 +88,7 @@ bool DevSerialPortLister::hasUart(const QString& name) const {
     return ok && type != 0;
 }
 
-QString DevSerialPortLister::describe(const QString& name, const QString& kind) const {
+QString DevSerialPortLister::usbDevice(const QString& name) const {
     // The tty's device is the USB interface (CDC-ACM) or a port below it
     // (USB-serial drivers); the USB device with the maker's texts is further up.
     const QString device =
@@ -98,25 +98,37 @@ QString DevSerialPortLister::describe(const QString& name, const QString& kind) 
     for (int depth = 0;
          depth < 12 && !dir.isEmpty() && !sysRoot.isEmpty() && dir.startsWith(sysRoot + QLatin1Char('/'));
          ++depth) {
-        const QString vendor = readAttribute(dir + QStringLiteral("/idVendor"));
-        if (!vendor.isEmpty()) {
-            const QString maker = readAttribute(dir + QStringLiteral("/manufacturer"));
-            const QString product = readAttribute(dir + QStringLiteral("/product"));
-            const QString serial = readAttribute(dir + QStringLiteral("/serial"));
-            const QString productId = readAttribute(dir + QStringLiteral("/idProduct"));
-            QStringList parts;
-            // Many products already start with their maker's name.
-            const QString title = maker.isEmpty() || product.startsWith(maker, Qt::CaseInsensitive)
-                                      ? product
-                                      : (maker + QLatin1Char(' ') + product).trimmed();
-            if (!title.isEmpty())
-                parts.append(title);
-            if (!serial.isEmpty())
-                parts.append(QStringLiteral("serial ") + serial);
-            parts.append(QStringLiteral("USB ") + vendor + QLatin1Char(':') + productId);
-            return parts.join(QStringLiteral(", "));
-        }
+        if (!readAttribute(dir + QStringLiteral("/idVendor")).isEmpty())
+            return dir;
         dir = QFileInfo(dir).path();
+    }
+    return {};
+}
+
+QString DevSerialPortLister::adapterSerial(const QString& name) const {
+    const QString dir = usbDevice(name);
+    return dir.isEmpty() ? QString() : readAttribute(dir + QStringLiteral("/serial"));
+}
+
+QString DevSerialPortLister::describe(const QString& name, const QString& kind) const {
+    const QString dir = usbDevice(name);
+    if (!dir.isEmpty()) {
+        const QString vendor = readAttribute(dir + QStringLiteral("/idVendor"));
+        const QString maker = readAttribute(dir + QStringLiteral("/manufacturer"));
+        const QString product = readAttribute(dir + QStringLiteral("/product"));
+        const QString serial = readAttribute(dir + QStringLiteral("/serial"));
+        const QString productId = readAttribute(dir + QStringLiteral("/idProduct"));
+        QStringList parts;
+        // Many products already start with their maker's name.
+        const QString title = maker.isEmpty() || product.startsWith(maker, Qt::CaseInsensitive)
+                                  ? product
+                                  : (maker + QLatin1Char(' ') + product).trimmed();
+        if (!title.isEmpty())
+            parts.append(title);
+        if (!serial.isEmpty())
+            parts.append(QStringLiteral("serial ") + serial);
+        parts.append(QStringLiteral("USB ") + vendor + QLatin1Char(':') + productId);
+        return parts.join(QStringLiteral(", "));
     }
     if (isOnBoardKind(kind))
         return QStringLiteral("on-board serial port");

@@ -47,9 +47,13 @@ public:
 
     QString byIdDir() const { return m_devDir + QStringLiteral("/serial/by-id"); }
     QString consoleFile() const { return m_sysTtyDir + QStringLiteral("/console/active"); }
+    // The serial number of the USB adapter behind the tty `name`; empty when it has none.
+    QString adapterSerial(const QString& name) const;
 
 private:
     bool hasUart(const QString& name) const;
+    // The sysfs folder of the USB device behind the tty `name`; empty for other ports.
+    QString usbDevice(const QString& name) const;
     QString describe(const QString& name, const QString& kind) const;
 
     QString m_devDir;

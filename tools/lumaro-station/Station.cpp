@@ -1,7 +1,6 @@
 #include "tools/lumaro-station/Station.h"
 
 #include "platform/SerialPortList.h"
-#include "tools/lumaro-station/PortNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +70,9 @@ QString Station::portKey(const QString& port) const {
 void Station::startDevice(const QString& port) {
     auto* job = new DeviceJob(port, m_setup.updater, m_options.updaterWords, this);
     job->byId = stableName(port);
-    job->serial = adapterSerial(port, m_setup.sysTtyDir);
+    // The adapter behind the port, whatever name (by-id link, /dev name) it was given by.
+    job->serial = platform::DevSerialPortLister(m_setup.devDir, m_setup.sysTtyDir)
+                      .adapterSerial(QFileInfo(QFileInfo(port).canonicalFilePath()).fileName());
     m_jobs.append(job);
     m_running.insert(portKey(port), job);
     connect(job, &DeviceJob::changed, this, [this, job](const QString& line) {
