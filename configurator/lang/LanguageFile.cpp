@@ -1,4 +1,5 @@
 #include "configurator/lang/LanguageFile.h"
+#include "configurator/lang/MessageTable.h"
 
 #include <QStringDecoder>
 
@@ -86,7 +87,7 @@ std::optional<LangEntry> parseLangLine(const QString& rawLine) {
     int number = 0;
     if (!parseDecimal(line.mid(3, numberEnd - 3).trimmed(), number))
         return std::nullopt;
-    if (number < 0 || number >= 700)
+    if (number < 0 || number >= MessageTable::Count)
         return std::nullopt;
 
     QString text = trimmed(line.mid(eq + 1));

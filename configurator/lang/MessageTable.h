@@ -3,21 +3,21 @@
 #include <QString>
 #include <QStringList>
 
-// Every translatable text of the configurator, by message number (0..699).
+// Every translatable text of the configurator, by message number (0..Count-1).
 // Dialogs only read it; Load_Language rebuilds it from the built-in English
 // texts plus the overrides of one language file.
 class MessageTable {
 public:
-    static constexpr int Count = 700;
+    static constexpr int Count = 900;
 
     // The text of one message; an out-of-range number or an empty table gives "".
     QString text(int number) const;
     QString operator[](int number) const { return text(number); }
     int size() const { return static_cast<int>(m_texts.size()); }
 
-    // Empties the table and appends the 700 built-in texts in number order.
+    // Empties the table and appends the built-in texts in number order.
     void Set_Default_Messages();
-    // Applies one language file to the table (which must hold its 700 entries).
+    // Applies one language file to the table (which must hold all Count entries).
     // A file that cannot be opened changes nothing.
     void Read_Lang_File(const QString& fileName);
     // Set_Default_Messages, then the language file of curLanguage in dirLanguage;

@@ -6,6 +6,7 @@ pages=$1/packaging/man
 fail() { echo "FAIL: $*" >&2; exit 1; }
 programs=(Lumaro_MTCPs_Mm Ser_94863_Update lumaro-compile bootsim)
 [ -d "$1/tools/lumaro-station" ] && programs+=(lumaro-station)
+[ -d "$1/tools/lumaro-config" ] && programs+=(lumaro-config)
 for program in "${programs[@]}"; do
   [ -s "$pages/$program.1" ] || fail "no manual page for $program"
 done
