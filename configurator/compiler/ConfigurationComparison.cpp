@@ -1,0 +1,281 @@
+#include "configurator/compiler/ConfigurationComparison.h"
+
+#include "configurator/compiler/ConfigurationCompiler.h"
+#include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
+#include "configurator/project/DecimalInteger.h"
+
+#include <QDir>
+
+#include <functional>
+
+namespace compiler {
+
+namespace {
+
+using project::ParGen;
+
+// A check box as the dialog reads it: on for an integer equal to 1 (or, for the
+// two that compare text, exactly "1").
+enum class Shown { Text, Switch, SwitchExact, Octets, Mode, Serial, Baud, Parity, StopBits, Gateway };
+
+struct Setting {
+    int name; // message number; 0 for the fixed "Operation Mode"
+    Shown shown;
+    const char* element; // the element, or the first of four octets
+};
+
+// The settings in the dialog's order: panel 1, 2, 3.
+constexpr Setting kSettings[] = {
+    {0, Shown::Mode, "TCP_MODE"},
+    {124, Shown::Serial, "SEL_SERIAL"},
+    {125, Shown::Baud, "BAUD"},
+    {126, Shown::Parity, "PARITY"},
+    {264, Shown::StopBits, "STOPBITS"},
+    {127, Shown::Text, "ADDRESS_RTU"},
+    {260, Shown::Switch, "ENABLE_BROADCAST"},
+    {266, Shown::Switch, "ENABLE_NOEXCEPTION"},
+    {116, Shown::Octets, "TCP_IP"},
+    {117, Shown::Octets, "TCP_SUB"},
+    {118, Shown::Gateway, "TCP_GAT"},
+    {119, Shown::Text, "TCP_PORT"},
+    {120, Shown::Text, "TIME_OUT"},
+    {121, Shown::SwitchExact, "TCP_NO_DIS"},
+    {122, Shown::Octets, "TCP_FIX1_"},
+};
+
+QString element(const ParGen& p, const QString& name) {
+    return p.value(name).value_or(QString());
+}
+
+std::optional<int> integer(const ParGen& p, const char* name) {
+    return project::parseDecimalInteger(element(p, QLatin1String(name)));
+}
+
+// Switches are compared as "on"/"off" and shown in the user's language.
+QString onOff(bool on) {
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+QString octets(const ParGen& p, const char* prefix) {
+    QStringList parts;
+    for (int i = 1; i <= 4; ++i)
+        parts << element(p, QLatin1String(prefix) + QString::number(i));
+    return parts.join(QLatin1Char('.'));
+}
+
+// The value as the communication settings dialog shows it.
+QString shownSetting(const Setting& s, const ParGen& p) {
+    switch (s.shown) {
+    case Shown::Text:
+        return element(p, QLatin1String(s.element));
+    case Shown::Switch:
+        return onOff(integer(p, s.element) == 1);
+    case Shown::SwitchExact:
+        return onOff(element(p, QLatin1String(s.element)) == QLatin1String("1"));
+    case Shown::Octets:
+        return octets(p, s.element);
+    case Shown::Mode: {
+        const auto mode = integer(p, s.element);
+        return MessageTable::defaultText(95 + (mode && *mode >= 0 && *mode <= 2 ? *mode : 0));
+    }
+    case Shown::Serial: {
+        const auto v = integer(p, s.element);
+        return QLatin1String(!v || *v == 1 ? "RS485" : "RS232");
+    }
+    case Shown::Baud: {
+        const int index = integer(p, s.element).value_or(7);
+        const QList<int>& rates = project::baudRates();
+        return index >= 0 && index < rates.size() ? QString::number(rates.at(index)) : QString::number(index);
+    }
+    case Shown::Parity: {
+        const auto v = integer(p, s.element);
+        return QLatin1String(v == 3 ? "ODD" : v == 2 ? "EVEN" : "NONE");
+    }
+    case Shown::StopBits:
+        return integer(p, s.element).value_or(0) == 1 ? QStringLiteral("2") : QStringLiteral("1");
+    case Shown::Gateway:
+        // While the gateway is off its address is not used: it makes no difference.
+        return integer(p, "GATEWAY_ENABLE") == 1 ? octets(p, s.element) : onOff(false);
+    }
+    return {};
+}
+
+struct Column {
+    int name;
+    std::function<QString(const project::TableRow&, const project::TableFormat&)> shown;
+};
+
+QString cell(const project::TableRow& row, const project::TableFormat& f, const char* attribute) {
+    const int column = f.column(QLatin1String(attribute));
+    return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[column].value_or(QString())
+                                                                        : QString();
+}
+
+Column text(int name, const char* attribute) {
+    return {name, [attribute](const auto& row, const auto& f) { return cell(row, f, attribute); }};
+}
+
+Column address(int name, std::array<const char*, 4> attributes) {
+    return {name, [attributes](const auto& row, const auto& f) {
+                QStringList parts;
+                for (const char* a : attributes)
+                    parts << cell(row, f, a);
+                return parts.join(QLatin1Char('.'));
+            }};
+}
+
+Column tick(int name, const char* attribute) {
+    // The routing editor ticks a cell holding exactly "Y".
+    return {name, [attribute](const auto& row, const auto& f) {
+                return cell(row, f, attribute) == QLatin1String("Y") ? QStringLiteral("Y")
+                                                                     : QStringLiteral("N");
+            }};
+}
+
+const std::vector<Column>& translateColumns() {
+    static const std::vector<Column> columns = {
+        {192,
+         [](const auto& row, const auto& f) {
+             const QString code = cell(row, f, "DATA_TYPE");
+             const char* const names[] = {"Coil Status", "Input Status", "Holding Register",
+                                          "Input Register"};
+             const auto v = project::parseDecimalInteger(code);
+             return v && *v >= 1 && *v <= 4 ? QString::fromLatin1(names[*v - 1]) : code;
+         }},
+        text(193, "RTU_ADDRESS"),
+        address(194, {"TCP_ADD_DEV_1", "TCP_ADD_DEV_2", "TCP_ADD_DEV_3", "TCP_ADD_DEV_4"}),
+        text(195, "TCP_ADDRESS"),
+        text(196, "N_POINT"),
+        text(197, "MNEMONIC"),
+    };
+    return columns;
+}
+
+const std::vector<Column>& routingColumns() {
+    static const std::vector<Column> columns = {
+        text(213, "RTU_SA"),      address(214, {"IP_ADD_1", "IP_ADD_2", "IP_ADD_3", "IP_ADD_4"}),
+        text(215, "TCP_SA"),      tick(253, "Reserved_Sock"),
+        text(254, "Errors_Sock"), tick(262, "UDP"),
+        tick(263, "Broadcast"),   text(216, "MNEMONIC"),
+    };
+    return columns;
+}
+
+void compareTable(bool translate, const std::vector<project::TableRow>& left,
+                  const std::vector<project::TableRow>& right, std::vector<Difference>& out) {
+    const auto& format = translate ? project::varFormat() : project::routingFormat();
+    const auto& columns = translate ? translateColumns() : routingColumns();
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        for (const Column& c : columns) {
+            const QString l = c.shown(left[i], format);
+            const QString r = c.shown(right[i], format);
+            if (l != r)
+                out.push_back({Difference::Kind::Cell, c.name, translate, static_cast<int>(i + 1), l, r});
+        }
+    }
+    for (std::size_t i = common; i < left.size(); ++i)
+        out.push_back({Difference::Kind::OnlyLeft, 0, translate, static_cast<int>(i + 1), {}, {}});
+    for (std::size_t i = common; i < right.size(); ++i)
+        out.push_back({Difference::Kind::OnlyRight, 0, translate, static_cast<int>(i + 1), {}, {}});
+}
+
+} // namespace
+
+std::vector<Difference> compareConfigurations(const DecodedConfiguration& left,
+                                              const DecodedConfiguration& right) {
+    std::vector<Difference> out;
+    for (const Setting& s : kSettings) {
+        const QString l = shownSetting(s, left.parGen);
+        const QString r = shownSetting(s, right.parGen);
+        if (l != r)
+            out.push_back({Difference::Kind::Setting, s.name, true, 0, l, r});
+    }
+    compareTable(true, left.var, right.var, out);
+    compareTable(false, left.routing, right.routing, out);
+    return out;
+}
+
+QString differenceName(const Difference& d, const MessageTable& texts) {
+    if (d.kind == Difference::Kind::Setting && d.name == 0)
+        return QStringLiteral("Operation Mode"); // the dialog's own fixed label
+    return texts.text(d.name);
+}
+
+QString describeDifference(const Difference& d, const MessageTable& texts, const QString& leftName,
+                           const QString& rightName) {
+    auto shown = [&](const QString& value) {
+        if (value == QLatin1String("on"))
+            return texts.text(MessageId::On);
+        if (value == QLatin1String("off"))
+            return texts.text(MessageId::Off);
+        return value;
+    };
+    const QString table = texts.text(d.translateTable ? MessageId::TranslateTable : MessageId::RoutingTable);
+    switch (d.kind) {
+    case Difference::Kind::Setting:
+        return texts.text(MessageId::SettingDiffers)
+            .arg(differenceName(d, texts), shown(d.left), leftName, shown(d.right), rightName);
+    case Difference::Kind::Cell:
+        return texts.text(MessageId::CellDiffers)
+            .arg(table, QString::number(d.row), differenceName(d, texts), d.left, leftName, d.right,
+                 rightName);
+    case Difference::Kind::OnlyLeft:
+        return texts.text(MessageId::RowOnlyIn).arg(table, QString::number(d.row), leftName);
+    case Difference::Kind::OnlyRight:
+        return texts.text(MessageId::RowOnlyIn).arg(table, QString::number(d.row), rightName);
+    }
+    return {};
+}
+
+DecodedConfiguration readConfigurationFolder(const QString& dir) {
+    const QDir d(dir);
+    DecodedConfiguration out;
+    if (const auto p =
+            project::readParGen(d.filePath(QStringLiteral("ParGen.xml")), project::RootLookup::FirstNode))
+        out.parGen = *p;
+    out.var = project::readTable(d.filePath(QStringLiteral("var.xml")), project::varFormat(),
+                                 project::varFormat().maxRows);
+    out.routing = project::readTable(d.filePath(QStringLiteral("Routing.xml")), project::routingFormat(),
+                                     project::routingFormat().maxRows);
+    out.hasVar = QFile::exists(d.filePath(QStringLiteral("var.xml")));
+    out.hasRouting = QFile::exists(d.filePath(QStringLiteral("Routing.xml")));
+    return out;
+}
+
+DecodedConfiguration compileAndDecode(const QString& dir, ImageKind kind) {
+    const QDir d(dir);
+    ConfigurationCompiler c(ProjectPaths{d.filePath(QStringLiteral("ParGen.xml")),
+                                         d.filePath(QStringLiteral("var.xml")),
+                                         d.filePath(QStringLiteral("Routing.xml"))});
+    c.Compile_Configuration();
+    auto bytes = [](const QByteArray& b) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(b.constData()),
+                                             static_cast<std::size_t>(b.size()));
+    };
+    switch (kind) {
+    case ImageKind::A: {
+        const QByteArray a = c.image(BankImage::A);
+        return decodeImage(bytes(a));
+    }
+    case ImageKind::K: {
+        const QByteArray k = c.image(BankImage::K);
+        return decodeImage(bytes(k));
+    }
+    case ImageKind::Parameters:
+    case ImageKind::Tables: {
+        const QByteArray p = c.image(BankImage::Parameters);
+        const QByteArray t = c.image(BankImage::Tables);
+        return decodeParameterImage(bytes(p), bytes(t));
+    }
+    case ImageKind::Esp32Parameters: {
+        const QByteArray p = c.image(BankImage::Esp32Parameters);
+        const QByteArray t = c.image(BankImage::Esp32Tables);
+        return decodeParameterImage(bytes(p), bytes(t));
+    }
+    }
+    return {};
+}
+
+} // namespace compiler
