@@ -206,6 +206,8 @@ QString differenceName(const Difference& d, const MessageTable& texts) {
 QString describeDifference(const Difference& d, const MessageTable& texts, const QString& leftName,
                            const QString& rightName) {
     auto shown = [&](const QString& value) {
+        if (value.isEmpty())
+            return texts.text(MessageId::EmptyValue);
         if (value == QLatin1String("on"))
             return texts.text(MessageId::On);
         if (value == QLatin1String("off"))
@@ -219,8 +221,8 @@ QString describeDifference(const Difference& d, const MessageTable& texts, const
             .arg(differenceName(d, texts), shown(d.left), leftName, shown(d.right), rightName);
     case Difference::Kind::Cell:
         return texts.text(MessageId::CellDiffers)
-            .arg(table, QString::number(d.row), differenceName(d, texts), d.left, leftName, d.right,
-                 rightName);
+            .arg(table, QString::number(d.row), differenceName(d, texts), shown(d.left), leftName,
+                 shown(d.right), rightName);
     case Difference::Kind::OnlyLeft:
         return texts.text(MessageId::RowOnlyIn).arg(table, QString::number(d.row), leftName);
     case Difference::Kind::OnlyRight:

@@ -814,7 +814,7 @@ constexpr std::array<const char*, MessageTable::Count> kDefaults = {
     /* 799 */ "Name of the new configuration:",
     /* 800 */ "The device's configuration was saved as the configuration ",
     /* 801 */ "Error!! What the device holds is not a configuration of this converter: ",
-    /* 802 */ " ",
+    /* 802 */ "(empty)",
     /* 803 */ " ",
     /* 804 */ " ",
     /* 805 */ " ",

@@ -31,6 +31,7 @@ inline constexpr int NotInImage = 798;
 inline constexpr int NewConfigurationName = 799;
 inline constexpr int ConfigurationSaved = 800;
 inline constexpr int DeviceImageRefused = 801;
+inline constexpr int EmptyValue = 802;
 
 // 820-859: tables to and from spreadsheets (CSV in the table editors).
 

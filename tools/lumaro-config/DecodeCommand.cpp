@@ -1,21 +1,87 @@
 // lumaro-config decode IMAGE_FILE CONFIG_DIR [--force]
 // Decode a bank image into the project files that compile to it.
 
+#include "tools/lumaro-config/BankImageFile.h"
 #include "tools/lumaro-config/Command.h"
 
+#include "configurator/compiler/ImageDecoder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
 namespace lumaro_config {
+
+extern const Command kDecode;
 
 namespace {
 
 int run(const QStringList& args) {
-    Q_UNUSED(args);
-    printError(QStringLiteral("\"decode\" is not available yet."));
-    return 2;
+    QStringList paths;
+    bool force = false;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--force"))
+            force = true;
+        else if (arg.startsWith(QLatin1String("--")))
+            return usageError(kDecode, QStringLiteral("unknown option \"%1\"").arg(arg));
+        else
+            paths << arg;
+    }
+    if (paths.size() != 2)
+        return usageError(kDecode, QStringLiteral("an image file and a configuration folder are needed"));
+    const QString& imagePath = paths[0];
+    const QString& configDir = paths[1];
+
+    compiler::DecodedConfiguration decoded;
+    try {
+        decoded = decodeBankImageFile(imagePath);
+    } catch (const compiler::ImageError& e) {
+        printError(QStringLiteral("\"%1\": %2").arg(imagePath, e.text()));
+        return 1;
+    } catch (const FileError& e) {
+        printError(e.text());
+        return 2;
+    }
+
+    // Nothing is written over a configuration that is already there, unless asked.
+    const QDir dir(configDir);
+    if (!force) {
+        QStringList existing;
+        for (const QString& name : compiler::decodedFileNames()) {
+            if (QFileInfo::exists(dir.filePath(name)))
+                existing << name;
+        }
+        if (!existing.isEmpty()) {
+            printError(QStringLiteral("\"%1\" already holds %2; nothing written (--force replaces them).")
+                           .arg(configDir, existing.join(QStringLiteral(", "))));
+            return 1;
+        }
+    }
+    // A configuration folder has its bin folder, so the decoded one opens and compiles like any other.
+    if (!QDir().mkpath(dir.filePath(QStringLiteral("bin")))) {
+        printError(
+            QStringLiteral("cannot create the folder \"%1\".").arg(dir.filePath(QStringLiteral("bin"))));
+        return 2;
+    }
+    QStringList written;
+    try {
+        written = compiler::writeDecodedConfiguration(decoded, configDir);
+    } catch (const FileError& e) {
+        printError(e.text());
+        return 2;
+    }
+    std::printf("Decoded the %s into %s: %s\n", compiler::imageKindName(decoded.kind),
+                QDir::toNativeSeparators(configDir).toLocal8Bit().constData(),
+                written.join(QStringLiteral(", ")).toLocal8Bit().constData());
+    std::printf("Not in the image (the editors' defaults were written):\n");
+    for (const QString& line : decoded.notInImage)
+        std::printf("  %s\n", line.toLocal8Bit().constData());
+    return 0;
 }
 
 } // namespace
 
-extern const Command kDecode;
 const Command kDecode = {
     "decode",
     "decode IMAGE_FILE CONFIG_DIR [--force]",

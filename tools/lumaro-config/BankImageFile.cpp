@@ -1,0 +1,78 @@
+#include "tools/lumaro-config/BankImageFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <span>
+
+namespace lumaro_config {
+
+namespace {
+
+// Far above the largest image (28400 bytes): a bigger file is not read at all.
+constexpr qint64 kMaxImageFile = 1 << 20;
+
+QByteArray readImage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
+    if (file.size() > kMaxImageFile)
+        throw compiler::ImageError(QStringLiteral("\"%1\" is %2 bytes long, larger than any bank image.")
+                                       .arg(path)
+                                       .arg(file.size()));
+    return file.read(kMaxImageFile);
+}
+
+std::span<const std::uint8_t> bytes(const QByteArray& b) {
+    return {reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size())};
+}
+
+// The other file of a pass, found without regard to case as the updater finds its bank file.
+QString twin(const QString& path, const char* name) {
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString& entry : entries) {
+        if (entry.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+struct Pass {
+    const char* parameters;
+    const char* tables;
+};
+constexpr Pass kPasses[] = {{"bank1.bin", "bank2.bin"}, {"bank_ESP32_1.bin", "bank_ESP32_2.bin"}};
+
+} // namespace
+
+compiler::DecodedConfiguration decodeBankImageFile(const QString& path) {
+    const QByteArray image = readImage(path);
+    const QString name = QFileInfo(path).fileName();
+    for (const Pass& pass : kPasses) {
+        if (name.compare(QLatin1String(pass.tables), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString parameters = twin(path, pass.parameters);
+        if (parameters.isEmpty())
+            throw compiler::ImageError(QStringLiteral("\"%1\" is a table image: its entry counts are in its "
+                                                      "parameter image %2, which is not beside it.")
+                                           .arg(path, QLatin1String(pass.parameters)));
+        const QByteArray p = readImage(parameters);
+        return compiler::decodeParameterImage(bytes(p), bytes(image));
+    }
+    if (compiler::identifyImage(bytes(image)) == compiler::ImageKind::Parameters) {
+        QString tables;
+        for (const Pass& pass : kPasses) {
+            if (name.compare(QLatin1String(pass.parameters), Qt::CaseInsensitive) == 0)
+                tables = twin(path, pass.tables);
+        }
+        const QByteArray t = tables.isEmpty() ? QByteArray() : readImage(tables);
+        return compiler::decodeParameterImage(bytes(image), bytes(t));
+    }
+    return compiler::decodeImage(bytes(image));
+}
+
+} // namespace lumaro_config
