@@ -2,6 +2,7 @@
 
 #include "updater/MemoryMap.h"
 #include "updater/ProgressLine.h"
+#include "updater/ProjectReadout.h"
 #include "updater/StatusCodes.h"
 #include "updater/Tarm_SER.h"
 
@@ -104,9 +105,12 @@ int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* er
     const bool quiet = !arguments.isEmpty() && arguments.first() == QLatin1String("--quiet");
     if (quiet)
         arguments.removeFirst();
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("--read-project"))
+        return runReadProject(arguments.mid(1), quiet, out, err);
     if (arguments.size() != 7 || arguments.first().isEmpty()) {
         std::fprintf(err,
                      "usage: Ser_94863_Update --headless [--quiet] PORT FW FR PW PR MASTER_DIR BIN_DIR/\n"
+                     "       Ser_94863_Update --headless [--quiet] --read-project PORT OUT_FILE\n"
                      "  --quiet: no progress on the error output\n"
                      "  FW, FR, PW, PR: the option word to switch the step on, anything else (NO) for off\n");
         return 2;

@@ -58,6 +58,7 @@ public:
     QString Bank_Name;
 
 private:
+    friend class ProjectReadout; // reads the configuration back after the same start and check
     void Init_Link();
     bool Check_Protection();
     // Why the protection check failed, from the words it sampled.

@@ -1,5 +1,6 @@
 #include "tools/bootsim/Device.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,8 @@ Device::Device(const Options& options)
     memory_[p + 1] = static_cast<std::uint8_t>(protectionWord_ >> 16);
     memory_[p + 2] = static_cast<std::uint8_t>(protectionWord_ >> 8);
     memory_[p + 3] = static_cast<std::uint8_t>(protectionWord_);
+    // main has checked that the image fits the region.
+    std::copy(options.projectImage.begin(), options.projectImage.end(), memory_.begin() + map_.project.start);
 }
 
 std::optional<Answer> Device::handleFrame(std::string_view frame) {

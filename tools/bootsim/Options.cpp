@@ -148,6 +148,7 @@ const char* usageText() {
            "  --silent-after N       answer N frames, then never again\n"
            "  --corrupt ADDR         this byte reads back complemented (ADDR: number, fw+N or proj+N);\n"
            "                         repeatable\n"
+           "  --project-image FILE   the project region begins with FILE's bytes (configured before)\n"
            "  --dump DIR             on exit write firmware.bin, project.bin, summary.json, frames.log\n"
            "  --exit-after-idle S    exit after S seconds without a character from the line\n"
            "  --exit-on-close        exit when the slave side is closed after it had been opened\n"
@@ -180,6 +181,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
                                                      "--silent-after",
                                                      "--corrupt",
                                                      "--dump",
+                                                     "--project-image",
                                                      "--exit-after-idle",
                                                      "--line-end"};
             for (const char* w : kWithValue) {
@@ -279,6 +281,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
             if (!c)
                 return bad("expected an address, fw+N or proj+N");
             o.corrupt.push_back(*c);
+        } else if (name == "--project-image") {
+            if (value.empty())
+                return bad("expected a file");
+            o.projectImagePath = value;
         } else if (name == "--dump") {
             if (value.empty())
                 return bad("expected a folder");

@@ -70,6 +70,10 @@ struct Options {
     std::optional<std::uint64_t> silentAfter; // frames answered before falling silent
     std::vector<CorruptAddress> corrupt;
     std::string dumpDir;
+    // A device configured before: the project region begins with these bytes (not
+    // counted as written). Read from --project-image FILE by main.
+    std::string projectImagePath;
+    std::vector<std::uint8_t> projectImage;
     double exitAfterIdleS = 0; // 0: never
     bool exitOnClose = false;
     bool verbose = false;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -73,6 +75,16 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "bootsim: %s\n%s", error.c_str(), bootsim::usageText());
         return 2;
+    }
+    if (!options->projectImagePath.empty()) {
+        std::ifstream in(options->projectImagePath, std::ios::binary);
+        options->projectImage.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const auto& region = bootsim::variantMap(options->variant).project;
+        if (!in.is_open() || in.bad() || options->projectImage.size() > std::uint64_t(region.end) - region.start + 1) {
+            std::fprintf(stderr, "bootsim: --project-image %s: unreadable or larger than the project region\n",
+                         options->projectImagePath.c_str());
+            return 2;
+        }
     }
 
     // The signals are only let through while the loop waits, so none is lost between a check
