@@ -74,28 +74,11 @@ bool TFNew_Project::isSingleFolderName(const QString& name) {
 
 void TFNew_Project::Btn_OKClick() {
     const QString name = E_New_Proj->text(); // exactly as typed
-    if (name.isEmpty()) {
-        Show_Error(this, m_ctx.msg(32));
-        return;
-    }
-    // An existing folder is named as such before anything else is said about the name.
     const QString folder = m_ctx.state.Dir_Projects + QLatin1Char('/') + name;
-    if (QFileInfo(folder).isDir()) {
-        Show_Error(this, m_ctx.msg(31));
+    if (const int problem = makeConfigurationFolder(m_ctx.state.Dir_Projects, name)) {
+        Show_Error(this, m_ctx.msg(problem));
         return;
     }
-    // Anything but a single folder name inside PROJECTS fails like a folder that
-    // cannot be created.
-    if (!isSingleFolderName(name)) {
-        Show_Error(this, m_ctx.msg(30));
-        return;
-    }
-    // The single folder only: a missing PROJECTS folder is a failure, not something to create here.
-    if (!QDir(m_ctx.state.Dir_Projects).mkdir(name)) {
-        Show_Error(this, m_ctx.msg(30));
-        return;
-    }
-    QDir().mkpath(folder + QStringLiteral("/bin"));
     m_ctx.state.Active_Conf = name;
     m_ctx.state.Dir_Conf = folder;
     m_ctx.state.Set_Files();

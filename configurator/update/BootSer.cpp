@@ -1,5 +1,10 @@
 #include "configurator/update/BootSer.h"
 
+#include "configurator/compiler/ConfigurationComparison.h"
+#include "configurator/lang/MessageIds.h"
+#include "configurator/update/DeviceReader.h"
+#include "configurator/update/TFDeviceConfiguration.h"
+
 #include "configurator/state/Workspace.h"
 #include "configurator/ui/InputBlocker.h"
 #include "configurator/ui/MessageBoxes.h"
@@ -112,7 +117,9 @@ QString typedPathProblem(const QString& path) {
 TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     : DialogFrame("FBootSer", parent), m_ctx(ctx),
       m_realLister(std::make_unique<platform::DevSerialPortLister>()), m_lister(m_realLister.get()),
-      m_watcher(new QFileSystemWatcher(this)), m_refreshTimer(new QTimer(this)) {
+      m_watcher(new QFileSystemWatcher(this)), m_refreshTimer(new QTimer(this)),
+      m_realReader(std::make_unique<UpdaterDeviceReader>()), m_reader(m_realReader.get()),
+      m_deviceDialog(std::make_unique<TFDeviceConfiguration>(ctx)) {
     setDesignSize({ClientWidth, ClientHeight});
     addTitleBand(titleBand());
 
@@ -154,6 +161,13 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
 
     frameLayout()->addWidget(body, 1);
     m_update = addUpdateControls(body, column, addButtonBand(buttonBand()));
+    Btn_Read_Conf = makeButton(body, "Btn_Read_Conf");
+    auto* readRow = new QHBoxLayout;
+    readRow->setContentsMargins(16, 0, 0, 4);
+    readRow->addWidget(Btn_Read_Conf);
+    readRow->addStretch(1);
+    column->addLayout(readRow);
+    connect(Btn_Read_Conf, &QPushButton::clicked, this, &TFBootSer::Btn_Read_ConfClick);
 
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
     connect(CB_Com, &QComboBox::currentIndexChanged, this, &TFBootSer::showCurrentPort);
@@ -175,6 +189,10 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
 
 TFBootSer::~TFBootSer() = default;
 
+void TFBootSer::setDeviceReader(DeviceReader* reader) {
+    m_reader = reader ? reader : m_realReader.get();
+}
+
 void TFBootSer::setPortLister(platform::SerialPortLister* lister) {
     m_lister = lister ? lister : m_realLister.get();
     watchPorts(false);
@@ -191,6 +209,8 @@ void TFBootSer::Set_Lang() {
     L_Steps5->setText(m_ctx.msg(79));
     Btn_COM_List->setToolTip(m_ctx.msg(80));
     setUpdateTexts(m_update, m_ctx.messages, 81, 88, 86, 87);
+    Btn_Read_Conf->setText(m_ctx.msg(MessageId::ReadDeviceConfiguration));
+    m_deviceDialog->Set_Lang();
 }
 
 void TFBootSer::hideEvent(QHideEvent* event) {
@@ -215,6 +235,7 @@ void TFBootSer::showPage(int page) {
          std::initializer_list<QWidget*>{m_update.L_Options, m_update.CB_Firmware, m_update.CB_Read_Firm,
                                          m_update.CB_Conf, m_update.CB_Read_Conf, m_update.Btn_Update})
         w->setVisible(!first);
+    Btn_Read_Conf->setVisible(!first);
 }
 
 void TFBootSer::update_ComPort() {
@@ -423,4 +444,47 @@ void TFBootSer::Btn_UpdateClick() {
         UserInputBlocker blockInput;
         m_ctx.launcher->Start_Program(search.path, commandLine, 0);
     }
+}
+
+void TFBootSer::Btn_Read_ConfClick() {
+    // The port passed the typed-path and console checks on the way to this page.
+    const QString updater = QStringLiteral("Ser_94863_Update");
+    const workspace::ProgramSearch search =
+        workspace::findProgram(updater, {m_ctx.state.Dir_Executable, m_ctx.state.Dir_Program});
+    if (search.path.isEmpty()) {
+        Show_Error(this, workspace::programNotFoundText(updater, search));
+        return;
+    }
+    DeviceReadout read;
+    {
+        // As during an update: the windows repaint, no click gets through.
+        UserInputBlocker blockInput;
+        read = m_reader->readProject(search.path, m_portPath);
+    }
+    if (read.outcome == DeviceReadout::Outcome::NoConfiguration) {
+        Show_Error(this, m_ctx.msg(MessageId::NoConfigurationInDevice) + QLatin1Char('\n') + read.detail);
+        return;
+    }
+    if (read.outcome != DeviceReadout::Outcome::Read) {
+        Show_Error(this, m_ctx.msg(MessageId::ReadFailed) + read.detail);
+        return;
+    }
+    m_ctx.state.Last_Serial_Port = m_portPath;
+    compiler::DecodedConfiguration device;
+    try {
+        device = compiler::decodeImage({reinterpret_cast<const std::uint8_t*>(read.image.constData()),
+                                        static_cast<std::size_t>(read.image.size())});
+    } catch (const compiler::ImageError& e) {
+        Show_Error(this, m_ctx.msg(MessageId::DeviceImageRefused) + e.text());
+        return;
+    }
+    // The active configuration as it would be compiled for this device; one that does
+    // not compile (settings never confirmed) holds nothing, so every value differs.
+    compiler::DecodedConfiguration project;
+    try {
+        project = compiler::compileAndDecode(m_ctx.state.Dir_Conf, device.kind);
+    } catch (const FileError&) {
+    }
+    m_deviceDialog->showComparison(device, compiler::compareConfigurations(project, device));
+    m_deviceDialog->exec();
 }

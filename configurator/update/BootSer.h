@@ -6,12 +6,15 @@
 
 #include <memory>
 
+class DeviceReader;
 class QCheckBox;
 class QComboBox;
 class QFileSystemWatcher;
 class QLabel;
 class QPushButton;
 class QTimer;
+class TFDeviceConfiguration;
+class UpdaterDeviceReader;
 
 namespace platform {
 class SerialPortLister;
@@ -42,6 +45,13 @@ public:
     void Btn_COM_ListClick();
     void Btn_NextClick();
     void Btn_UpdateClick();
+    // Reads the configuration out of the device on the chosen port (writing nothing
+    // into it) and shows how it differs from the active configuration.
+    void Btn_Read_ConfClick();
+
+    // Where device reads go; nullptr restores the serial updater. Not owned.
+    void setDeviceReader(DeviceReader* reader);
+    TFDeviceConfiguration* deviceDialog() const { return m_deviceDialog.get(); }
 
     // The path the updater gets for what CB_Com holds; empty when it holds nothing.
     QString chosenPortPath() const;
@@ -79,4 +89,10 @@ private:
     QLabel* L_Steps5;
     QComboBox* CB_Com;
     QPushButton* Btn_COM_List;
+
+    std::unique_ptr<UpdaterDeviceReader> m_realReader;
+    DeviceReader* m_reader;
+    // A window of its own, not a child: the update dialog's children keep their names to themselves.
+    std::unique_ptr<TFDeviceConfiguration> m_deviceDialog;
+    QPushButton* Btn_Read_Conf;
 };
