@@ -4,7 +4,10 @@
 
 #include "configurator/compiler/ConfigurationCompiler.h"
 #include "configurator/compiler/ImageDecoder.h"
+#include "configurator/update/DeviceReader.h"
 #include "tests/compiler/RandomConfiguration.h"
+
+#include <QCoreApplication>
 
 #include <random>
 
@@ -127,6 +130,38 @@ TEST_F(ReadProject, RefusedProtectionReadsNothing) {
     EXPECT_EQ(run.last("INIT"), "PROTECTION");
     EXPECT_EQ(region(summary, "project", "blocks_read"), 0);
     EXPECT_FALSE(QFile::exists(out()));
+}
+
+} // namespace
+
+namespace {
+
+// The configurator's reader runs the real updater: what the dialog gets from a device.
+TEST_F(ReadProject, ConfiguratorReaderGetsTheImageOrNoConfiguration) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // the reader waits in an event loop
+    const QByteArray image = compiledImage('K', 17, 10, 3);
+    writeBytes(root.filePath("preload.bin"), image);
+    UpdaterDeviceReader reader;
+    {
+        Bootsim device;
+        ASSERT_TRUE(device.start('K', {"--project-image", root.filePath("preload.bin")}));
+        const DeviceReadout read = reader.readProject(builtProgram("Ser_94863_Update"), device.slave());
+        device.finish();
+        EXPECT_EQ(read.outcome, DeviceReadout::Outcome::Read) << read.detail.toStdString();
+        EXPECT_EQ(read.image, image);
+    }
+    {
+        Bootsim device;
+        ASSERT_TRUE(device.start('A'));
+        const DeviceReadout read = reader.readProject(builtProgram("Ser_94863_Update"), device.slave());
+        device.finish();
+        EXPECT_EQ(read.outcome, DeviceReadout::Outcome::NoConfiguration);
+        EXPECT_TRUE(read.detail.contains("erased")) << read.detail.toStdString();
+    }
+    const DeviceReadout missing = reader.readProject(root.filePath("no-updater"), "/dev/null");
+    EXPECT_EQ(missing.outcome, DeviceReadout::Outcome::Failed);
+    EXPECT_FALSE(missing.detail.isEmpty());
 }
 
 } // namespace
