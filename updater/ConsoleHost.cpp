@@ -100,6 +100,12 @@ void ConsoleHost::reportDetail(const QString& text) {
     std::fflush(m_err);
 }
 
+ConsoleHost::Progress ConsoleHost::progressFor(bool quiet, std::FILE* err) {
+    if (quiet)
+        return Progress::Off;
+    return ::isatty(::fileno(err)) ? Progress::Terminal : Progress::Lines;
+}
+
 int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* err) {
     QStringList arguments = givenArguments;
     const bool quiet = !arguments.isEmpty() && arguments.first() == QLatin1String("--quiet");
@@ -121,10 +127,7 @@ int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* er
         return 2;
     }
     boot::Tarm_SER link;
-    const ConsoleHost::Progress progress = quiet                     ? ConsoleHost::Progress::Off
-                                           : ::isatty(::fileno(err)) ? ConsoleHost::Progress::Terminal
-                                                                     : ConsoleHost::Progress::Lines;
-    ConsoleHost host(out, err, progress);
+    ConsoleHost host(out, err, ConsoleHost::progressFor(quiet, err));
     UpdateSequence sequence(options, link, host);
     sequence.Run_Auto_Update();
     return sequence.succeeded() ? 0 : 1;

@@ -18,6 +18,8 @@ namespace updater {
 class ConsoleHost final : public SequenceHost {
 public:
     enum class Progress { Off, Lines, Terminal };
+    // Off when quiet, else redrawn in place on a terminal and in lines elsewhere.
+    static Progress progressFor(bool quiet, std::FILE* err);
 
     ConsoleHost(std::FILE* out = stdout, std::FILE* err = stderr, Progress progress = Progress::Off)
         : m_out(out), m_err(err), m_progress(progress) {}

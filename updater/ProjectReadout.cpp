@@ -10,8 +10,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 namespace updater {
 
 namespace {
@@ -187,10 +185,7 @@ int runReadProject(const QStringList& arguments, bool quiet, std::FILE* out, std
         return 2;
     }
     boot::Tarm_SER link;
-    const ConsoleHost::Progress progress = quiet                     ? ConsoleHost::Progress::Off
-                                           : ::isatty(::fileno(err)) ? ConsoleHost::Progress::Terminal
-                                                                     : ConsoleHost::Progress::Lines;
-    ConsoleHost host(out, err, progress);
+    ConsoleHost host(out, err, ConsoleHost::progressFor(quiet, err));
     ProjectReadout readout(arguments[0], arguments[1], link, host);
     return readout.run();
 }

@@ -428,6 +428,26 @@ constexpr Field kKContent[] = {
     kheader::OperationMode, kheader::BroadcastCount, kheader::BroadcastAddress,
 };
 
+// Every fixed and reserved byte of a sealed block as this compiler writes it: the
+// record's layout with the content fields copied from the block (and the application
+// port every compile sets), zeros after the record, up to the checksum.
+void checkFixedBytes(const char* what, Bytes block, std::span<const LayoutRow> layout, std::size_t recordSize,
+                     std::span<const Field> content) {
+    std::array<std::uint8_t, kBlockSize> expected{};
+    applyLayout(std::span(expected).first(recordSize), layout);
+    putField(expected, Field{0x034, 2}, kApplicationPort);
+    for (Field f : content)
+        putField(expected, f, at(block, f));
+    for (std::size_t i = 0; i < kChecksumOffset; ++i) {
+        if (expected[i] != block[i])
+            refuse(what, QStringLiteral("byte %1 holds %2 where this converter's block holds %3 (a fixed or "
+                                        "reserved field)")
+                             .arg(hex(i))
+                             .arg(block[i])
+                             .arg(expected[i]));
+    }
+}
+
 // ---- K image -----------------------------------------------------------------------
 
 DecodedConfiguration decodeK(Bytes image) {
@@ -436,19 +456,7 @@ DecodedConfiguration decodeK(Bytes image) {
         refuse(what, QStringLiteral("%1 bytes is shorter than its 2048-byte header block").arg(image.size()));
     const Bytes block = image.first(kBlockSize);
     checkChecksum(what, block);
-    std::array<std::uint8_t, kBlockSize> fixed{};
-    applyLayout(std::span(fixed).first(kKHeaderSize), kHeaderLayout());
-    putField(fixed, kheader::ApplicationPort, kApplicationPort);
-    for (Field f : kKContent)
-        putField(fixed, f, at(block, f));
-    for (std::size_t i = 0; i < kChecksumOffset; ++i) {
-        if (fixed[i] != block[i])
-            refuse(what, QStringLiteral("byte %1 holds %2 where this converter's block holds %3 (a fixed or "
-                                        "reserved field)")
-                             .arg(hex(i))
-                             .arg(block[i])
-                             .arg(fixed[i]));
-    }
+    checkFixedBytes(what, block, kHeaderLayout(), kKHeaderSize, kKContent);
     const std::size_t n = at(block, kheader::TranslateCount);
     const std::size_t r = at(block, kheader::RoutingCount);
     const std::size_t b = at(block, kheader::BroadcastCount);
@@ -496,19 +504,7 @@ DecodedConfiguration decodeParameters(Bytes block, Bytes tables) {
     if (block.size() != kBlockSize)
         refuse(what, QStringLiteral("it is %1 bytes long, not 2048").arg(block.size()));
     checkChecksum(what, block);
-    std::array<std::uint8_t, kBlockSize> expected{};
-    applyLayout(expected, parameterBlockLayout());
-    putField(expected, param::ApplicationPort, kApplicationPort);
-    for (Field f : kParamContent)
-        putField(expected, f, at(block, f));
-    for (std::size_t i = 0; i < kChecksumOffset; ++i) {
-        if (expected[i] != block[i])
-            refuse(what, QStringLiteral("byte %1 holds %2 where this converter's block holds %3 (a fixed or "
-                                        "reserved field)")
-                             .arg(hex(i))
-                             .arg(block[i])
-                             .arg(expected[i]));
-    }
+    checkFixedBytes(what, block, parameterBlockLayout(), kBlockSize, kParamContent);
     const std::uint32_t base = at(block, param::TranslateAddress);
     if (base != kStandardTableAddress && base != kEsp32TableAddress)
         refuse(what, QStringLiteral("its table address at byte 0x04C is %1, neither 0x80000 nor 0x310000")

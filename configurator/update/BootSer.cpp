@@ -429,37 +429,38 @@ void TFBootSer::Btn_UpdateClick() {
         }
     }
     const QString commandLine = platform::joinCommandLine(arguments);
-    // Ours is installed beside the configurator; a portable copy keeps it in the workspace.
-    const QString updater = QStringLiteral("Ser_94863_Update");
-    const workspace::ProgramSearch search =
-        workspace::findProgram(updater, {m_ctx.state.Dir_Executable, m_ctx.state.Dir_Program});
-    if (search.path.isEmpty()) {
-        Show_Error(this, workspace::programNotFoundText(updater, search));
+    const QString updater = findUpdater();
+    if (updater.isEmpty())
         return;
-    }
     m_ctx.state.Last_Serial_Port = m_portPath; // written with the other settings
     if (m_ctx.launcher) {
         // The windows repaint while the updater runs, but neither a click nor the
         // close box gets through until it has ended.
         UserInputBlocker blockInput;
-        m_ctx.launcher->Start_Program(search.path, commandLine, 0);
+        m_ctx.launcher->Start_Program(updater, commandLine, 0);
     }
+}
+
+QString TFBootSer::findUpdater() {
+    // Ours is installed beside the configurator; a portable copy keeps it in the workspace.
+    const QString updater = QStringLiteral("Ser_94863_Update");
+    const workspace::ProgramSearch search =
+        workspace::findProgram(updater, {m_ctx.state.Dir_Executable, m_ctx.state.Dir_Program});
+    if (search.path.isEmpty())
+        Show_Error(this, workspace::programNotFoundText(updater, search));
+    return search.path;
 }
 
 void TFBootSer::Btn_Read_ConfClick() {
     // The port passed the typed-path and console checks on the way to this page.
-    const QString updater = QStringLiteral("Ser_94863_Update");
-    const workspace::ProgramSearch search =
-        workspace::findProgram(updater, {m_ctx.state.Dir_Executable, m_ctx.state.Dir_Program});
-    if (search.path.isEmpty()) {
-        Show_Error(this, workspace::programNotFoundText(updater, search));
+    const QString updater = findUpdater();
+    if (updater.isEmpty())
         return;
-    }
     DeviceReadout read;
     {
         // As during an update: the windows repaint, no click gets through.
         UserInputBlocker blockInput;
-        read = m_reader->readProject(search.path, m_portPath);
+        read = m_reader->readProject(updater, m_portPath);
     }
     if (read.outcome == DeviceReadout::Outcome::NoConfiguration) {
         Show_Error(this, m_ctx.msg(MessageId::NoConfigurationInDevice) + QLatin1Char('\n') + read.detail);

@@ -67,6 +67,8 @@ private:
         bool typed = false;
     };
     Choice choice() const;
+    // The serial updater's path; empty, after an error box, when it is nowhere.
+    QString findUpdater();
     void showPage(int page);
     void fillPorts(const QString& keepPath, const QString& keepText);
     void elideItems();
