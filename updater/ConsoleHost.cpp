@@ -84,11 +84,11 @@ void ConsoleHost::waitForOperation(boot::BootLink& link) {
     print(line.finish(sample(), link.lastResult() == boot::RequestResult::Done));
 }
 
-void ConsoleHost::writingFile(int kind, const QString& path, std::uint64_t size) {
+void ConsoleHost::writingFile(int kind, const QString& path, const QByteArray& bytes) {
     if (m_progress == Progress::Off)
         return;
     std::fprintf(m_err, "%s file: %s (%llu bytes)\n", kind == boot::FirmwareRegion ? "FIRMWARE" : "PROJECT",
-                 path.toLocal8Bit().constData(), static_cast<unsigned long long>(size));
+                 path.toLocal8Bit().constData(), static_cast<unsigned long long>(bytes.size()));
     std::fflush(m_err);
 }
 

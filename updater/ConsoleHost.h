@@ -27,7 +27,7 @@ public:
     void resetProgress() override {}
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
-    void writingFile(int kind, const QString& path, std::uint64_t size) override;
+    void writingFile(int kind, const QString& path, const QByteArray& bytes) override;
 
 private:
     void printIfChanged(const char* caption, QString& last, const QString& text);

@@ -142,3 +142,50 @@ TEST_F(Progress, OnATerminalOneLineRewritesItselfPerStage) {
 }
 
 } // namespace
+
+namespace {
+
+// Output that nobody reads (a station that vanished, a terminal that closed): the
+// updater finishes the device and ends as it would have, rather than dying at its next
+// progress line.
+TEST_F(Progress, OutputWithoutAReaderDoesNotStopTheUpdate) {
+    struct Case {
+        const char* name;
+        bool closeOutput; // the status lines go nowhere too
+        bool closedOnly;  // descriptor 2 closed rather than a pipe without a reader
+    } const cases[] = {
+        {"error output: pipe without a reader", false, false},
+        {"both outputs: pipes without a reader", true, false},
+        {"error output closed", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bootsim device;
+        ASSERT_TRUE(device.start('A'));
+        QProcess updater;
+        updater.setChildProcessModifier([c] {
+            if (c.closedOnly) {
+                ::close(STDERR_FILENO);
+                return;
+            }
+            int ends[2];
+            if (::pipe(ends) != 0)
+                ::_exit(99);
+            ::close(ends[0]); // nobody will ever read
+            ::dup2(ends[1], STDERR_FILENO);
+            if (c.closeOutput)
+                ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        });
+        updater.start(builtProgram("Ser_94863_Update"),
+                      QStringList{"--headless"} + args(device.slave(), {"FW", "FR", "PW", "PR"}));
+        ASSERT_TRUE(updater.waitForFinished(60000));
+        EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(updater.exitCode(), 0);
+        const QJsonObject summary = device.finish();
+        EXPECT_EQ(device.firmware(), padded(firmware));
+        EXPECT_EQ(summary["frames"].toObject()["malformed"].toInteger(), 0);
+    }
+}
+
+} // namespace
