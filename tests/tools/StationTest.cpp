@@ -195,6 +195,41 @@ TEST_F(Station, UnusableCommandLinesExitWithTwo) {
     EXPECT_EQ(runStation({"--help"}).exitCode, 0);
 }
 
+// A bin folder whose name carries a line of its own ("PROJECT file: ... (7 bytes)") names
+// another file, a regular one or a FIFO. The record holds the bank file that was written,
+// hashed from the bytes the updater wrote; the named file is never opened, so a FIFO
+// cannot hang the station.
+TEST_F(Station, AFolderNameForgesNoRecord) {
+    const QString secret = root.filePath("secret.txt");
+    writeBytes(secret, "secret!");
+    const QString fifo = root.filePath("secret.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& named : {secret, fifo}) {
+        SCOPED_TRACE(named.toStdString());
+        const QString evilBin = root.filePath(QStringLiteral("x\nPROJECT file: %1 (7 bytes)\nx").arg(named)) + "/";
+        ASSERT_TRUE(QDir().mkpath(evilBin));
+        writeBytes(evilBin + "bank_A.bin", bankA);
+        Bootsim device;
+        ASSERT_TRUE(device.start('A'));
+        QFile::remove(log());
+        const StationRun run = runStation(QStringList{"--log", log(), "FW", "NO", "PW", "NO", master(), evilBin,
+                                                      device.slave()},
+                                          30000);
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const QList<QJsonObject> lines = records();
+        ASSERT_EQ(lines.size(), 1);
+        const auto written = files(lines[0]);
+        EXPECT_EQ(written.size(), 2);
+        EXPECT_EQ(written["PROJECT"]["path"].toString(), evilBin + "bank_A.bin");
+        EXPECT_EQ(written["PROJECT"]["size"].toInteger(), bankA.size());
+        EXPECT_EQ(written["PROJECT"]["sha256"].toString(), sha256(bankA));
+        EXPECT_EQ(written["FIRMWARE"]["sha256"].toString(), sha256(firmwareA));
+        for (const QJsonValue& f : lines[0]["files"].toArray())
+            EXPECT_NE(f.toObject()["path"].toString(), named);
+        EXPECT_EQ(device.project(), padded(bankA));
+    }
+}
+
 // --log must name a regular file or a new one: a FIFO is refused at once (it used to
 // hang the station in open(), deaf to Ctrl-C), and so is anything else that is no file.
 TEST_F(Station, LogThatIsNoRegularFileIsRefusedAtOnce) {
@@ -212,18 +247,31 @@ TEST_F(Station, LogThatIsNoRegularFileIsRefusedAtOnce) {
     }
 }
 
-// The quiet station says only the results: no warning of Qt's leaks into its output.
+// The quiet station says only the results, also of devices it never started because it
+// was stopped first: no warning of Qt's leaks into its output.
 TEST_F(Station, QuietPrintsOnlyResults) {
     Bootsim device;
     ASSERT_TRUE(device.start('A'));
-    const StationRun run =
-        runStation(QStringList{"--quiet"} + words({"FW", "NO", "PW", "NO"}) + QStringList{device.slave()});
-    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_EQ(run.err, "");
-    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(device.slave() + ": OK (")) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], "1 device(s): 1 OK, 0 failed");
+    QStringList ports{device.slave()};
+    for (int i = 1; i < 10; ++i) // started 150 ms apart: the later ones never start
+        ports << root.filePath(QStringLiteral("ttyGONE%1").arg(i));
+    QProcess station;
+    station.start(builtProgram("lumaro-station"),
+                  QStringList{"--quiet"} + words({"FW", "NO", "PW", "NO"}) + ports);
+    ASSERT_TRUE(station.waitForStarted(5000));
+    QThread::msleep(400);
+    ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+    ASSERT_TRUE(station.waitForFinished(60000));
+    const QString out = QString::fromUtf8(station.readAllStandardOutput());
+    const QString err = QString::fromUtf8(station.readAllStandardError());
+    EXPECT_EQ(station.exitCode(), 1);
+    EXPECT_EQ(err, "");
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), ports.size() + 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(device.slave() + ": OK (")) << out.toStdString();
+    EXPECT_TRUE(out.contains(ports.last() + ": failed (0.0 s): not started: the station was stopped first"))
+        << out.toStdString();
+    EXPECT_EQ(lines.last(), "10 device(s): 1 OK, 9 failed");
 }
 
 // Devices appear in a folder that stands in for /dev: each is updated once, again only
