@@ -168,8 +168,8 @@ void Tarm_SER::serveSingleRead() {
     Protection_Word.store(kProtectionUnread);
     for (int attempt = 1;; ++attempt) {
         Block.clear();
-        const bool good = Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock) &&
-                          Receive_Block();
+        const bool good =
+            Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock) && Receive_Block();
         if (m_portFailed) {
             // A dead port is no answer: the word stays unread.
             finishRequest(RequestResult::DeviceFailed);

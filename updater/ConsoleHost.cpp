@@ -132,7 +132,8 @@ void ConsoleHost::writingFile(int kind, const QString& path, const QByteArray& b
          QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}});
     if (m_progress == Progress::Off)
         return;
-    std::fprintf(m_err, "%s file: %s (%llu bytes)\n", stage, path.toLocal8Bit().constData(), static_cast<unsigned long long>(bytes.size()));
+    std::fprintf(m_err, "%s file: %s (%llu bytes)\n", stage, path.toLocal8Bit().constData(),
+                 static_cast<unsigned long long>(bytes.size()));
     std::fflush(m_err);
 }
 

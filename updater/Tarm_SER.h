@@ -64,7 +64,9 @@ public:
     QString portError() const override;
     Answer Read_Protection(int variant) override;
     std::uint32_t protectionWord() const override { return Protection_Word.load(std::memory_order_acquire); }
-    int garbledProtectionReplies() const override { return Protection_Garbled.load(std::memory_order_acquire); }
+    int garbledProtectionReplies() const override {
+        return Protection_Garbled.load(std::memory_order_acquire);
+    }
     void setVariant(int variant) override { Variant.store(variant, std::memory_order_release); }
     Answer Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) override;
     Answer Start_Read(int kind, int variant, std::uint32_t length) override;

@@ -25,7 +25,7 @@ UpdateFile loadUpdateFile(const QString& path, std::uint64_t limit) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return failed(errno == ENOENT || errno == ENOTDIR ? UpdateFile::Problem::Missing
-                                                           : UpdateFile::Problem::Unreadable,
+                                                          : UpdateFile::Problem::Unreadable,
                       errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {

@@ -43,8 +43,8 @@ std::uint32_t UpdateSequence::sampleProtectionWord(int variant) {
     // link; the device is talking, so those few attempts are waited for.
     // (An erased word reads 0xFFFFFFFF, the same as no word yet: how the read ended tells.)
     m_host.pause(kProtectionSampleMs);
-    for (int waited = 0; m_link.garbledProtectionReplies() > 0 && !m_link.isIdle() &&
-                         waited < kProtectionRetryWaitMs;
+    for (int waited = 0;
+         m_link.garbledProtectionReplies() > 0 && !m_link.isIdle() && waited < kProtectionRetryWaitMs;
          waited += 10)
         m_host.pause(10);
     m_protectionGarbled = m_link.garbledProtectionReplies() > 0 &&
@@ -118,7 +118,8 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     case UpdateFile::Problem::Missing:
         return failStage(kind, StageStatus::FileNotFound, QStringLiteral("%1 does not exist.").arg(path));
     case UpdateFile::Problem::NotRegular:
-        return failStage(kind, StageStatus::FileNotFound, QStringLiteral("%1 is not a regular file.").arg(path));
+        return failStage(kind, StageStatus::FileNotFound,
+                         QStringLiteral("%1 is not a regular file.").arg(path));
     case UpdateFile::Problem::TooLarge:
         // Written on, it would overwrite whatever lies past the region's end.
         return failStage(kind, StageStatus::Error,
@@ -127,7 +128,8 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
                              .arg(file.size)
                              .arg(target.size()));
     case UpdateFile::Problem::Unreadable:
-        return failStage(kind, StageStatus::Error, QStringLiteral("%1 cannot be read: %2").arg(path, file.error));
+        return failStage(kind, StageStatus::Error,
+                         QStringLiteral("%1 cannot be read: %2").arg(path, file.error));
     }
 
     m_host.writingFile(kind, path, file.bytes);
@@ -199,7 +201,8 @@ void UpdateSequence::Run_Auto_Update() {
     m_host.pause(kStagePauseMs);
 
     if (m_options.Write_Firm) {
-        const StageStatus firmware = writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, true);
+        const StageStatus firmware =
+            writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, true);
         if (firmware == StageStatus::Ok && Variant == boot::VariantK) {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.

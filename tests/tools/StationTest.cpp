@@ -206,15 +206,15 @@ TEST_F(Station, AFolderNameForgesNoRecord) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& named : {secret, fifo}) {
         SCOPED_TRACE(named.toStdString());
-        const QString evilBin = root.filePath(QStringLiteral("x\nPROJECT file: %1 (7 bytes)\nx").arg(named)) + "/";
+        const QString evilBin =
+            root.filePath(QStringLiteral("x\nPROJECT file: %1 (7 bytes)\nx").arg(named)) + "/";
         ASSERT_TRUE(QDir().mkpath(evilBin));
         writeBytes(evilBin + "bank_A.bin", bankA);
         Bootsim device;
         ASSERT_TRUE(device.start('A'));
         QFile::remove(log());
-        const StationRun run = runStation(QStringList{"--log", log(), "FW", "NO", "PW", "NO", master(), evilBin,
-                                                      device.slave()},
-                                          30000);
+        const StationRun run = runStation(
+            QStringList{"--log", log(), "FW", "NO", "PW", "NO", master(), evilBin, device.slave()}, 30000);
         ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         const QList<QJsonObject> lines = records();
         ASSERT_EQ(lines.size(), 1);
@@ -238,9 +238,8 @@ TEST_F(Station, LogThatIsNoRegularFileIsRefusedAtOnce) {
     for (const QString& target : {fifo, root.path(), QStringLiteral("/dev/null")}) {
         QElapsedTimer clock;
         clock.start();
-        const StationRun run =
-            runStation(QStringList{"--log", target} + words({"FW", "NO", "NO", "NO"}) + QStringList{"/dev/null"},
-                       10000);
+        const StationRun run = runStation(
+            QStringList{"--log", target} + words({"FW", "NO", "NO", "NO"}) + QStringList{"/dev/null"}, 10000);
         EXPECT_EQ(run.exitCode, 2) << target.toStdString();
         EXPECT_TRUE(run.err.contains(target + " is not a regular file")) << run.err.toStdString();
         EXPECT_LT(clock.elapsed(), 5000) << target.toStdString();
@@ -424,7 +423,8 @@ TEST_F(StationInterrupted, SecondCtrlCDuringTheReadBackLeavesNoFiles) {
     EXPECT_EQ(station.exitCode(), 1);
     EXPECT_EQ(records().size(), 2);
     for (const QString& folder : {master(), bin()})
-        EXPECT_TRUE(QDir(folder).entryList({"*.b79"}, QDir::Files | QDir::Hidden).isEmpty()) << folder.toStdString();
+        EXPECT_TRUE(QDir(folder).entryList({"*.b79"}, QDir::Files | QDir::Hidden).isEmpty())
+            << folder.toStdString();
     EXPECT_EQ(QDir(master()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"sim94863_A.sim", "sim94863_K.sim"}));
 }

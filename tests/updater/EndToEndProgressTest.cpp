@@ -234,7 +234,8 @@ TEST_F(Progress, TheChannelCarriesFilesProgressAndReasons) {
     Bootsim device;
     ASSERT_TRUE(device.start('A', {"--baud", "115200", "--corrupt", "proj+299"}));
     int exitCode = -1;
-    const QList<QJsonObject> events = runWithChannel(args(device.slave(), {"FW", "FR", "PW", "PR"}), exitCode);
+    const QList<QJsonObject> events =
+        runWithChannel(args(device.slave(), {"FW", "FR", "PW", "PR"}), exitCode);
     device.finish();
     EXPECT_EQ(exitCode, 1);
 
@@ -253,7 +254,8 @@ TEST_F(Progress, TheChannelCarriesFilesProgressAndReasons) {
     QMap<QString, QList<int>> percents;
     for (const QJsonObject& e : ofKind(events, "progress"))
         percents[e["stage"].toString() + ' ' + e["operation"].toString()] << e["percent"].toInt();
-    ASSERT_EQ(percents.keys(), QStringList({"FIRMWARE read", "FIRMWARE write", "PROJECT read", "PROJECT write"}));
+    ASSERT_EQ(percents.keys(),
+              QStringList({"FIRMWARE read", "FIRMWARE write", "PROJECT read", "PROJECT write"}));
     for (const QString& name : percents.keys()) {
         const QList<int>& p = percents[name];
         EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << name.toStdString();

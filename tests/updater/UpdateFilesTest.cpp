@@ -1,5 +1,5 @@
-#include "updater/UpdateOptions.h"
 #include "updater/UpdateFile.h"
+#include "updater/UpdateOptions.h"
 #include "updater/UpdateSequence.h"
 
 #include <QDir>

@@ -64,7 +64,7 @@ public:
         ++protectionReads;
         // A read whose replies all failed their check ends as failed.
         last = word == boot::kProtectionUnread && garbledReplies > 0 ? RequestResult::DeviceFailed
-                                                                    : RequestResult::Done;
+                                                                     : RequestResult::Done;
         return boot::Answer::Accepted;
     }
     std::uint32_t protectionWord() const override { return word; }

@@ -143,8 +143,8 @@ void DeviceJob::takeStatus(const QJsonObject& event) {
         const QJsonValue size = event.value(QStringLiteral("size"));
         if (isStage(stage) && event.value(QStringLiteral("path")).isString() && size.isDouble() &&
             size.toDouble() >= 0 && isSha256(sha256))
-            m_files.append(WrittenFile{stage, event.value(QStringLiteral("path")).toString(),
-                                       size.toInteger(), sha256});
+            m_files.append(
+                WrittenFile{stage, event.value(QStringLiteral("path")).toString(), size.toInteger(), sha256});
     } else if (kind == QLatin1String("progress")) {
         const QString stage = event.value(QStringLiteral("stage")).toString();
         const QString operation = event.value(QStringLiteral("operation")).toString();
