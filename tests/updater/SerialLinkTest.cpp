@@ -308,11 +308,16 @@ TEST_F(LinkOnPty, BlockReplyInTwoPieces) {
     device.join();
 }
 
-TEST(LinkThread, PortThatCannotOpenServesNothing) {
-    boot::Tarm_SER link;
-    link.Start_Link("/nonexistent/ttyX");
+// Starts the link thread on `slave` and waits (a second at most) for its port to open.
+void startOn(boot::Tarm_SER& link, const QString& slave) {
+    link.Start_Link(slave);
     for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(LinkThread, PortThatCannotOpenServesNothing) {
+    boot::Tarm_SER link;
+    startOn(link, "/nonexistent/ttyX");
     EXPECT_EQ(link.portOpen(), boot::PortState::Failed);
     EXPECT_TRUE(link.portError().contains("does not exist"));
     EXPECT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
@@ -326,9 +331,7 @@ TEST(LinkThread, PortThatCannotOpenServesNothing) {
 TEST(LinkThread, ProtectionReadOfASilentDeviceStaysUnread) {
     Pty pty;
     boot::Tarm_SER link;
-    link.Start_Link(pty.slave);
-    for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    startOn(link, pty.slave);
     ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
     EXPECT_EQ(pty.receive(15), "0003F000030080\r");
     EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
@@ -361,9 +364,7 @@ TEST(LinkThread, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
         SCOPED_TRACE(c.name);
         Pty pty;
         boot::Tarm_SER link;
-        link.Start_Link(pty.slave);
-        for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        startOn(link, pty.slave);
         ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
         for (int attempt = 1; attempt <= std::min(c.garbledReplies + 1, 3); ++attempt) {
             EXPECT_EQ(pty.receive(15), "0003F000030080\r") << "attempt " << attempt;
@@ -384,9 +385,7 @@ TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
     // that variant A accepts.
     Pty pty;
     boot::Tarm_SER link;
-    link.Start_Link(pty.slave);
-    for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    startOn(link, pty.slave);
     ASSERT_EQ(link.portOpen(), boot::PortState::Open);
     pty.closeMaster();
     ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
