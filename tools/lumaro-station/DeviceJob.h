@@ -24,7 +24,7 @@ struct WrittenFile {
     QString stage; // "FIRMWARE" or "PROJECT"
     QString path;
     qint64 size = -1;
-    QString sha256; // hexadecimal; empty when the file could not be read
+    QString sha256; // hexadecimal, of the bytes the updater read and wrote
 };
 
 class DeviceJob : public QObject {
