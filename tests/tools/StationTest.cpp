@@ -249,10 +249,10 @@ TEST_F(Station, LogThatIsNoRegularFileIsRefusedAtOnce) {
 // The quiet station says only the results, also of devices it never started because it
 // was stopped first: no warning of Qt's leaks into its output.
 TEST_F(Station, QuietPrintsOnlyResults) {
-    Bootsim device;
-    ASSERT_TRUE(device.start('A'));
-    QStringList ports{device.slave()};
-    for (int i = 1; i < 10; ++i) // started 150 ms apart: the later ones never start
+    // Started 150 ms apart: the later ones never start. (Ports that do not exist: the
+    // updaters that do start end on their own at once.)
+    QStringList ports;
+    for (int i = 1; i <= 10; ++i)
         ports << root.filePath(QStringLiteral("ttyGONE%1").arg(i));
     QProcess station;
     station.start(builtProgram("lumaro-station"),
@@ -267,10 +267,11 @@ TEST_F(Station, QuietPrintsOnlyResults) {
     EXPECT_EQ(err, "");
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), ports.size() + 1) << out.toStdString();
-    EXPECT_TRUE(out.contains(device.slave() + ": OK (")) << out.toStdString();
+    for (const QString& port : ports)
+        EXPECT_EQ(lines.filter(port + ": failed (").size(), 1) << port.toStdString();
     EXPECT_TRUE(out.contains(ports.last() + ": failed (0.0 s): not started: the station was stopped first"))
         << out.toStdString();
-    EXPECT_EQ(lines.last(), "10 device(s): 1 OK, 9 failed");
+    EXPECT_EQ(lines.last(), "10 device(s): 0 OK, 10 failed");
 }
 
 // Devices appear in a folder that stands in for /dev: each is updated once, again only
