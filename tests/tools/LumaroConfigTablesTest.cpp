@@ -25,17 +25,17 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
 
-Run lumaroConfig(const QStringList& arguments) {
+ToolRun lumaroConfig(const QStringList& arguments) {
     const QString program = QDir(QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"))).filePath("lumaro-config");
     QProcess process;
     process.start(program, arguments);
-    Run run;
+    ToolRun run;
     if (!process.waitForStarted(10000)) {
         ADD_FAILURE() << "cannot start " << program.toStdString();
         return run;
@@ -136,14 +136,14 @@ TEST_F(LumaroConfigTables, ExportThenImportGivesTheSameTablesAndBankFiles) {
         project::writeParGen(copy + "/ParGen.xml", c.parGen);
 
         // One table through standard output, the other through a file.
-        const Run exported = lumaroConfig({"export", original, "translate"});
+        const ToolRun exported = lumaroConfig({"export", original, "translate"});
         ASSERT_EQ(exported.exitCode, 0) << "seed " << seed << exported.err.toStdString();
         TempWorkspace::writeFile(ws.file("translate.csv"), exported.out);
         ASSERT_EQ(lumaroConfig({"export", original, "routing", ws.file("routing.csv")}).exitCode, 0)
             << "seed " << seed;
-        const Run importedVar = lumaroConfig({"import", copy, "translate", ws.file("translate.csv")});
+        const ToolRun importedVar = lumaroConfig({"import", copy, "translate", ws.file("translate.csv")});
         ASSERT_EQ(importedVar.exitCode, 0) << "seed " << seed << importedVar.err.toStdString();
-        const Run importedRouting = lumaroConfig({"import", copy, "routing", ws.file("routing.csv")});
+        const ToolRun importedRouting = lumaroConfig({"import", copy, "routing", ws.file("routing.csv")});
         ASSERT_EQ(importedRouting.exitCode, 0) << "seed " << seed << importedRouting.err.toStdString();
 
         EXPECT_EQ(TempWorkspace::readFile(copy + "/var.xml"), TempWorkspace::readFile(original + "/var.xml"))
@@ -167,14 +167,14 @@ TEST_F(LumaroConfigTables, ExportWritesWhatTheEditorShows) {
     project::writeTable(dir + "/var.xml", project::varFormat(),
                         {compiler_test::row({"3", "100", "10", "0", "0", "1", "0", "10", "Boiler, \"north\""}),
                          compiler_test::row({"9", "7", "1", "2", "3", "4", "5", "6", ""})});
-    const Run run = lumaroConfig({"export", dir, "translate"});
+    const ToolRun run = lumaroConfig({"export", dir, "translate"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QByteArray("DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n"
                                   "Holding Register,100,10.0.0.1,0,10,\"Boiler, \"\"north\"\"\"\r\n"
                                   ",7,1.2.3.4,5,6,\r\n"));
     // No table file: an empty table, the header alone.
     const QString empty = makeConfiguration("Empty");
-    const Run none = lumaroConfig({"export", empty, "routing"});
+    const ToolRun none = lumaroConfig({"export", empty, "routing"});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_EQ(none.out, QByteArray("RTU_SA,IP_ADD,TCP_SA,Reserved_Sock,Errors_Sock,UDP,Broadcast,MNEMONIC\r\n"));
 }
@@ -205,7 +205,7 @@ TEST_F(LumaroConfigTables, RefusedImportLeavesTheTableFileByteForByte) {
     for (const Case& c : cases) {
         TempWorkspace::writeFile(ws.file("bad.csv"), c.bytes);
         for (const QStringList& extra : {QStringList(), QStringList{"--dry-run"}}) {
-            const Run run = lumaroConfig(QStringList{"import", dir, "translate", ws.file("bad.csv")} + extra);
+            const ToolRun run = lumaroConfig(QStringList{"import", dir, "translate", ws.file("bad.csv")} + extra);
             EXPECT_EQ(run.exitCode, 1) << c.name;
             EXPECT_TRUE(run.err.contains(c.expected)) << c.name << ": " << run.err.toStdString();
             EXPECT_EQ(TempWorkspace::readFile(dir + "/var.xml"), before) << c.name;
@@ -219,10 +219,10 @@ TEST_F(LumaroConfigTables, DryRunChecksAndWritesNothing) {
     const QString dir = makeConfiguration("Dry");
     TempWorkspace::writeFile(ws.file("good.csv"), "Slave ID;IP Address TCP;Slave ID TCP;Reserved Sock;Errors Sock;"
                                                   "UDP;Broadcast;Mnemonic\n5;10.0.0.1;1;N;;N;N;x\n");
-    const Run dry = lumaroConfig({"import", dir, "routing", ws.file("good.csv"), "--dry-run"});
+    const ToolRun dry = lumaroConfig({"import", dir, "routing", ws.file("good.csv"), "--dry-run"});
     EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + "/Routing.xml"));
-    const Run real = lumaroConfig({"import", dir, "routing", ws.file("good.csv")});
+    const ToolRun real = lumaroConfig({"import", dir, "routing", ws.file("good.csv")});
     EXPECT_EQ(real.exitCode, 0);
     EXPECT_EQ(project::readTable(dir + "/Routing.xml", project::routingFormat()),
               (std::vector<project::TableRow>{compiler_test::row({"5", "10", "0", "0", "1", "1", "N", "", "N", "N", "x"})}));
@@ -242,7 +242,7 @@ TEST_F(LumaroConfigTables, UsageErrorsExitWithTwo) {
         {"check", ws.file("nowhere")},
     };
     for (const QStringList& args : cases) {
-        const Run run = lumaroConfig(args);
+        const ToolRun run = lumaroConfig(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("Usage: lumaro-config")) << args.join(' ').toStdString();
     }
@@ -261,7 +261,7 @@ struct CheckFixture {
 };
 
 QJsonObject checkJson(const QString& dir, int expectedExit) {
-    const Run run = lumaroConfig({"check", dir, "--json"});
+    const ToolRun run = lumaroConfig({"check", dir, "--json"});
     EXPECT_EQ(run.exitCode, expectedExit) << run.out.toStdString() << run.err.toStdString();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(run.out, &error);
@@ -278,18 +278,29 @@ TEST_F(LumaroConfigTables, CheckFindsEveryErrorKindTheEditorsKnow) {
             project::writeParGen(dir + "/ParGen.xml", p);
         };
     };
-    auto withVar = [](std::vector<project::TableRow> rows) {
+    // Our writer writes an absent attribute empty; `dropped` is left out of the file altogether.
+    auto writeTable = [](const QString& path, const project::TableFormat& format,
+                         const std::vector<project::TableRow>& rows, const char* dropped) {
+        project::writeTable(path, format, rows);
+        if (dropped) {
+            QByteArray text = TempWorkspace::readFile(path);
+            text.replace(" " + QByteArray(dropped) + "=\"\"", "");
+            TempWorkspace::writeFile(path, text);
+        }
+    };
+    auto withVar = [=](std::vector<project::TableRow> rows, const char* dropped = nullptr) {
         return [=](const QString& dir) {
             project::writeParGen(dir + "/ParGen.xml", compiler_test::typicalParGen());
-            project::writeTable(dir + "/var.xml", project::varFormat(), rows);
+            writeTable(dir + "/var.xml", project::varFormat(), rows, dropped);
         };
     };
-    auto withRouting = [](std::vector<project::TableRow> rows, const char* broadcast = "0") {
+    auto withRouting = [=](std::vector<project::TableRow> rows, const char* broadcast = "0",
+                           const char* dropped = nullptr) {
         return [=](const QString& dir) {
             project::ParGen p = compiler_test::typicalParGen();
             p.set("ENABLE_BROADCAST", broadcast);
             project::writeParGen(dir + "/ParGen.xml", p);
-            project::writeTable(dir + "/Routing.xml", project::routingFormat(), rows);
+            writeTable(dir + "/Routing.xml", project::routingFormat(), rows, dropped);
         };
     };
     const auto okVar = row({"1", "0", "10", "0", "0", "1", "0", "1", ""});
@@ -324,7 +335,7 @@ TEST_F(LumaroConfigTables, CheckFindsEveryErrorKindTheEditorsKnow) {
              project::writeParGen(dir + "/ParGen.xml", compiler_test::typicalParGen());
              TempWorkspace::writeFile(dir + "/var.xml", "<TCP_MASTER_TO_RTU_SLAVE><row");
          }, "var.xml", 0, "", "var.xml"},
-        {"var row lacks an attribute", withVar({okVar, row({"1", "0", "10", "0", "0", "1", "0", nullptr, ""})}),
+        {"var row lacks an attribute", withVar({okVar, row({"1", "0", "10", "0", "0", "1", "0", nullptr, ""})}, "N_POINT"),
          "var.xml", 0, "", "row 2 lacks the attribute N_POINT"},
         {"data type", withVar({okVar, row({"9", "0", "10", "0", "0", "1", "0", "1", ""})}), "var.xml", 2, "Data Type", "!! Data Type must be"},
         {"address", withVar({row({"1", "65536", "10", "0", "0", "1", "0", "1", ""})}), "var.xml", 1, "Address", "!! Address must be"},
@@ -333,7 +344,7 @@ TEST_F(LumaroConfigTables, CheckFindsEveryErrorKindTheEditorsKnow) {
         {"NPoint registers", withVar({row({"3", "0", "10", "0", "0", "1", "0", "128", ""})}), "var.xml", 1, "NPoint", "between 1 and 127"},
         {"NPoint bits", withVar({row({"2", "0", "10", "0", "0", "1", "0", "256", ""})}), "var.xml", 1, "NPoint", "between 1 and 255"},
         {"var too many rows", withVar(std::vector<project::TableRow>(1401, okVar)), "var.xml", 0, "", "holds 1401 rows"},
-        {"Routing.xml row without RTU_SA", withRouting({okRouting, row({nullptr, "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}),
+        {"Routing.xml row without RTU_SA", withRouting({okRouting, row({nullptr, "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}, "0", "RTU_SA"),
          "Routing.xml", 0, "", "row 2 lacks the attribute RTU_SA"},
         {"slave ID", withRouting({row({"0", "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}), "Routing.xml", 1, "Slave ID", "between 1 and 247"},
         {"slave ID with broadcast", withRouting({row({"248", "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}, "1"), "Routing.xml", 1, "Slave ID", "between 0 and 247"},
@@ -366,8 +377,9 @@ TEST_F(LumaroConfigTables, CheckFindsEveryErrorKindTheEditorsKnow) {
         EXPECT_TRUE(report.value("warnings").isArray()) << f.name;
         // A check writes nothing: no bank file, no table file touched.
         EXPECT_TRUE(QDir(dir + "/bin").isEmpty()) << f.name;
-        if (!varBefore.isEmpty())
+        if (!varBefore.isEmpty()) {
             EXPECT_EQ(TempWorkspace::readFile(dir + "/var.xml"), varBefore) << f.name;
+        }
     }
 }
 
@@ -395,7 +407,7 @@ TEST_F(LumaroConfigTables, CheckListsAllErrorsAndKeepsWarningsApart) {
     EXPECT_EQ(warnings[0]["file"].toString(), "var.xml");
 
     // The same as text, and a clean configuration passes with exit 0.
-    const Run text = lumaroConfig({"check", dir});
+    const ToolRun text = lumaroConfig({"check", dir});
     EXPECT_EQ(text.exitCode, 1);
     EXPECT_TRUE(text.out.contains("error: var.xml, row 3, Address: Error in Row 3!! Address must be between 0 and 65535"))
         << text.out.toStdString();
