@@ -49,7 +49,8 @@ CsvErrorsDialog::CsvErrorsDialog(AppContext& ctx, QWidget* parent)
         button->setAutoDefault(false);
         button->setMinimumWidth(100);
     }
-    QHBoxLayout* buttons = addButtonBand({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
+    QHBoxLayout* buttons =
+        addButtonBand({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
     buttons->addStretch(1);
     buttons->addWidget(Btn_Copy);
     buttons->addWidget(Btn_Close);

@@ -90,15 +90,17 @@ const QList<CsvColumn>& csvColumns(TableKind kind) {
         {QStringLiteral("N_POINT"), 196},     {QStringLiteral("MNEMONIC"), 197},
     };
     static const QList<CsvColumn> routing = {
-        {QStringLiteral("RTU_SA"), 213},        {QStringLiteral("IP_ADD"), 214},
-        {QStringLiteral("TCP_SA"), 215},        {QStringLiteral("Reserved_Sock"), 253},
-        {QStringLiteral("Errors_Sock"), 254},   {QStringLiteral("UDP"), 262},
-        {QStringLiteral("Broadcast"), 263},     {QStringLiteral("MNEMONIC"), 216},
+        {QStringLiteral("RTU_SA"), 213},      {QStringLiteral("IP_ADD"), 214},
+        {QStringLiteral("TCP_SA"), 215},      {QStringLiteral("Reserved_Sock"), 253},
+        {QStringLiteral("Errors_Sock"), 254}, {QStringLiteral("UDP"), 262},
+        {QStringLiteral("Broadcast"), 263},   {QStringLiteral("MNEMONIC"), 216},
     };
     return kind == TableKind::Translate ? translate : routing;
 }
 
-qint64 csvFileLimit() { return project::kMaxXmlFileBytes; }
+qint64 csvFileLimit() {
+    return project::kMaxXmlFileBytes;
+}
 
 QByteArray exportTableCsv(TableKind kind, const std::vector<QStringList>& rows) {
     std::vector<QStringList> records;
@@ -162,8 +164,9 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
         parsed.records.pop_back();
     if (parsed.fault != csv::SyntaxFault::None) {
         fileProblem(parsed.faultLine, 0, {},
-                    messages.text(parsed.fault == csv::SyntaxFault::UnclosedQuote ? MessageId::CsvUnclosedQuote
-                                                                                 : MessageId::CsvTextAfterQuote));
+                    messages.text(parsed.fault == csv::SyntaxFault::UnclosedQuote
+                                      ? MessageId::CsvUnclosedQuote
+                                      : MessageId::CsvTextAfterQuote));
         return result;
     }
     if (parsed.records.empty()) {
@@ -217,11 +220,13 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     for (auto record = firstRow; record != parsed.records.end(); ++record) {
         const int row = static_cast<int>(rows.size()) + 1;
         if (record->fields.size() != header.fields.size()) {
-            result.fileProblems.push_back({record->line, 0, {}, row,
-                                           messages.text(MessageId::CsvFieldCount) +
-                                               QString::number(record->fields.size()) +
-                                               messages.text(MessageId::CsvFieldCountEnd) +
-                                               QString::number(header.fields.size())});
+            result.fileProblems.push_back(
+                {record->line,
+                 0,
+                 {},
+                 row,
+                 messages.text(MessageId::CsvFieldCount) + QString::number(record->fields.size()) +
+                     messages.text(MessageId::CsvFieldCountEnd) + QString::number(header.fields.size())});
             rows.emplace_back();
             lineOfRow.push_back(record->line);
             continue;
@@ -232,9 +237,9 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
             cells.append(record->fields.at(fileColumnOf[static_cast<std::size_t>(c)]));
         // A blank key would end the table at this row and drop the rows after it.
         if (isBlank(cells.at(shape.keyColumn))) {
-            result.fileProblems.push_back({record->line, fileColumnOf[static_cast<std::size_t>(shape.keyColumn)] + 1,
-                                           headerText(shape.keyColumn), row,
-                                           messages.text(MessageId::CsvEmptyKey)});
+            result.fileProblems.push_back(
+                {record->line, fileColumnOf[static_cast<std::size_t>(shape.keyColumn)] + 1,
+                 headerText(shape.keyColumn), row, messages.text(MessageId::CsvEmptyKey)});
         }
         rows.push_back(std::move(cells));
         lineOfRow.push_back(record->line);

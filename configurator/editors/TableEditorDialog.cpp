@@ -161,21 +161,21 @@ namespace {
 
 QString suggestedCsvFile(const AppState& state, TableKind kind) {
     return QDir(state.Dir_Conf)
-        .filePath(kind == TableKind::Translate ? QStringLiteral("translate.csv") : QStringLiteral("routing.csv"));
+        .filePath(kind == TableKind::Translate ? QStringLiteral("translate.csv")
+                                               : QStringLiteral("routing.csv"));
 }
 
 } // namespace
 
 void TableEditorDialog::Btn_ExportClick() {
     sga->commitOpenEditor();
-    const QString path =
-        FileChooser::current().saveFile(this, m_ctx.msg(MessageId::CsvExportTitle),
-                                        suggestedCsvFile(m_ctx.state, m_description.csvKind),
-                                        m_ctx.msg(MessageId::CsvFileFilter));
+    const QString path = FileChooser::current().saveFile(this, m_ctx.msg(MessageId::CsvExportTitle),
+                                                         suggestedCsvFile(m_ctx.state, m_description.csvKind),
+                                                         m_ctx.msg(MessageId::CsvFileFilter));
     if (path.isEmpty())
         return;
-    const QByteArray csv = exportTableCsv(m_description.csvKind,
-                                          m_model->rowsOfCells(m_description.extent(*m_model)));
+    const QByteArray csv =
+        exportTableCsv(m_description.csvKind, m_model->rowsOfCells(m_description.extent(*m_model)));
     try {
         project::writeFileAtomically(path, csv);
     } catch (const FileError& e) {
@@ -185,10 +185,9 @@ void TableEditorDialog::Btn_ExportClick() {
 
 void TableEditorDialog::Btn_ImportClick() {
     sga->commitOpenEditor();
-    const QString path =
-        FileChooser::current().openFile(this, m_ctx.msg(MessageId::CsvImportTitle),
-                                        suggestedCsvFile(m_ctx.state, m_description.csvKind),
-                                        m_ctx.msg(MessageId::CsvFileFilter));
+    const QString path = FileChooser::current().openFile(this, m_ctx.msg(MessageId::CsvImportTitle),
+                                                         suggestedCsvFile(m_ctx.state, m_description.csvKind),
+                                                         m_ctx.msg(MessageId::CsvFileFilter));
     if (path.isEmpty())
         return;
     const CsvImport imported = importTableCsvFile(path, m_description.csvKind, m_ctx.messages,

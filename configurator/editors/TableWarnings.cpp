@@ -67,7 +67,8 @@ std::vector<TableWarning> translateWarnings(const TranslateTableModel& model, co
             if (other.first <= range.first && range.last <= other.last) {
                 warnings.push_back({row, M::Address,
                                     rowText(messages, row) + messages.text(MessageId::WarnInsideRow) +
-                                        QString::number(other.row) + messages.text(MessageId::WarnInsideRowEnd)});
+                                        QString::number(other.row) +
+                                        messages.text(MessageId::WarnInsideRowEnd)});
                 judged = true;
                 break;
             }
@@ -79,7 +80,8 @@ std::vector<TableWarning> translateWarnings(const TranslateTableModel& model, co
                 continue;
             warnings.push_back({row, M::Address,
                                 rowText(messages, row) + messages.text(MessageId::WarnOverlapRow) +
-                                    QString::number(other.row) + messages.text(MessageId::WarnOverlapRowEnd)});
+                                    QString::number(other.row) +
+                                    messages.text(MessageId::WarnOverlapRowEnd)});
             judged = true;
         }
         if (range.last > kLastAddress || (addressTcp >= 0 && addressTcp + points - 1 > kLastAddress)) {

@@ -71,10 +71,11 @@ protected:
     FakeFileChooser chooser;
 };
 
-const QByteArray kVarXml = "<TCP_MASTER_TO_RTU_SLAVE>\n"
-                           "  <row DATA_TYPE=\"1\" RTU_ADDRESS=\"5\" TCP_ADD_DEV_1=\"10\" TCP_ADD_DEV_2=\"0\" "
-                           "TCP_ADD_DEV_3=\"0\" TCP_ADD_DEV_4=\"1\" TCP_ADDRESS=\"0\" N_POINT=\"1\" MNEMONIC=\"old\"/>\n"
-                           "</TCP_MASTER_TO_RTU_SLAVE>\n<!--SW_VERSION = 2.500-->\n";
+const QByteArray kVarXml =
+    "<TCP_MASTER_TO_RTU_SLAVE>\n"
+    "  <row DATA_TYPE=\"1\" RTU_ADDRESS=\"5\" TCP_ADD_DEV_1=\"10\" TCP_ADD_DEV_2=\"0\" "
+    "TCP_ADD_DEV_3=\"0\" TCP_ADD_DEV_4=\"1\" TCP_ADDRESS=\"0\" N_POINT=\"1\" MNEMONIC=\"old\"/>\n"
+    "</TCP_MASTER_TO_RTU_SLAVE>\n<!--SW_VERSION = 2.500-->\n";
 
 TEST_F(CsvInEditors, ButtonsCarryTheirTexts) {
     TFTranslateTable_863 translate(ws.ctx);
@@ -129,8 +130,9 @@ TEST_F(CsvInEditors, FailedImportLeavesTheGridAndListsEveryProblem) {
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->summary(), ws.ctx.msg(MessageId::CsvNotImported));
-    EXPECT_EQ(list->problems(), QStringList({"Line 2: Wrong number of fields: 4 instead of 6",
-                                             "Line 3, column 2 (RTU_ADDRESS): " + ws.ctx.msg(MessageId::CsvEmptyKey)}));
+    EXPECT_EQ(list->problems(),
+              QStringList({"Line 2: Wrong number of fields: 4 instead of 6",
+                           "Line 3, column 2 (RTU_ADDRESS): " + ws.ctx.msg(MessageId::CsvEmptyKey)}));
     EXPECT_EQ(list->findChild<QPlainTextEdit*>("M_Errors")->toPlainText(), list->problems().join('\n'));
     click(*list, "Btn_Copy");
     EXPECT_EQ(QApplication::clipboard()->text(), list->problems().join('\n'));

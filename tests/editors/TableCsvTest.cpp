@@ -1,9 +1,9 @@
 // CSV of the two tables: the RFC 4180 reader and writer, the dialects spreadsheets
 // write, the files an import refuses (each with its line), every row check reported
 // at once, and the warnings of the configuration check.
+#include "configurator/editors/TableCsv.h"
 #include "configurator/editors/Csv.h"
 #include "configurator/editors/RoutingTableModel.h"
-#include "configurator/editors/TableCsv.h"
 #include "configurator/editors/TableWarnings.h"
 #include "configurator/editors/TranslateTableModel.h"
 #include "configurator/lang/MessageIds.h"
@@ -70,10 +70,11 @@ TEST(Csv, WhatIsWrittenReadsBackFieldForField) {
 }
 
 TEST(Csv, QuotesOnlyWhereNeededAndEndsRecordsWithCrLf) {
-    const QByteArray bytes = editors::csv::write(
-        {{"plain", "with,comma", "say \"hi\"", "two\nlines", " padded", "é"}, {"", "x"}});
-    EXPECT_EQ(bytes, QByteArray("plain,\"with,comma\",\"say \"\"hi\"\"\",\"two\nlines\",\" padded\",\xC3\xA9\r\n"
-                                ",x\r\n"));
+    const QByteArray bytes =
+        editors::csv::write({{"plain", "with,comma", "say \"hi\"", "two\nlines", " padded", "é"}, {"", "x"}});
+    EXPECT_EQ(bytes,
+              QByteArray("plain,\"with,comma\",\"say \"\"hi\"\"\",\"two\nlines\",\" padded\",\xC3\xA9\r\n"
+                         ",x\r\n"));
 }
 
 TEST(Csv, RecordsKnowTheLineTheyStartOn) {
@@ -112,7 +113,8 @@ std::vector<Dialect> dialects() {
     const QByteArray quotedMnemonic0 = "\"Boiler, north; \"\"main\"\"\"";
     const QByteArray row0 = "Holding Register,100,10.0.0.1,0,10," + quotedMnemonic0;
     const QByteArray row1 = "Coil Status,5,10.0.0.2,7,255,\"two\nlines\"";
-    const QByteArray row2 = "Input Register,6,192.168.1.125,65535,127,Temperatur \xC2\xB0" "C \xE6\xB8\xA9\xE5\xBA\xA6";
+    const QByteArray row2 = "Input Register,6,192.168.1.125,65535,127,Temperatur \xC2\xB0"
+                            "C \xE6\xB8\xA9\xE5\xBA\xA6";
     const QByteArray header = "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC";
     auto join = [](const QByteArray& end, const QList<QByteArray>& lines) {
         QByteArray bytes;
@@ -138,22 +140,26 @@ std::vector<Dialect> dialects() {
                             withSeparator(row2, '\t')})},
         {"trailing empty rows", plain + ",,,,,\r\n\r\n,,,,,\r\n"},
         {"no line end at the end", join("\r\n", {header, row0, row1}) + row2},
-        {"quoted everything", join("\r\n", {"\"DATA_TYPE\",\"RTU_ADDRESS\",\"TCP_ADD_DEV\",\"TCP_ADDRESS\","
-                                             "\"N_POINT\",\"MNEMONIC\"",
-                                             "\"Holding Register\",\"100\",\"10.0.0.1\",\"0\",\"10\"," +
-                                                 quotedMnemonic0,
-                                             row1, row2})},
+        {"quoted everything",
+         join("\r\n",
+              {"\"DATA_TYPE\",\"RTU_ADDRESS\",\"TCP_ADD_DEV\",\"TCP_ADDRESS\","
+               "\"N_POINT\",\"MNEMONIC\"",
+               "\"Holding Register\",\"100\",\"10.0.0.1\",\"0\",\"10\"," + quotedMnemonic0, row1, row2})},
         {"column titles, other order, other case",
          join("\r\n", {"mnemonic;NPoint;Address TCP;IP Address TCP;Address;data type",
-                       quotedMnemonic0 + ";10;0;10.0.0.1;100;Holding Register", "\"two\nlines\";255;7;10.0.0.2;5;Coil Status",
-                       "Temperatur \xC2\xB0" "C \xE6\xB8\xA9\xE5\xBA\xA6;127;65535;192.168.1.125;6;Input Register"})},
+                       quotedMnemonic0 + ";10;0;10.0.0.1;100;Holding Register",
+                       "\"two\nlines\";255;7;10.0.0.2;5;Coil Status",
+                       "Temperatur \xC2\xB0"
+                       "C \xE6\xB8\xA9\xE5\xBA\xA6;127;65535;192.168.1.125;6;Input Register"})},
     };
 }
 
 TEST(CsvImport, EverySpreadsheetDialectGivesTheSameRows) {
     for (const Dialect& dialect : dialects()) {
-        const CsvImport imported = editors::importTableCsv(dialect.bytes, TableKind::Translate, english(), false);
-        EXPECT_TRUE(imported.passes()) << dialect.name << ": " << imported.describe(english()).join('\n').toStdString();
+        const CsvImport imported =
+            editors::importTableCsv(dialect.bytes, TableKind::Translate, english(), false);
+        EXPECT_TRUE(imported.passes())
+            << dialect.name << ": " << imported.describe(english()).join('\n').toStdString();
         EXPECT_EQ(imported.rows, kTranslateRows) << dialect.name;
     }
 }
@@ -171,8 +177,8 @@ TEST(CsvImport, ExportedTableImportsAsItWas) {
 struct BadFile {
     const char* name;
     QByteArray bytes;
-    int line;       // of the first problem
-    int message;    // the text the first problem begins with (after its place)
+    int line;    // of the first problem
+    int message; // the text the first problem begins with (after its place)
 };
 
 TEST(CsvImport, RefusesBadFilesNamingTheLine) {
@@ -188,11 +194,13 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
          MessageId::CsvUnknownColumn},
         {"column twice", "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,Address\r\n" + good, 1,
          MessageId::CsvColumnTwice},
-        {"column missing", "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT\r\nCoil Status,1,10.0.0.1,0,1\r\n",
-         1, MessageId::CsvMissingColumn},
+        {"column missing",
+         "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT\r\nCoil Status,1,10.0.0.1,0,1\r\n", 1,
+         MessageId::CsvMissingColumn},
         {"routing header", "RTU_SA,IP_ADD,TCP_SA,Reserved_Sock,Errors_Sock,UDP,Broadcast,MNEMONIC\r\n", 1,
          MessageId::CsvUnknownColumn},
-        {"too few fields", header + good + good + "Coil Status,1,10.0.0.1,0,1\r\n", 4, MessageId::CsvFieldCount},
+        {"too few fields", header + good + good + "Coil Status,1,10.0.0.1,0,1\r\n", 4,
+         MessageId::CsvFieldCount},
         {"too many fields", header + "Coil Status,1,10.0.0.1,0,1,x,y\r\n", 2, MessageId::CsvFieldCount},
         {"fields after a quoted line break", header + "Coil Status,1,10.0.0.1,0,1,\"a\nb\"\r\n1,2\r\n", 4,
          MessageId::CsvFieldCount},
@@ -201,8 +209,13 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
         {"separators only inside", header + good + ",,,,,\r\n" + good, 3, MessageId::CsvEmptyKey},
         {"unclosed quote", header + good + "Coil Status,1,10.0.0.1,0,1,\"open\r\n" + good, 3,
          MessageId::CsvUnclosedQuote},
-        {"text after a quote", header + "Coil Status,1,10.0.0.1,0,1,\"a\"b\r\n", 2, MessageId::CsvTextAfterQuote},
-        {"not UTF-8", header + good + "Coil Status,1,10.0.0.1,0,1,Gr\xF6\xDF" "e\r\n", 3, MessageId::CsvNotUtf8},
+        {"text after a quote", header + "Coil Status,1,10.0.0.1,0,1,\"a\"b\r\n", 2,
+         MessageId::CsvTextAfterQuote},
+        {"not UTF-8",
+         header + good +
+             "Coil Status,1,10.0.0.1,0,1,Gr\xF6\xDF"
+             "e\r\n",
+         3, MessageId::CsvNotUtf8},
         {"too many rows", tooMany, editors::TranslateTableModel::RowCount + 2, MessageId::CsvTooManyRows},
         {"too large", header + QByteArray(editors::csvFileLimit(), 'x'), 0, MessageId::CsvTooLarge},
     };
@@ -212,7 +225,8 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
         EXPECT_TRUE(imported.rows.empty()) << bad.name;
         const editors::CsvProblem& first = imported.fileProblems.front();
         EXPECT_EQ(first.line, bad.line) << bad.name;
-        EXPECT_TRUE(first.text.startsWith(english().text(bad.message))) << bad.name << ": " << first.text.toStdString();
+        EXPECT_TRUE(first.text.startsWith(english().text(bad.message)))
+            << bad.name << ": " << first.text.toStdString();
     }
 }
 
@@ -228,7 +242,8 @@ TEST(CsvImport, ListsEveryBadRowOfTheFileAtOnce) {
     EXPECT_EQ(imported.fileProblems[1].column, 2);
     EXPECT_EQ(imported.fileProblems[2].line, 4);
     EXPECT_EQ(imported.describe(english()).at(1),
-              english().text(MessageId::CsvLine) + "3, column 2 (RTU_ADDRESS): " + english().text(MessageId::CsvEmptyKey));
+              english().text(MessageId::CsvLine) +
+                  "3, column 2 (RTU_ADDRESS): " + english().text(MessageId::CsvEmptyKey));
 }
 
 // Every check the editor makes, each failing row reported with its line and the
@@ -260,10 +275,11 @@ TEST(CsvImport, ReportsEveryFailingCheckByLineAndColumn) {
 }
 
 TEST(CsvImport, RoutingChecksFollowTheBroadcastSetting) {
-    const QByteArray bytes = "Slave ID,IP Address TCP,Slave ID TCP,Reserved Sock,Errors Sock,UDP,Broadcast,Mnemonic\n"
-                             "0,10.0.0.1,1,N,,N,Y,all\n"
-                             "7,10.0.0.2,1,Y,5,N,N,\n"
-                             "7,10.0.0.3,1,N,,N,N,\n";
+    const QByteArray bytes =
+        "Slave ID,IP Address TCP,Slave ID TCP,Reserved Sock,Errors Sock,UDP,Broadcast,Mnemonic\n"
+        "0,10.0.0.1,1,N,,N,Y,all\n"
+        "7,10.0.0.2,1,Y,5,N,N,\n"
+        "7,10.0.0.3,1,N,,N,N,\n";
     const CsvImport disabled = editors::importTableCsv(bytes, TableKind::Routing, english(), false);
     ASSERT_TRUE(disabled.readable());
     ASSERT_EQ(disabled.rowProblems.size(), 2u);
@@ -309,15 +325,48 @@ struct WarningCase {
 
 TEST(Warnings, TranslateRowsThatAreDeadOrAmbiguous) {
     const WarningCase cases[] = {
-        {"apart", {{"Holding Register", "0", "1.1.1.1", "0", "10", ""}, {"Holding Register", "10", "1.1.1.1", "0", "10", ""}}, {}, 0},
-        {"other data type", {{"Holding Register", "0", "1.1.1.1", "0", "10", ""}, {"Input Register", "0", "1.1.1.1", "0", "10", ""}}, {}, 0},
-        {"same key twice", {{"Coil Status", "5", "1.1.1.1", "0", "1", ""}, {"coil status", "5", "1.1.1.2", "0", "1", ""}}, {2}, MessageId::WarnInsideRow},
-        {"inside", {{"Holding Register", "0", "1.1.1.1", "0", "100", ""}, {"Holding Register", "50", "1.1.1.1", "0", "50", ""}}, {2}, MessageId::WarnInsideRow},
-        {"overlap", {{"Holding Register", "0", "1.1.1.1", "0", "10", ""}, {"Holding Register", "9", "1.1.1.1", "0", "10", ""}}, {2}, MessageId::WarnOverlapRow},
-        {"past 65535", {{"Coil Status", "65500", "1.1.1.1", "0", "100", ""}}, {1}, MessageId::WarnPastLastAddress},
-        {"past 65535 on the TCP side", {{"Coil Status", "0", "1.1.1.1", "65535", "2", ""}}, {1}, MessageId::WarnPastLastAddress},
-        {"rows below a blank", {{"Coil Status", "0", "1.1.1.1", "0", "1", ""}, {"", "", "", "", "", ""}, {"Coil Status", "5", "1.1.1.1", "0", "1", ""}}, {2}, MessageId::WarnBlankKey},
-        {"failing rows are left to the checks", {{"Coil Status", "0", "1.1.1.1", "0", "5", ""}, {"Pump", "0", "1.1.1.1", "0", "5", ""}}, {}, 0},
+        {"apart",
+         {{"Holding Register", "0", "1.1.1.1", "0", "10", ""},
+          {"Holding Register", "10", "1.1.1.1", "0", "10", ""}},
+         {},
+         0},
+        {"other data type",
+         {{"Holding Register", "0", "1.1.1.1", "0", "10", ""},
+          {"Input Register", "0", "1.1.1.1", "0", "10", ""}},
+         {},
+         0},
+        {"same key twice",
+         {{"Coil Status", "5", "1.1.1.1", "0", "1", ""}, {"coil status", "5", "1.1.1.2", "0", "1", ""}},
+         {2},
+         MessageId::WarnInsideRow},
+        {"inside",
+         {{"Holding Register", "0", "1.1.1.1", "0", "100", ""},
+          {"Holding Register", "50", "1.1.1.1", "0", "50", ""}},
+         {2},
+         MessageId::WarnInsideRow},
+        {"overlap",
+         {{"Holding Register", "0", "1.1.1.1", "0", "10", ""},
+          {"Holding Register", "9", "1.1.1.1", "0", "10", ""}},
+         {2},
+         MessageId::WarnOverlapRow},
+        {"past 65535",
+         {{"Coil Status", "65500", "1.1.1.1", "0", "100", ""}},
+         {1},
+         MessageId::WarnPastLastAddress},
+        {"past 65535 on the TCP side",
+         {{"Coil Status", "0", "1.1.1.1", "65535", "2", ""}},
+         {1},
+         MessageId::WarnPastLastAddress},
+        {"rows below a blank",
+         {{"Coil Status", "0", "1.1.1.1", "0", "1", ""},
+          {"", "", "", "", "", ""},
+          {"Coil Status", "5", "1.1.1.1", "0", "1", ""}},
+         {2},
+         MessageId::WarnBlankKey},
+        {"failing rows are left to the checks",
+         {{"Coil Status", "0", "1.1.1.1", "0", "5", ""}, {"Pump", "0", "1.1.1.1", "0", "5", ""}},
+         {},
+         0},
     };
     for (const WarningCase& c : cases) {
         editors::TranslateTableModel model;

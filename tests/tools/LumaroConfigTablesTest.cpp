@@ -6,6 +6,7 @@
 #include "configurator/project/TableFile.h"
 
 #include "tests/compiler/CompilerFixture.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempWorkspace.h"
 
@@ -25,31 +26,8 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 ToolRun lumaroConfig(const QStringList& arguments) {
-    const QString program = QDir(QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"))).filePath("lumaro-config");
-    QProcess process;
-    process.start(program, arguments);
-    ToolRun run;
-    if (!process.waitForStarted(10000)) {
-        ADD_FAILURE() << "cannot start " << program.toStdString();
-        return run;
-    }
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        ADD_FAILURE() << "lumaro-config did not finish";
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runBuiltProgram(QStringLiteral("lumaro-config"), arguments);
 }
 
 std::map<QString, QByteArray> filesIn(const QString& dir) {
@@ -62,8 +40,8 @@ std::map<QString, QByteArray> filesIn(const QString& dir) {
 // Descriptions as users write them: commas, semicolons, quotes, line breaks,
 // tabs, blanks at either end, text beyond ASCII, or nothing.
 QString randomMnemonic(QRandomGenerator& random) {
-    static const QStringList pieces = {"Pump", " ", ",", ";", "\"", "\n", "\t", "Kessel Süd", "温度", "°C",
-                                       "—", "'", "=1+2", "a\"b\"", "😀", "x,y;z"};
+    static const QStringList pieces = {"Pump", " ",  ",", ";", "\"",   "\n",     "\t", "Kessel Süd",
+                                       "温度", "°C", "—", "'", "=1+2", "a\"b\"", "😀",  "x,y;z"};
     QString text;
     for (int i = random.bounded(6); i > 0; --i)
         text += pieces.at(random.bounded(pieces.size()));
@@ -104,8 +82,8 @@ RandomConfiguration randomConfiguration(QRandomGenerator& random) {
         auto flag = [&] { return random.bounded(2) ? QStringLiteral("Y") : QStringLiteral("N"); };
         c.routing.push_back({QString::number(slaveId), number(random, 0, 255), number(random, 0, 255),
                              number(random, 0, 255), number(random, 0, 255), number(random, 0, 255),
-                             reserve ? "Y" : "N", reserve ? number(random, 0, 10000) : QString(), flag(), flag(),
-                             randomMnemonic(random)});
+                             reserve ? "Y" : "N", reserve ? number(random, 0, 10000) : QString(), flag(),
+                             flag(), randomMnemonic(random)});
     }
     return c;
 }
@@ -148,14 +126,17 @@ TEST_F(LumaroConfigTables, ExportThenImportGivesTheSameTablesAndBankFiles) {
 
         EXPECT_EQ(TempWorkspace::readFile(copy + "/var.xml"), TempWorkspace::readFile(original + "/var.xml"))
             << "seed " << seed;
-        EXPECT_EQ(TempWorkspace::readFile(copy + "/Routing.xml"), TempWorkspace::readFile(original + "/Routing.xml"))
+        EXPECT_EQ(TempWorkspace::readFile(copy + "/Routing.xml"),
+                  TempWorkspace::readFile(original + "/Routing.xml"))
             << "seed " << seed;
         EXPECT_EQ(project::readTable(copy + "/var.xml", project::varFormat()), c.var) << "seed " << seed;
-        EXPECT_EQ(project::readTable(copy + "/Routing.xml", project::routingFormat()), c.routing) << "seed " << seed;
+        EXPECT_EQ(project::readTable(copy + "/Routing.xml", project::routingFormat()), c.routing)
+            << "seed " << seed;
 
         compiler::Compile_And_Save(original + "/ParGen.xml", original + "/var.xml", original + "/Routing.xml",
                                    original + "/bin");
-        compiler::Compile_And_Save(copy + "/ParGen.xml", copy + "/var.xml", copy + "/Routing.xml", copy + "/bin");
+        compiler::Compile_And_Save(copy + "/ParGen.xml", copy + "/var.xml", copy + "/Routing.xml",
+                                   copy + "/bin");
         const auto banks = filesIn(original + "/bin");
         EXPECT_EQ(banks.size(), 6u);
         EXPECT_EQ(filesIn(copy + "/bin"), banks) << "seed " << seed;
@@ -164,9 +145,10 @@ TEST_F(LumaroConfigTables, ExportThenImportGivesTheSameTablesAndBankFiles) {
 
 TEST_F(LumaroConfigTables, ExportWritesWhatTheEditorShows) {
     const QString dir = makeConfiguration("Shown");
-    project::writeTable(dir + "/var.xml", project::varFormat(),
-                        {compiler_test::row({"3", "100", "10", "0", "0", "1", "0", "10", "Boiler, \"north\""}),
-                         compiler_test::row({"9", "7", "1", "2", "3", "4", "5", "6", ""})});
+    project::writeTable(
+        dir + "/var.xml", project::varFormat(),
+        {compiler_test::row({"3", "100", "10", "0", "0", "1", "0", "10", "Boiler, \"north\""}),
+         compiler_test::row({"9", "7", "1", "2", "3", "4", "5", "6", ""})});
     const ToolRun run = lumaroConfig({"export", dir, "translate"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QByteArray("DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n"
@@ -176,7 +158,8 @@ TEST_F(LumaroConfigTables, ExportWritesWhatTheEditorShows) {
     const QString empty = makeConfiguration("Empty");
     const ToolRun none = lumaroConfig({"export", empty, "routing"});
     EXPECT_EQ(none.exitCode, 0);
-    EXPECT_EQ(none.out, QByteArray("RTU_SA,IP_ADD,TCP_SA,Reserved_Sock,Errors_Sock,UDP,Broadcast,MNEMONIC\r\n"));
+    EXPECT_EQ(none.out,
+              QByteArray("RTU_SA,IP_ADD,TCP_SA,Reserved_Sock,Errors_Sock,UDP,Broadcast,MNEMONIC\r\n"));
 }
 
 // ---- refused imports --------------------------------------------------------------
@@ -195,17 +178,21 @@ TEST_F(LumaroConfigTables, RefusedImportLeavesTheTableFileByteForByte) {
         const char* expected; // in stderr
     };
     const Case cases[] = {
-        {"unknown header", "Type,Address\r\n" + good, "Line 1, column 1: The header names no column of this table: Type"},
-        {"wrong field count", header + good + "Coil Status,2\r\n", "Line 3: Wrong number of fields: 2 instead of 6"},
+        {"unknown header", "Type,Address\r\n" + good,
+         "Line 1, column 1: The header names no column of this table: Type"},
+        {"wrong field count", header + good + "Coil Status,2\r\n",
+         "Line 3: Wrong number of fields: 2 instead of 6"},
         {"a check fails", header + good + "Coil Status,3,10.0.0.1,0,0,x\r\n",
          "Line 3, column 5 (N_POINT): Error in Row 2!! NPoint must be between 1 and 255"},
-        {"unclosed quote", header + "Coil Status,1,10.0.0.1,0,1,\"x\r\n", "Line 2: A quoted field is not closed."},
+        {"unclosed quote", header + "Coil Status,1,10.0.0.1,0,1,\"x\r\n",
+         "Line 2: A quoted field is not closed."},
         {"too large", header + QByteArray(4 * 1024 * 1024 + 1, ' '), "larger than the limit"},
     };
     for (const Case& c : cases) {
         TempWorkspace::writeFile(ws.file("bad.csv"), c.bytes);
         for (const QStringList& extra : {QStringList(), QStringList{"--dry-run"}}) {
-            const ToolRun run = lumaroConfig(QStringList{"import", dir, "translate", ws.file("bad.csv")} + extra);
+            const ToolRun run =
+                lumaroConfig(QStringList{"import", dir, "translate", ws.file("bad.csv")} + extra);
             EXPECT_EQ(run.exitCode, 1) << c.name;
             EXPECT_TRUE(run.err.contains(c.expected)) << c.name << ": " << run.err.toStdString();
             EXPECT_EQ(TempWorkspace::readFile(dir + "/var.xml"), before) << c.name;
@@ -217,15 +204,17 @@ TEST_F(LumaroConfigTables, RefusedImportLeavesTheTableFileByteForByte) {
 
 TEST_F(LumaroConfigTables, DryRunChecksAndWritesNothing) {
     const QString dir = makeConfiguration("Dry");
-    TempWorkspace::writeFile(ws.file("good.csv"), "Slave ID;IP Address TCP;Slave ID TCP;Reserved Sock;Errors Sock;"
-                                                  "UDP;Broadcast;Mnemonic\n5;10.0.0.1;1;N;;N;N;x\n");
+    TempWorkspace::writeFile(ws.file("good.csv"),
+                             "Slave ID;IP Address TCP;Slave ID TCP;Reserved Sock;Errors Sock;"
+                             "UDP;Broadcast;Mnemonic\n5;10.0.0.1;1;N;;N;N;x\n");
     const ToolRun dry = lumaroConfig({"import", dir, "routing", ws.file("good.csv"), "--dry-run"});
     EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + "/Routing.xml"));
     const ToolRun real = lumaroConfig({"import", dir, "routing", ws.file("good.csv")});
     EXPECT_EQ(real.exitCode, 0);
     EXPECT_EQ(project::readTable(dir + "/Routing.xml", project::routingFormat()),
-              (std::vector<project::TableRow>{compiler_test::row({"5", "10", "0", "0", "1", "1", "N", "", "N", "N", "x"})}));
+              (std::vector<project::TableRow>{
+                  compiler_test::row({"5", "10", "0", "0", "1", "1", "N", "", "N", "N", "x"})}));
 }
 
 TEST_F(LumaroConfigTables, UsageErrorsExitWithTwo) {
@@ -255,8 +244,8 @@ struct CheckFixture {
     const char* name;
     std::function<void(const QString& dir)> make;
     const char* file;
-    int row;          // 0: none
-    const char* column; // "": none
+    int row;             // 0: none
+    const char* column;  // "": none
     const char* message; // contained in the message
 };
 
@@ -307,60 +296,92 @@ TEST_F(LumaroConfigTables, CheckFindsEveryErrorKindTheEditorsKnow) {
     const auto okRouting = row({"5", "10", "0", "0", "1", "1", "N", "", "N", "N", ""});
     const CheckFixture fixtures[] = {
         {"no ParGen.xml", [](const QString&) {}, "ParGen.xml", 0, "", "does not exist"},
-        {"ParGen.xml not XML", [](const QString& dir) { TempWorkspace::writeFile(dir + "/ParGen.xml", "<General_Parameter>"); },
+        {"ParGen.xml not XML",
+         [](const QString& dir) { TempWorkspace::writeFile(dir + "/ParGen.xml", "<General_Parameter>"); },
          "ParGen.xml", 0, "", "ParGen.xml"},
-        {"element missing", [](const QString& dir) {
+        {"element missing",
+         [](const QString& dir) {
              project::ParGen p = compiler_test::typicalParGen();
              p.values.remove("TCP_PORT");
              project::writeParGen(dir + "/ParGen.xml", p);
              QByteArray text = TempWorkspace::readFile(dir + "/ParGen.xml");
              text.replace("  <TCP_PORT></TCP_PORT>\n", "");
              TempWorkspace::writeFile(dir + "/ParGen.xml", text);
-         }, "ParGen.xml", 0, "", "TCP_PORT is missing"},
+         },
+         "ParGen.xml", 0, "", "TCP_PORT is missing"},
         {"element not an integer", parGenWith("BAUD", "fast"), "ParGen.xml", 0, "", "not an integer"},
-        {"IP octet", parGenWith("TCP_IP3", "256"), "ParGen.xml", 0, "TCP_IP3", "IP Address 3 must be between 0 and 255"},
+        {"IP octet", parGenWith("TCP_IP3", "256"), "ParGen.xml", 0, "TCP_IP3",
+         "IP Address 3 must be between 0 and 255"},
         {"subnet octet", parGenWith("TCP_SUB1", "-1"), "ParGen.xml", 0, "TCP_SUB1", "SUBNET Mask 1"},
         {"gateway octet", parGenWith("TCP_GAT4", "300"), "ParGen.xml", 0, "TCP_GAT4", "GATEWAY IP 4"},
         {"port", parGenWith("TCP_PORT", "65536"), "ParGen.xml", 0, "TCP_PORT", "PORT must be"},
         {"time-out", parGenWith("TIME_OUT", "100000001"), "ParGen.xml", 0, "TIME_OUT", "TimeOut must be"},
-        {"fixed IP in mode 1", [](const QString& dir) {
+        {"fixed IP in mode 1",
+         [](const QString& dir) {
              project::ParGen p = compiler_test::typicalParGen();
              p.set("TCP_MODE", "1");
              p.set("TCP_FIX1_2", "x");
              project::writeParGen(dir + "/ParGen.xml", p);
-         }, "ParGen.xml", 0, "TCP_FIX1_2", "FIX IP Address 2"},
+         },
+         "ParGen.xml", 0, "TCP_FIX1_2", "FIX IP Address 2"},
         {"ID device", parGenWith("ADDRESS_RTU", "0"), "ParGen.xml", 0, "ADDRESS_RTU", "ID Device must be"},
-        {"two stop bits with parity", parGenWith("STOPBITS", "1"), "ParGen.xml", 0, "STOPBITS", "Two Stop Bits"},
-        {"var.xml not XML", [](const QString& dir) {
+        {"two stop bits with parity", parGenWith("STOPBITS", "1"), "ParGen.xml", 0, "STOPBITS",
+         "Two Stop Bits"},
+        {"var.xml not XML",
+         [](const QString& dir) {
              project::writeParGen(dir + "/ParGen.xml", compiler_test::typicalParGen());
              TempWorkspace::writeFile(dir + "/var.xml", "<TCP_MASTER_TO_RTU_SLAVE><row");
-         }, "var.xml", 0, "", "var.xml"},
-        {"var row lacks an attribute", withVar({okVar, row({"1", "0", "10", "0", "0", "1", "0", nullptr, ""})}, "N_POINT"),
-         "var.xml", 0, "", "row 2 lacks the attribute N_POINT"},
-        {"data type", withVar({okVar, row({"9", "0", "10", "0", "0", "1", "0", "1", ""})}), "var.xml", 2, "Data Type", "!! Data Type must be"},
-        {"address", withVar({row({"1", "65536", "10", "0", "0", "1", "0", "1", ""})}), "var.xml", 1, "Address", "!! Address must be"},
-        {"IP address TCP", withVar({row({"1", "0", "10", "0", "x", "1", "0", "1", ""})}), "var.xml", 1, "IP Address TCP", "!! IP Address TCP"},
-        {"address TCP", withVar({row({"1", "0", "10", "0", "0", "1", "-1", "1", ""})}), "var.xml", 1, "Address TCP", "!! Address TCP must be"},
-        {"NPoint registers", withVar({row({"3", "0", "10", "0", "0", "1", "0", "128", ""})}), "var.xml", 1, "NPoint", "between 1 and 127"},
-        {"NPoint bits", withVar({row({"2", "0", "10", "0", "0", "1", "0", "256", ""})}), "var.xml", 1, "NPoint", "between 1 and 255"},
-        {"var too many rows", withVar(std::vector<project::TableRow>(1401, okVar)), "var.xml", 0, "", "holds 1401 rows"},
-        {"Routing.xml row without RTU_SA", withRouting({okRouting, row({nullptr, "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}, "0", "RTU_SA"),
+         },
+         "var.xml", 0, "", "var.xml"},
+        {"var row lacks an attribute",
+         withVar({okVar, row({"1", "0", "10", "0", "0", "1", "0", nullptr, ""})}, "N_POINT"), "var.xml", 0,
+         "", "row 2 lacks the attribute N_POINT"},
+        {"data type", withVar({okVar, row({"9", "0", "10", "0", "0", "1", "0", "1", ""})}), "var.xml", 2,
+         "Data Type", "!! Data Type must be"},
+        {"address", withVar({row({"1", "65536", "10", "0", "0", "1", "0", "1", ""})}), "var.xml", 1,
+         "Address", "!! Address must be"},
+        {"IP address TCP", withVar({row({"1", "0", "10", "0", "x", "1", "0", "1", ""})}), "var.xml", 1,
+         "IP Address TCP", "!! IP Address TCP"},
+        {"address TCP", withVar({row({"1", "0", "10", "0", "0", "1", "-1", "1", ""})}), "var.xml", 1,
+         "Address TCP", "!! Address TCP must be"},
+        {"NPoint registers", withVar({row({"3", "0", "10", "0", "0", "1", "0", "128", ""})}), "var.xml", 1,
+         "NPoint", "between 1 and 127"},
+        {"NPoint bits", withVar({row({"2", "0", "10", "0", "0", "1", "0", "256", ""})}), "var.xml", 1,
+         "NPoint", "between 1 and 255"},
+        {"var too many rows", withVar(std::vector<project::TableRow>(1401, okVar)), "var.xml", 0, "",
+         "holds 1401 rows"},
+        {"Routing.xml row without RTU_SA",
+         withRouting({okRouting, row({nullptr, "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}, "0",
+                     "RTU_SA"),
          "Routing.xml", 0, "", "row 2 lacks the attribute RTU_SA"},
-        {"slave ID", withRouting({row({"0", "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}), "Routing.xml", 1, "Slave ID", "between 1 and 247"},
-        {"slave ID with broadcast", withRouting({row({"248", "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}, "1"), "Routing.xml", 1, "Slave ID", "between 0 and 247"},
-        {"slave ID 0 with a socket", withRouting({row({"0", "10", "0", "0", "1", "1", "y", "", "N", "N", ""})}, "1"), "Routing.xml", 1, "Reserved Sock", "Slave ID 0 with a Reserved Socket"},
-        {"slave ID twice", withRouting({okRouting, okRouting}), "Routing.xml", 2, "Slave ID", "!! Slave ID 5 already used in row 1"},
-        {"routing IP", withRouting({row({"5", "10", "0", "0", "", "1", "N", "", "N", "N", ""})}), "Routing.xml", 1, "IP Address TCP", "!! IP Address TCP"},
-        {"slave ID TCP", withRouting({row({"5", "10", "0", "0", "1", "256", "N", "", "N", "N", ""})}), "Routing.xml", 1, "Slave ID TCP", "!! Slave ID TCP"},
-        {"errors sock", withRouting({row({"5", "10", "0", "0", "1", "1", "Y", "", "N", "N", ""})}), "Routing.xml", 1, "Errors Sock", "Errors Sock must be"},
-        {"too many sockets", withRouting({row({"1", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""}), row({"2", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""}),
-                                          row({"3", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""}), row({"4", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""})}),
+        {"slave ID", withRouting({row({"0", "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}),
+         "Routing.xml", 1, "Slave ID", "between 1 and 247"},
+        {"slave ID with broadcast",
+         withRouting({row({"248", "10", "0", "0", "1", "1", "N", "", "N", "N", ""})}, "1"), "Routing.xml", 1,
+         "Slave ID", "between 0 and 247"},
+        {"slave ID 0 with a socket",
+         withRouting({row({"0", "10", "0", "0", "1", "1", "y", "", "N", "N", ""})}, "1"), "Routing.xml", 1,
+         "Reserved Sock", "Slave ID 0 with a Reserved Socket"},
+        {"slave ID twice", withRouting({okRouting, okRouting}), "Routing.xml", 2, "Slave ID",
+         "!! Slave ID 5 already used in row 1"},
+        {"routing IP", withRouting({row({"5", "10", "0", "0", "", "1", "N", "", "N", "N", ""})}),
+         "Routing.xml", 1, "IP Address TCP", "!! IP Address TCP"},
+        {"slave ID TCP", withRouting({row({"5", "10", "0", "0", "1", "256", "N", "", "N", "N", ""})}),
+         "Routing.xml", 1, "Slave ID TCP", "!! Slave ID TCP"},
+        {"errors sock", withRouting({row({"5", "10", "0", "0", "1", "1", "Y", "", "N", "N", ""})}),
+         "Routing.xml", 1, "Errors Sock", "Errors Sock must be"},
+        {"too many sockets",
+         withRouting({row({"1", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""}),
+                      row({"2", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""}),
+                      row({"3", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""}),
+                      row({"4", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""})}),
          "Routing.xml", 0, "Reserved Sock", "Too many Reserved Socket selected (Max 3 sockets)"},
     };
     for (const CheckFixture& f : fixtures) {
         const QString dir = makeConfiguration(QString::fromUtf8(f.name));
         f.make(dir);
-        const QByteArray varBefore = QFile::exists(dir + "/var.xml") ? TempWorkspace::readFile(dir + "/var.xml") : "";
+        const QByteArray varBefore =
+            QFile::exists(dir + "/var.xml") ? TempWorkspace::readFile(dir + "/var.xml") : "";
         const QJsonObject report = checkJson(dir, 1);
         const QJsonArray errors = report.value("errors").toArray();
         bool found = false;
@@ -398,7 +419,10 @@ TEST_F(LumaroConfigTables, CheckListsAllErrorsAndKeepsWarningsApart) {
     const QJsonObject report = checkJson(dir, 1);
     QStringList errors;
     for (const QJsonValue& v : report.value("errors").toArray())
-        errors.append(QStringLiteral("%1:%2:%3").arg(v["file"].toString()).arg(v["row"].toInt()).arg(v["attribute"].toString()));
+        errors.append(QStringLiteral("%1:%2:%3")
+                          .arg(v["file"].toString())
+                          .arg(v["row"].toInt())
+                          .arg(v["attribute"].toString()));
     EXPECT_EQ(errors, QStringList({"ParGen.xml:0:TCP_IP1", "ParGen.xml:0:TCP_PORT", "var.xml:3:RTU_ADDRESS",
                                    "var.xml:4:N_POINT"}));
     const QJsonArray warnings = report.value("warnings").toArray();
@@ -409,13 +433,16 @@ TEST_F(LumaroConfigTables, CheckListsAllErrorsAndKeepsWarningsApart) {
     // The same as text, and a clean configuration passes with exit 0.
     const ToolRun text = lumaroConfig({"check", dir});
     EXPECT_EQ(text.exitCode, 1);
-    EXPECT_TRUE(text.out.contains("error: var.xml, row 3, Address: Error in Row 3!! Address must be between 0 and 65535"))
+    EXPECT_TRUE(text.out.contains(
+        "error: var.xml, row 3, Address: Error in Row 3!! Address must be between 0 and 65535"))
         << text.out.toStdString();
-    EXPECT_TRUE(text.out.contains("warning: var.xml, row 2, Address: Row 2 is never used")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("warning: var.xml, row 2, Address: Row 2 is never used"))
+        << text.out.toStdString();
     const QString clean = makeConfiguration("Clean");
     project::writeParGen(clean + "/ParGen.xml", compiler_test::typicalParGen());
-    project::writeTable(clean + "/var.xml", project::varFormat(), {row({"3", "0", "10", "0", "0", "1", "0", "100", ""}),
-                                                                   row({"3", "0", "10", "0", "0", "1", "0", "100", ""})});
+    project::writeTable(clean + "/var.xml", project::varFormat(),
+                        {row({"3", "0", "10", "0", "0", "1", "0", "100", ""}),
+                         row({"3", "0", "10", "0", "0", "1", "0", "100", ""})});
     const QJsonObject cleanReport = checkJson(clean, 0);
     EXPECT_TRUE(cleanReport.value("errors").toArray().isEmpty());
     EXPECT_EQ(cleanReport.value("warnings").toArray().size(), 1) << "a warning is never an error";

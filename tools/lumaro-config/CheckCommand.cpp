@@ -45,22 +45,18 @@ QString describe(const ConfigurationFinding& f) {
 }
 
 int run(const QStringList& args) {
-    QStringList positional;
     bool json = false;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--json"))
-            json = true;
-        else if (arg.startsWith(QLatin1String("--")))
-            return usageError(kCheck, QStringLiteral("unknown option \"%1\"").arg(arg));
-        else
-            positional.append(arg);
-    }
+    const auto arguments = positionalArguments(kCheck, args, QStringLiteral("--json"), json);
+    if (!arguments)
+        return 2;
+    const QStringList& positional = *arguments;
     if (positional.size() != 1)
         return usageError(kCheck, QStringLiteral("check takes one configuration folder"));
     if (!isConfigurationFolder(kCheck, positional.at(0)))
         return 2;
 
-    const editors::ConfigurationReport report = editors::checkConfiguration(positional.at(0), englishMessages());
+    const editors::ConfigurationReport report =
+        editors::checkConfiguration(positional.at(0), englishMessages());
     if (json) {
         QJsonObject object;
         object.insert("errors", toJson(report.errors));
@@ -71,8 +67,9 @@ int run(const QStringList& args) {
             std::printf("error: %s\n", qPrintable(describe(f)));
         for (const ConfigurationFinding& f : report.warnings)
             std::printf("warning: %s\n", qPrintable(describe(f)));
-        std::printf("%zu error%s, %zu warning%s\n", report.errors.size(), report.errors.size() == 1 ? "" : "s",
-                    report.warnings.size(), report.warnings.size() == 1 ? "" : "s");
+        std::printf("%zu error%s, %zu warning%s\n", report.errors.size(),
+                    report.errors.size() == 1 ? "" : "s", report.warnings.size(),
+                    report.warnings.size() == 1 ? "" : "s");
     }
     return report.errors.empty() ? 0 : 1;
 }

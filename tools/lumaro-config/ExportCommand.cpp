@@ -22,10 +22,12 @@ using editors::TableKind;
 
 int run(const QStringList& args) {
     if (args.size() < 2 || args.size() > 3)
-        return usageError(kExport, QStringLiteral("export takes a configuration folder, a table and an optional file"));
+        return usageError(
+            kExport, QStringLiteral("export takes a configuration folder, a table and an optional file"));
     const auto kind = tableKindNamed(args.at(1));
     if (!kind)
-        return usageError(kExport, QStringLiteral("unknown table \"%1\": use translate or routing").arg(args.at(1)));
+        return usageError(kExport,
+                          QStringLiteral("unknown table \"%1\": use translate or routing").arg(args.at(1)));
     if (!isConfigurationFolder(kExport, args.at(0)))
         return 2;
 

@@ -22,22 +22,17 @@ namespace {
 using editors::TableKind;
 
 int run(const QStringList& args) {
-    QStringList positional;
     bool dryRun = false;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--dry-run"))
-            dryRun = true;
-        else if (arg.startsWith(QLatin1String("--")))
-            return usageError(kImport, QStringLiteral("unknown option \"%1\"").arg(arg));
-        else
-            positional.append(arg);
-    }
+    const auto arguments = positionalArguments(kImport, args, QStringLiteral("--dry-run"), dryRun);
+    if (!arguments)
+        return 2;
+    const QStringList& positional = *arguments;
     if (positional.size() != 3)
         return usageError(kImport, QStringLiteral("import takes a configuration folder, a table and a file"));
     const auto kind = tableKindNamed(positional.at(1));
     if (!kind)
-        return usageError(kImport,
-                          QStringLiteral("unknown table \"%1\": use translate or routing").arg(positional.at(1)));
+        return usageError(
+            kImport, QStringLiteral("unknown table \"%1\": use translate or routing").arg(positional.at(1)));
     const QString configDir = positional.at(0);
     if (!isConfigurationFolder(kImport, configDir))
         return 2;
