@@ -84,7 +84,6 @@ TEST_F(CsvInEditors, ButtonsCarryTheirTexts) {
         EXPECT_EQ(dialog->findChild<QPushButton*>("Btn_Export")->text(), QStringLiteral("Export…"));
         EXPECT_EQ(dialog->findChild<QPushButton*>("Btn_Import")->text(), QStringLiteral("Import…"));
     }
-    ws.ctx.messages.Set_Default_Messages();
 }
 
 TEST_F(CsvInEditors, ImportShowsTheRowsAndOnlyOkWritesThem) {
