@@ -177,9 +177,13 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     // The header: every column of the table once, in any order.
     const QList<CsvColumn>& columns = csvColumns(kind);
     const csv::Record& header = parsed.records.front();
-    std::vector<int> tableColumnOf(static_cast<std::size_t>(header.fields.size()), -1);
     std::vector<int> fileColumnOf(static_cast<std::size_t>(columns.size()), -1);
-    for (qsizetype f = 0; f < header.fields.size(); ++f) {
+    // Spreadsheets write the empty columns beyond a table whose cells were once used:
+    // blank header fields at the end, and empty fields under them, are no part of it.
+    qsizetype usedColumns = header.fields.size();
+    while (usedColumns > 0 && isBlank(header.fields.at(usedColumns - 1)))
+        --usedColumns;
+    for (qsizetype f = 0; f < usedColumns; ++f) {
         const QString& name = header.fields.at(f);
         const int column = columnNamed(name, kind, messages);
         const int fileColumn = static_cast<int>(f) + 1;
@@ -189,7 +193,6 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
             fileProblem(header.line, fileColumn, {}, messages.text(MessageId::CsvColumnTwice) + name);
         } else {
             fileColumnOf[static_cast<std::size_t>(column)] = static_cast<int>(f);
-            tableColumnOf[static_cast<std::size_t>(f)] = column;
         }
     }
     for (qsizetype c = 0; c < columns.size(); ++c) {
@@ -217,16 +220,24 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     std::vector<int> lineOfRow;
     rows.reserve(static_cast<std::size_t>(rowsInFile));
     lineOfRow.reserve(static_cast<std::size_t>(rowsInFile));
+    auto fieldsFit = [&](const QStringList& fields) {
+        if (fields.size() < usedColumns || fields.size() > header.fields.size())
+            return false;
+        for (qsizetype f = usedColumns; f < fields.size(); ++f)
+            if (!fields.at(f).isEmpty())
+                return false;
+        return true;
+    };
     for (auto record = firstRow; record != parsed.records.end(); ++record) {
         const int row = static_cast<int>(rows.size()) + 1;
-        if (record->fields.size() != header.fields.size()) {
+        if (!fieldsFit(record->fields)) {
             result.fileProblems.push_back(
                 {record->line,
                  0,
                  {},
                  row,
                  messages.text(MessageId::CsvFieldCount) + QString::number(record->fields.size()) +
-                     messages.text(MessageId::CsvFieldCountEnd) + QString::number(header.fields.size())});
+                     messages.text(MessageId::CsvFieldCountEnd) + QString::number(usedColumns)});
             rows.emplace_back();
             lineOfRow.push_back(record->line);
             continue;

@@ -139,6 +139,7 @@ std::vector<Dialect> dialects() {
         {"tab", join("\n", {withSeparator(header, '\t'), withSeparator(row0, '\t'), withSeparator(row1, '\t'),
                             withSeparator(row2, '\t')})},
         {"trailing empty rows", plain + ",,,,,\r\n\r\n,,,,,\r\n"},
+        {"trailing empty columns", join("\r\n", {header + ",,", row0 + ",,", row1 + ",", row2})},
         {"no line end at the end", join("\r\n", {header, row0, row1}) + row2},
         {"quoted everything",
          join("\r\n",
@@ -202,6 +203,10 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
         {"too few fields", header + good + good + "Coil Status,1,10.0.0.1,0,1\r\n", 4,
          MessageId::CsvFieldCount},
         {"too many fields", header + "Coil Status,1,10.0.0.1,0,1,x,y\r\n", 2, MessageId::CsvFieldCount},
+        {"a field under an empty header", "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC,\r\n" + good +
+                                              "Coil Status,1,10.0.0.1,0,1,x,y\r\n", 3, MessageId::CsvFieldCount},
+        {"an empty header inside", "DATA_TYPE,,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n", 1,
+         MessageId::CsvUnknownColumn},
         {"fields after a quoted line break", header + "Coil Status,1,10.0.0.1,0,1,\"a\nb\"\r\n1,2\r\n", 4,
          MessageId::CsvFieldCount},
         {"empty row inside", header + good + "\r\n" + good, 3, MessageId::CsvFieldCount},
