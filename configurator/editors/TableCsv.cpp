@@ -10,6 +10,7 @@
 #include "configurator/project/XmlDocument.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <memory>
 
@@ -18,6 +19,8 @@ namespace editors {
 namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LeBom[] = "\xFF\xFE";
+constexpr char kUtf16BeBom[] = "\xFE\xFF";
 
 // The model whose checks an import runs, and the column that ends the table when blank.
 struct TableShape {
@@ -150,13 +153,25 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
         return result;
     }
     QByteArrayView content(bytes);
-    if (content.startsWith(kBom))
-        content = content.sliced(3);
-    if (const int line = csv::firstLineNotUtf8(content.toByteArray())) {
-        fileProblem(line, 0, {}, messages.text(MessageId::CsvNotUtf8));
-        return result;
+    QString text;
+    if (content.startsWith(kUtf16LeBom) || content.startsWith(kUtf16BeBom)) {
+        // What a spreadsheet saves as "Unicode text": UTF-16 with its byte order mark.
+        QStringDecoder decoder(content.startsWith(kUtf16LeBom) ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        text = decoder.decode(content.sliced(2));
+        if (decoder.hasError()) {
+            fileProblem(0, 0, {}, messages.text(MessageId::CsvNotUtf8));
+            return result;
+        }
+    } else {
+        if (content.startsWith(kBom))
+            content = content.sliced(3);
+        if (const int line = csv::firstLineNotUtf8(content.toByteArray())) {
+            fileProblem(line, 0, {}, messages.text(MessageId::CsvNotUtf8));
+            return result;
+        }
+        text = QString::fromUtf8(content);
     }
-    const QString text = QString::fromUtf8(content);
 
     const QChar separator = detectSeparator(text, kind, messages);
     csv::Parsed parsed = csv::parse(text, separator);

@@ -61,8 +61,9 @@ struct CsvImport {
 };
 
 // Reads CSV text as the table of `kind`: a comma, semicolon or tab separator
-// (the one that makes the header a header of this table), an optional UTF-8
-// byte order mark, CR LF or LF line ends, quoted fields, trailing empty rows.
+// (the one that makes the header a header of this table), UTF-8 with or
+// without a byte order mark (or UTF-16 with one), CR LF or LF line ends,
+// quoted fields, trailing empty rows and columns.
 // The header names each column once, by its attribute name or by its title in
 // the language of `messages`, in any order. The routing rows are checked with
 // slave ID 0 allowed when `broadcastEnable` is set, as the editor does.

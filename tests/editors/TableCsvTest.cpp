@@ -12,6 +12,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QRandomGenerator>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,8 @@ std::vector<Dialect> dialects() {
         {"comma CRLF", plain},
         {"comma LF", join("\n", {header, row0, row1, row2})},
         {"byte order mark", "\xEF\xBB\xBF" + plain},
+        {"UTF-16 with byte order mark",
+         QByteArray("\xFF\xFE") + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(QString::fromUtf8(plain)))},
         {"semicolon", join("\r\n", {withSeparator(header, ';'), withSeparator(row0, ';'),
                                     withSeparator(row1, ';'), withSeparator(row2, ';')})},
         {"tab", join("\n", {withSeparator(header, '\t'), withSeparator(row0, '\t'), withSeparator(row1, '\t'),
