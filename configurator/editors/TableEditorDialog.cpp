@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace editors {
 
 namespace {
@@ -102,6 +104,11 @@ void TableEditorDialog::Set_Lang() {
     Btn_InsRow->setText(m_ctx.msg(first + 5));
     Btn_Export->setText(m_ctx.msg(MessageId::CsvExportButton));
     Btn_Import->setText(m_ctx.msg(MessageId::CsvImportButton));
+    // Six buttons share the band: in a language with long texts none may be squeezed
+    // below its text, the dialog grows instead.
+    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_Export, Btn_Import}) {
+        button->setMinimumWidth(std::max(kButtonWidth, button->sizeHint().width()));
+    }
     if (m_csvErrors)
         m_csvErrors->Set_Lang();
     sga->setNumberingTitle(m_ctx.msg(first + 6));
