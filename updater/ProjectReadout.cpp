@@ -5,10 +5,9 @@
 #include "updater/StatusCodes.h"
 #include "updater/Tarm_SER.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 namespace updater {
 
@@ -66,23 +65,17 @@ std::optional<std::uint32_t> projectImageLength(int variant, const QByteArray& h
     return static_cast<std::uint32_t>(*length);
 }
 
-bool ProjectReadout::readRegion(int variant, std::uint32_t length, const QString& path) {
-    const boot::Answer answer = m_link.Start_Read(boot::ProjectRegion, variant, length, path);
-    if (answer != boot::Answer::Accepted) {
-        m_host.reportDetail(answer == boot::Answer::FileProblem
-                                ? QStringLiteral("The temporary file %1 cannot be created.").arg(path)
-                                : QStringLiteral("The link is busy."));
-        return false;
+std::optional<QByteArray> ProjectReadout::readRegion(int variant, std::uint32_t length) {
+    if (m_link.Start_Read(boot::ProjectRegion, variant, length) != boot::Answer::Accepted) {
+        m_host.reportDetail(QStringLiteral("The link is busy."));
+        return std::nullopt;
     }
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != boot::RequestResult::Done) {
-        m_host.reportDetail(
-            m_link.lastResult() == boot::RequestResult::FileFailed
-                ? QStringLiteral("The temporary file %1 could not be written.").arg(path)
-                : QStringLiteral("The device did not answer the read of its project region."));
-        return false;
+        m_host.reportDetail(QStringLiteral("The device did not answer the read of its project region."));
+        return std::nullopt;
     }
-    return true;
+    return m_link.readBack();
 }
 
 int ProjectReadout::run() {
@@ -114,26 +107,15 @@ int ProjectReadout::run() {
     init = InitStatus::Ok;
     show();
 
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        m_host.reportDetail(
-            QStringLiteral("No temporary folder can be created: %1").arg(scratch.errorString()));
+    const std::optional<QByteArray> head = readRegion(variant, kProjectHeadBytes);
+    if (!head) {
         project = StageStatus::Error;
         show();
         return 1;
     }
-    const QString headPath = scratch.filePath(QStringLiteral("head.bin"));
-    if (!readRegion(variant, kProjectHeadBytes, headPath)) {
-        project = StageStatus::Error;
-        show();
-        return 1;
-    }
-    QFile headFile(headPath);
-    const QByteArray head =
-        headFile.open(QIODevice::ReadOnly) ? headFile.read(kProjectHeadBytes) : QByteArray();
     QString problem;
     bool erased = false;
-    const auto length = projectImageLength(variant, head, problem, erased);
+    const auto length = projectImageLength(variant, head->left(kProjectHeadBytes), problem, erased);
     if (!length) {
         m_host.reportDetail(problem);
         project = StageStatus::Error;
@@ -141,17 +123,16 @@ int ProjectReadout::run() {
         return 1;
     }
 
-    const QString imagePath = scratch.filePath(QStringLiteral("image.bin"));
     project = StageStatus::Reading;
     show();
-    if (!readRegion(variant, *length, imagePath)) {
+    const std::optional<QByteArray> read = readRegion(variant, *length);
+    if (!read) {
         project = StageStatus::Error;
         show();
         return 1;
     }
     // The device is read in whole blocks: the image is the first `length` bytes.
-    QFile imageFile(imagePath);
-    const QByteArray image = imageFile.open(QIODevice::ReadOnly) ? imageFile.read(*length) : QByteArray();
+    const QByteArray image = read->left(static_cast<qsizetype>(*length));
     QSaveFile out(m_outFile);
     if (image.size() != static_cast<qsizetype>(*length) || !out.open(QIODevice::WriteOnly) ||
         out.write(image) != image.size() || !out.commit()) {

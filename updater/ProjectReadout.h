@@ -34,7 +34,8 @@ public:
     int run();
 
 private:
-    bool readRegion(int variant, std::uint32_t length, const QString& path);
+    // The first `length` bytes of the region, in whole blocks; nullopt after telling why.
+    std::optional<QByteArray> readRegion(int variant, std::uint32_t length);
 
     QString m_port;
     QString m_outFile;
