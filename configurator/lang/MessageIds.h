@@ -12,6 +12,10 @@ namespace MessageId {
 
 // 820-859: tables to and from spreadsheets (CSV in the table editors).
 
-// 860-899: reserved.
+// 860-879: files the configurator refuses to read or to write.
+inline constexpr int LanguageFileRefused = 860; // the box text starts with it, the reason follows
+inline constexpr int SettingsNotSaved = 861;    // likewise, when Lumaro.xml is not written
+
+// 880-899: reserved.
 
 } // namespace MessageId
