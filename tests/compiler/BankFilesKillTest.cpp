@@ -23,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,18 @@ void referenceFiles(const Configuration& config, Files (&expected)[2]) {
     }
 }
 
+// A compile of `state` that runs to its end leaves exactly `files` in the bin folder
+// and nothing of earlier swaps beside it.
+void nextCompileClearsUp(const QByteArray& program, const Configuration& config, int state,
+                         const Files& files) {
+    writeState(config, state);
+    ASSERT_TRUE(runCompile(program, QFile::encodeName(config.dir)));
+    EXPECT_EQ(filesIn(config.binDir()), files);
+    QStringList left = QDir(config.dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"ParGen.xml", "Routing.xml", "bin", "var.xml"}));
+}
+
 TEST(BankFiles, KilledCompileLeavesTheSixFilesOfOneCompile) {
     const QByteArray program = compileProgram();
     Configuration config;
@@ -149,12 +162,7 @@ TEST(BankFiles, KilledCompileLeavesTheSixFilesOfOneCompile) {
     EXPECT_GT(killedAfter + completed, 0);
 
     // The next compile clears what the killed ones left and keeps the user's file.
-    writeState(config, 1 - held);
-    ASSERT_TRUE(runCompile(program, QFile::encodeName(config.dir)));
-    EXPECT_EQ(filesIn(config.binDir()), expected[1 - held]);
-    QStringList left = QDir(config.dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    left.sort();
-    EXPECT_EQ(left, (QStringList{"ParGen.xml", "Routing.xml", "bin", "var.xml"}));
+    nextCompileClearsUp(program, config, 1 - held, expected[1 - held]);
 }
 
 // Runs lumaro-compile on `dir` as user `uid` (when the test runs as root: root may write
@@ -239,13 +247,25 @@ bool isRename(std::uint64_t nr) {
 // after. The kill falls exactly there, whatever the machine's speed.
 TracedRun runKilledAtRename(const QByteArray& program, const QByteArray& dir, int k, bool afterIt) {
     TracedRun run;
+    // In a sanitizer build the leak check at exit traces the program itself, which a
+    // traced program cannot allow: it is left out of these runs.
+    std::vector<QByteArray> environment;
+    for (char** e = environ; *e; ++e) {
+        if (!QByteArray(*e).startsWith("ASAN_OPTIONS="))
+            environment.emplace_back(*e);
+    }
+    environment.push_back("ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS") + ":detect_leaks=0");
+    std::vector<char*> envp;
+    for (QByteArray& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(dir.constData()), nullptr};
     const pid_t pid = ::fork();
     if (pid < 0)
         return run;
     if (pid == 0) {
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(dir.constData()), nullptr};
-        ::execv(program.constData(), argv);
+        ::execve(program.constData(), argv, envp.data());
         ::_exit(127);
     }
     int status = 0;
@@ -353,12 +373,7 @@ TEST_P(KillAtEveryRename, LeavesTheFilesOfOneCompile) {
     EXPECT_GT(leftNew, 0);
 
     // The next compile clears what the killed ones left, and keeps the user's file.
-    writeState(config, 1 - held);
-    ASSERT_TRUE(runCompile(program, QFile::encodeName(config.dir)));
-    EXPECT_EQ(filesIn(config.binDir()), expected[1 - held]);
-    QStringList left = QDir(config.dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    left.sort();
-    EXPECT_EQ(left, (QStringList{"ParGen.xml", "Routing.xml", "bin", "var.xml"}));
+    nextCompileClearsUp(program, config, 1 - held, expected[1 - held]);
     if (linked) {
         EXPECT_EQ(
             QDir(config.ws.file("shared")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
