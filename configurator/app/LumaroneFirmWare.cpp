@@ -3,6 +3,7 @@
 #include "configurator/app/About.h"
 #include "configurator/app/New_Project.h"
 #include "configurator/app/OpenConf.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/project/DecimalInteger.h"
 #include "configurator/project/FileError.h"
 #include "configurator/project/ParGenFile.h"
@@ -165,8 +166,8 @@ void TFLumaroneFirmWare::FormCreate(const QString& workspace) {
     L_SW_Code->setText(s.SW_Code);
     L_SW_Desc->setText(s.SW_Desc);
 
-    // 7
-    m_ctx.messages.Load_Language(s.Dir_Language, s.Cur_Language);
+    // 7: a refused language file is told once the window is up; English meanwhile.
+    m_languageProblem = m_ctx.messages.Load_Language(s.Dir_Language, s.Cur_Language);
 
     // 8: the stored configuration is usable only while its folder exists. The
     // name comes from a file, so it must name a folder directly inside PROJECTS.
@@ -439,7 +440,18 @@ void TFLumaroneFirmWare::Check_Conf_En_Translate_Table() {
 }
 
 void TFLumaroneFirmWare::Save_Setting() {
-    settings::writeSettings(m_ctx.state.Dir_Program + QLatin1Char('/') + settings::kFileName, m_ctx.state);
+    // A settings file that cannot be written is reported, but never keeps the user from
+    // going on or closing the program; the same reason (a link in the file's place, say)
+    // is told once per run, not at every save.
+    try {
+        settings::writeSettings(m_ctx.state.Dir_Program + QLatin1Char('/') + settings::kFileName,
+                                m_ctx.state);
+    } catch (const FileError& e) {
+        if (e.text() == m_settingsNotSavedTold)
+            return;
+        m_settingsNotSavedTold = e.text();
+        Show_Error(this, m_ctx.msg(MessageId::SettingsNotSaved) + QLatin1Char('\n') + e.text());
+    }
 }
 
 void TFLumaroneFirmWare::applyUpdateTimer() {
@@ -596,6 +608,13 @@ void TFLumaroneFirmWare::FormShow() {
             Show_Error(this, problem + QStringLiteral("\nThe default settings are used."));
         });
     }
+    if (!m_languageProblem.isEmpty()) {
+        const QString problem = m_languageProblem;
+        m_languageProblem.clear();
+        QTimer::singleShot(0, this, [this, problem] {
+            Show_Error(this, m_ctx.msg(MessageId::LanguageFileRefused) + QLatin1Char('\n') + problem);
+        });
+    }
     Check_Conf_En_Translate_Table();
     Btn_TranslateTable->setEnabled(m_ctx.state.En_Translate_Table);
 }
@@ -606,11 +625,5 @@ void TFLumaroneFirmWare::closeEvent(QCloseEvent* event) {
 }
 
 void TFLumaroneFirmWare::FormClose() {
-    // A settings file that cannot be written is reported, but never keeps the user
-    // from closing the program.
-    try {
-        Save_Setting();
-    } catch (const FileError& e) {
-        Show_Error(this, e.text());
-    }
+    Save_Setting();
 }

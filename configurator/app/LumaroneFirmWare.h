@@ -41,7 +41,7 @@ public:
     // Operation_Mode and En_Translate_Table from the active configuration's ParGen.xml.
     // Throws FileError when that file exists but cannot be read as XML.
     void Check_Conf_En_Translate_Table();
-    // Writes Lumaro.xml; throws FileError when that fails.
+    // Writes Lumaro.xml; a failure is shown in an error box, the same reason once per run.
     void Save_Setting();
     void Open_Project();
     void Create_New_Project();
@@ -106,6 +106,8 @@ private:
     std::unique_ptr<ProgramLauncher> m_ownLauncher;
     std::unique_ptr<HttpClient> m_ownHttp;
     QString m_settingsProblem;
+    QString m_languageProblem;      // a refused language file, told once at the first showing
+    QString m_settingsNotSavedTold; // why the settings were not written, as last told
     bool m_dialogsCreated = false;
     QHash<QWidget*, LangAware*> m_langAware;
 

@@ -1,6 +1,7 @@
 #include "configurator/app/SoftOptions.h"
 #include "configurator/ui/DialogLook.h"
 
+#include "configurator/lang/MessageIds.h"
 #include "configurator/state/VersionCheck.h"
 #include "configurator/ui/MessageBoxes.h"
 
@@ -355,12 +356,16 @@ void TFSoftOptions::LangClick(int slot) {
     // Load the texts of the new language without making it the setting yet:
     // only OK commits it.
     QString loading = language;
-    m_ctx.messages.Load_Language(m_ctx.state.Dir_Language, loading);
+    const QString problem = m_ctx.messages.Load_Language(m_ctx.state.Dir_Language, loading);
+    // A refused file leaves English in use, so that OK cannot store the refused choice.
+    Language_In_Use = loading;
     if (m_ctx.Change_Language)
         m_ctx.Change_Language();
     else
         Set_Lang();
     showSelectedLanguage();
+    if (!problem.isEmpty())
+        Show_Error(this, m_ctx.msg(MessageId::LanguageFileRefused) + QLatin1Char('\n') + problem);
 }
 
 void TFSoftOptions::Update_CheckBox() {

@@ -24,9 +24,13 @@
 // side by side. They are written into a fresh folder beside the bin folder, and the two
 // folders are swapped in one step (renameat2 with RENAME_EXCHANGE); the old folder is
 // then emptied and removed. Whatever else the bin folder holds (read-back files, files
-// users put there) is carried over. Where the file system cannot swap folders, the files
-// are renamed into place one by one, and a rename that fails puts back those already
-// replaced. A compile killed half-way leaves the swap folder behind; the next compile
+// users put there) is carried over. A bin folder that is a symbolic link is swapped
+// where the link leads, so the link stays as the user made it. Where no swap in one
+// step is possible (no new folder can be made beside the bin folder, the file system
+// cannot swap folders, something that is not ours stands at the swap folder's name)
+// the compile is refused and no bank file is touched: renaming the files one by one
+// would leave files of two compiles behind when the program is killed half-way.
+// A compile killed before the swap leaves the swap folder behind; the next compile
 // takes what belongs to the bin folder back and removes the rest.
 
 namespace compiler {
@@ -34,7 +38,9 @@ namespace compiler {
 namespace {
 
 constexpr int kLockWaitMs = 10000;
-// Inside the swap folder of the one-by-one renames: the old files, to put them back.
+// Inside the bin folder: the swap folder of earlier versions, which renamed one by one;
+// one left over by a killed compile is still cleared away.
+const char* const kInsideSwap = ".bank-files.swap";
 const char* const kBackupFolder = ".old";
 
 QString native(const QString& path) {
@@ -144,10 +150,12 @@ Fd lockParent(const QString& parent, const QString& firstFile) {
     return fd;
 }
 
-void writeWhole(const QString& path, const QByteArray& bytes, mode_t mode) {
+// Writes `path`; a failure names `shown`, the file's place in the bin folder (the
+// hidden swap folder means nothing to the user).
+void writeWhole(const QString& path, const QString& shown, const QByteArray& bytes, mode_t mode) {
     const Fd fd(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!fd.valid())
-        cannotWrite(path, systemError(errno));
+        cannotWrite(shown, systemError(errno));
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -155,11 +163,11 @@ void writeWhole(const QString& path, const QByteArray& bytes, mode_t mode) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            cannotWrite(path, systemError(n < 0 ? errno : ENOSPC));
+            cannotWrite(shown, systemError(n < 0 ? errno : ENOSPC));
         done += n;
     }
     if (::fsync(fd.get()) != 0)
-        cannotWrite(path, systemError(errno));
+        cannotWrite(shown, systemError(errno));
 }
 
 // Carries a file of the bin folder into the new one: a second name for the same file
@@ -168,41 +176,6 @@ bool carryOver(const QString& from, const QString& to) {
     if (::linkat(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), 0) == 0)
         return true;
     return QFile::copy(from, to);
-}
-
-// The one-by-one renames from `staged` into `bin`; on a failure the files already
-// replaced get their old content back.
-void renameOneByOne(const QString& staged, const QString& bin, const QStringList& names) {
-    const QString backup = staged + QLatin1Char('/') + QLatin1String(kBackupFolder);
-    if (::mkdir(encoded(backup).constData(), 0700) != 0 && errno != EEXIST)
-        cannotWrite(bin + QLatin1Char('/') + names.first(), systemError(errno));
-    QList<bool> hadOld;
-    for (const QString& name : names) {
-        const QString target = bin + QLatin1Char('/') + name;
-        struct stat st {};
-        const bool exists = lstatOf(target, st);
-        if (exists &&
-            ::link(encoded(target).constData(), encoded(backup + QLatin1Char('/') + name).constData()) != 0)
-            cannotWrite(target,
-                        QStringLiteral("the old file cannot be kept aside: %1").arg(systemError(errno)));
-        hadOld.append(exists);
-    }
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString target = bin + QLatin1Char('/') + names[i];
-        if (::rename(encoded(staged + QLatin1Char('/') + names[i]).constData(),
-                     encoded(target).constData()) == 0)
-            continue;
-        const int error = errno;
-        for (qsizetype j = 0; j < i; ++j) {
-            const QByteArray done = encoded(bin + QLatin1Char('/') + names[j]);
-            if (hadOld[j])
-                ::rename(encoded(backup + QLatin1Char('/') + names[j]).constData(), done.constData());
-            else
-                ::unlink(done.constData());
-        }
-        cannotWrite(target, systemError(error));
-    }
-    syncPath(bin);
 }
 
 bool exchangeRefused(int error) {
@@ -219,29 +192,53 @@ void ConfigurationCompiler::Save_Bank_Files(const QString& binDir) const {
         names.append(QString::fromLatin1(bankFileName(static_cast<BankImage>(i))));
 
     const QFileInfo binInfo(binDir);
-    const QString bin = binInfo.absoluteFilePath();
-    const QString first = bin + QLatin1Char('/') + names.first();
+    const QString shownBin = binInfo.absoluteFilePath();
+    const QString first = shownBin + QLatin1Char('/') + names.first();
     struct stat binStat {};
-    if (::stat(encoded(bin).constData(), &binStat) != 0 || !S_ISDIR(binStat.st_mode))
-        cannotWrite(first, QStringLiteral("the folder \"%1\" does not exist.").arg(native(bin)));
-    const QString parent = binInfo.absolutePath();
+    if (::stat(encoded(shownBin).constData(), &binStat) != 0 || !S_ISDIR(binStat.st_mode))
+        cannotWrite(first, QStringLiteral("the folder \"%1\" does not exist.").arg(native(shownBin)));
+    // A read-only bin folder is the user's word that its files stay as they are.
+    if ((binStat.st_mode & S_IWUSR) == 0 || ::access(encoded(shownBin).constData(), W_OK | X_OK) != 0)
+        cannotWrite(first, QStringLiteral("the folder \"%1\" is read-only.").arg(native(shownBin)));
+
+    // A bin folder that is a symbolic link: the folder it leads to is swapped, beside itself.
+    struct stat binLink {};
+    QString bin = shownBin;
+    if (lstatOf(shownBin, binLink) && S_ISLNK(binLink.st_mode)) {
+        bin = QFileInfo(shownBin).canonicalFilePath();
+        if (bin.isEmpty())
+            cannotWrite(first, QStringLiteral("the folder \"%1\" does not exist.").arg(native(shownBin)));
+    }
+    const QString parent = QFileInfo(bin).absolutePath();
     const Fd lock = lockParent(parent, first);
 
-    // The swap folder sits beside the bin folder; when the bin folder is a symbolic link
-    // or its parent takes no new folder, inside it (and then the files are renamed one by one).
-    struct stat binLink {};
-    const bool binIsLink = lstatOf(bin, binLink) && S_ISLNK(binLink.st_mode);
-    const QString beside = parent + QStringLiteral("/.") + binInfo.fileName() + QStringLiteral(".swap");
-    const QString inside = bin + QStringLiteral("/.bank-files.swap");
-    drainSwapFolder(beside, bin);
+    const QString beside =
+        parent + QStringLiteral("/.") + QFileInfo(bin).fileName() + QStringLiteral(".swap");
+    const QString inside = bin + QLatin1Char('/') + QLatin1String(kInsideSwap);
+    auto refuse = [&](const QString& why) {
+        cannotWrite(first, why + QStringLiteral(" The bank files can only be replaced all at once; none was "
+                                                "changed."));
+    };
+    // Only a folder can be a swap folder left by a compile: anything else there is
+    // someone else's, and it is neither removed nor worked around.
+    struct stat leftover {};
+    if (lstatOf(beside, leftover)) {
+        if (!S_ISDIR(leftover.st_mode))
+            refuse(QStringLiteral("\"%1\" is in the way: it is no folder left by a compile. Remove it.")
+                       .arg(native(beside)));
+        drainSwapFolder(beside, bin);
+        if (lstatOf(beside, leftover))
+            refuse(QStringLiteral("the folder \"%1\" left by an earlier compile cannot be cleared (it holds: "
+                                  "%2). Remove it.")
+                       .arg(native(beside), entriesOf(beside).join(QStringLiteral(", "))));
+    }
     drainSwapFolder(inside, bin);
 
     // An old bank file is replaced whatever the case of its name (the updaters look it up
     // without regard to case); something else than a file under such a name is left alone.
     QStringList carried;
-    QStringList oldCaseVariants;
     for (const QString& name : entriesOf(bin)) {
-        if (name == QStringLiteral(".bank-files.swap"))
+        if (name == QLatin1String(kInsideSwap))
             continue;
         struct stat st {};
         if (!lstatOf(bin + QLatin1Char('/') + name, st))
@@ -249,55 +246,45 @@ void ConfigurationCompiler::Save_Bank_Files(const QString& binDir) const {
         if (!isBankFileName(name)) {
             carried.append(name);
         } else if (!S_ISREG(st.st_mode)) {
-            cannotWrite(bin + QLatin1Char('/') + name,
+            cannotWrite(shownBin + QLatin1Char('/') + name,
                         QStringLiteral("something else than a file has that name."));
-        } else if (!names.contains(name)) {
-            oldCaseVariants.append(name);
         }
     }
 
     const mode_t folderMode = binStat.st_mode & 07777;
-    bool swapBeside = !binIsLink && ::mkdir(encoded(beside).constData(), folderMode | S_IRWXU) == 0;
-    const QString swap = swapBeside ? beside : inside;
-    if (!swapBeside && ::mkdir(encoded(swap).constData(), 0700) != 0)
-        cannotWrite(first, systemError(errno));
-    ::chmod(encoded(swap).constData(), swapBeside ? folderMode : 0700);
+    if (::mkdir(encoded(beside).constData(), folderMode | S_IRWXU) != 0)
+        refuse(QStringLiteral("no folder can be made beside it in \"%1\" (%2).")
+                   .arg(native(parent), systemError(errno)));
+    const QString swap = beside;
     try {
-        for (std::size_t i = 0; i < kBankImageCount; ++i)
-            writeWhole(swap + QLatin1Char('/') + names[static_cast<qsizetype>(i)], m_images[i].bytes(), 0666);
-        if (swapBeside) {
-            for (const QString& name : carried) {
-                struct stat st {};
-                const QString from = bin + QLatin1Char('/') + name;
-                if (lstatOf(from, st) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
-                    !carryOver(from, swap + QLatin1Char('/') + name))
-                    cannotWrite(first, QStringLiteral("\"%1\" cannot be carried over.").arg(native(from)));
-            }
+        for (std::size_t i = 0; i < kBankImageCount; ++i) {
+            const QString& name = names[static_cast<qsizetype>(i)];
+            writeWhole(swap + QLatin1Char('/') + name, shownBin + QLatin1Char('/') + name,
+                       m_images[i].bytes(), 0666);
         }
+        for (const QString& name : carried) {
+            struct stat st {};
+            const QString from = bin + QLatin1Char('/') + name;
+            if (lstatOf(from, st) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
+                !carryOver(from, swap + QLatin1Char('/') + name))
+                cannotWrite(first, QStringLiteral("\"%1\" cannot be carried over.").arg(native(from)));
+        }
+        ::chmod(encoded(swap).constData(), folderMode);
         syncPath(swap);
-        bool swapped = false;
-        if (swapBeside) {
-            if (::syscall(SYS_renameat2, AT_FDCWD, encoded(bin).constData(), AT_FDCWD,
-                          encoded(swap).constData(), RENAME_EXCHANGE) == 0)
-                swapped = true;
-            else if (!exchangeRefused(errno))
-                cannotWrite(first, systemError(errno));
+        if (::syscall(SYS_renameat2, AT_FDCWD, encoded(bin).constData(), AT_FDCWD, encoded(swap).constData(),
+                      RENAME_EXCHANGE) != 0) {
+            const int error = errno;
+            if (exchangeRefused(error))
+                refuse(QStringLiteral("the file system of \"%1\" cannot swap two folders in one step (%2).")
+                           .arg(native(parent), systemError(error)));
+            cannotWrite(first, systemError(error));
         }
-        if (swapped) {
-            syncPath(parent);
-        } else {
-            renameOneByOne(swap, bin, names);
-            for (const QString& old : oldCaseVariants) {
-                if (::unlink(encoded(bin + QLatin1Char('/') + old).constData()) != 0 && errno != ENOENT)
-                    cannotWrite(bin + QLatin1Char('/') + old,
-                                QStringLiteral("the old file cannot be removed."));
-            }
-        }
+        syncPath(parent);
     } catch (...) {
         drainSwapFolder(swap, bin);
         throw;
     }
-    // After a swap this is the old folder: what was put there meanwhile goes back.
+    // After the swap this is the old folder: what was put there meanwhile goes back.
     drainSwapFolder(swap, bin);
 }
 

@@ -873,9 +873,9 @@ constexpr std::array<const char*, MessageTable::Count> kDefaults = {
     /* 857 */ " ",
     /* 858 */ " ",
     /* 859 */ " ",
-    // 860-899: reserved
-    /* 860 */ " ",
-    /* 861 */ " ",
+    // 860-879: files the configurator refuses to read or to write
+    /* 860 */ "The language file cannot be used; the English texts are shown instead.",
+    /* 861 */ "The settings are not saved.",
     /* 862 */ " ",
     /* 863 */ " ",
     /* 864 */ " ",

@@ -73,6 +73,10 @@ inline constexpr int WarnBlankKey = 854;
 inline constexpr int WarnBroadcastDropped = 855;
 inline constexpr int WarnOddCheckText = 856; // + the cell text
 
-// 860-899: reserved.
+// 860-879: files the configurator refuses to read or to write.
+inline constexpr int LanguageFileRefused = 860; // the box text starts with it, the reason follows
+inline constexpr int SettingsNotSaved = 861;    // likewise, when Lumaro.xml is not written
+
+// 880-899: reserved.
 
 } // namespace MessageId

@@ -1,10 +1,11 @@
 #include "configurator/lang/MessageTable.h"
 
 #include "configurator/lang/LanguageFile.h"
+#include "configurator/project/FileError.h"
+#include "configurator/project/FileKind.h"
+#include "configurator/project/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 QString MessageTable::text(int number) const {
     if (number < 0 || number >= m_texts.size())
@@ -24,26 +25,40 @@ void MessageTable::Set_Default_Messages() {
         m_texts.append(defaultText(i));
 }
 
-void MessageTable::Read_Lang_File(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QString content = lang::decodeLanguageFile(file.readAll());
+QString MessageTable::Read_Lang_File(const QString& fileName) {
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = project::readRegularFile(fileName, kMaxFileBytes, QStringLiteral("a language file"));
+    } catch (const FileError& e) {
+        return e.text();
+    }
+    if (!bytes)
+        return {};
+    const QString content = lang::decodeLanguageFile(*bytes);
     for (const QString& line : lang::splitLines(content)) {
         if (auto entry = lang::parseLangLine(line))
             setText(entry->number, entry->text);
     }
+    return {};
 }
 
-void MessageTable::Load_Language(const QString& dirLanguage, QString& curLanguage) {
+QString MessageTable::Load_Language(const QString& dirLanguage, QString& curLanguage) {
     Set_Default_Messages();
     const QString chosen = QDir(dirLanguage).filePath(curLanguage + ".lng");
-    if (QFileInfo(chosen).isFile()) {
-        Read_Lang_File(chosen);
-        return;
+    QString problem;
+    if (project::fileKind(chosen) != project::FileKind::Missing) {
+        problem = Read_Lang_File(chosen);
+        if (problem.isEmpty())
+            return {};
+        // Refused: English, so that the choice is not stored and met again at every start.
+        if (curLanguage == QLatin1String("English")) {
+            return problem;
+        }
     }
     curLanguage = "English";
     const QString english = QDir(dirLanguage).filePath("English.lng");
-    if (QFileInfo(english).isFile())
-        Read_Lang_File(english);
+    const QString englishProblem = Read_Lang_File(english);
+    if (!englishProblem.isEmpty())
+        problem += (problem.isEmpty() ? QString() : QStringLiteral("\n")) + englishProblem;
+    return problem;
 }

@@ -18,12 +18,20 @@ public:
     // Empties the table and appends the built-in texts in number order.
     void Set_Default_Messages();
     // Applies one language file to the table (which must hold all Count entries).
-    // A file that cannot be opened changes nothing.
-    void Read_Lang_File(const QString& fileName);
+    // A missing file changes nothing. A file that is no regular file, is larger
+    // than kMaxFileBytes or cannot be read changes nothing either: the returned
+    // text says why, naming the file (empty when nothing went wrong).
+    QString Read_Lang_File(const QString& fileName);
     // Set_Default_Messages, then the language file of curLanguage in dirLanguage;
-    // when that file does not exist, curLanguage becomes "English" and
-    // English.lng is applied when present.
-    void Load_Language(const QString& dirLanguage, QString& curLanguage);
+    // when that file does not exist or is refused, curLanguage becomes "English"
+    // and English.lng is applied when present. Returns why a file was refused
+    // (empty when none was), so that the caller tells the user once.
+    QString Load_Language(const QString& dirLanguage, QString& curLanguage);
+
+    // A language file of all Count texts is a few tens of kilobytes; the bound of the
+    // project files leaves a wide margin and keeps a hostile file from costing
+    // gigabytes of memory at every start.
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
     void setText(int number, const QString& text);
 

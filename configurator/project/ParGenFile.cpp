@@ -54,7 +54,7 @@ QByteArray serialiseParGen(const ParGen& values) {
     return writeProjectDocument([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(QString::fromLatin1(kParGenRoot));
         for (const QString& name : parGenElementNames())
-            xml.writeTextElement(name, values.value(name).value_or(QString()));
+            writeExactTextElement(xml, name, values.value(name).value_or(QString()));
         xml.writeEndElement();
     });
 }

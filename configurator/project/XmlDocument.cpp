@@ -1,20 +1,11 @@
 #include "configurator/project/XmlDocument.h"
 
 #include "configurator/project/FileError.h"
-#include "configurator/project/FileKind.h"
+#include "configurator/project/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLocale>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace project {
 
@@ -22,30 +13,6 @@ namespace {
 
 QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-[[noreturn]] void cannotRead(const QString& path, const QString& why) {
-    throw FileError(QStringLiteral("Cannot read \"%1\": %2").arg(nativePath(path), why));
-}
-
-QString megabytes(qint64 bytes) {
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
-// Opens a regular file for reading without ever opening anything else: the path is
-// looked at first, opened without blocking (a FIFO put there meanwhile cannot hold
-// us up) and the opened file is checked again.
-int openRegularFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        cannotRead(path, QStringLiteral("it is no longer a regular file"));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
 }
 
 // A streaming pass ahead of the DOM: the DOM takes time that grows with the square of
@@ -77,29 +44,10 @@ void checkDepth(const QByteArray& bytes, const QString& path) {
 } // namespace
 
 std::optional<QDomDocument> loadXmlDocument(const QString& path, const QString& what) {
-    const FileKind kind = fileKind(path);
-    if (kind == FileKind::Missing)
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxXmlFileBytes, what);
+    if (!bytes)
         return std::nullopt;
-    if (kind != FileKind::Regular)
-        throw FileError(
-            QStringLiteral("Cannot read \"%1\": it %2.").arg(nativePath(path), describeFileKind(kind)));
-
-    QFile file;
-    if (!file.open(openRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        cannotRead(path, file.errorString());
-    auto tooLarge = [&](qint64 size) {
-        throw FileError(QStringLiteral("\"%1\" is %2; %3 holds at most %4.")
-                            .arg(nativePath(path), megabytes(size), what, megabytes(kMaxXmlFileBytes)));
-    };
-    if (file.size() > kMaxXmlFileBytes)
-        tooLarge(file.size());
-    // The file may grow while it is read: never take more than the limit.
-    const QByteArray bytes = file.read(kMaxXmlFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        cannotRead(path, file.errorString());
-    if (bytes.size() > kMaxXmlFileBytes)
-        tooLarge(bytes.size());
-    return parseXml(bytes, path);
+    return parseXml(*bytes, path);
 }
 
 QDomDocument parseXml(const QByteArray& bytes, const QString& path) {
@@ -158,6 +106,24 @@ QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& wr
         bytes.remove(0, 1);
     bytes.append('\n');
     return bytes;
+}
+
+void writeExactTextElement(QXmlStreamWriter& xml, const QString& name, const QString& text) {
+    xml.writeStartElement(name);
+    if (!text.isEmpty() && text.trimmed().isEmpty()) {
+        if (text.contains(QLatin1Char('\r')))
+            throw FileError(QStringLiteral("A text made only of blanks holds a carriage return, which an XML "
+                                           "file cannot keep; remove it and save again."));
+        xml.writeCDATA(text);
+    } else {
+        const QStringList parts = text.split(QLatin1Char('\r'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                xml.writeEntityReference(QStringLiteral("#13"));
+            xml.writeCharacters(parts[i]); // an empty one too: <a></a> as ever, not <a/>
+        }
+    }
+    xml.writeEndElement();
 }
 
 QByteArray withFileName(const QString& path, const std::function<QByteArray()>& serialise) {

@@ -46,6 +46,12 @@ std::optional<QString> attributeText(const QDomElement& element, const QString& 
 // text holds a character that XML cannot store.
 QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& writeRoot);
 
+// Writes <name>text</name> so that a DOM reader gives back exactly `text`: a DOM
+// drops text made only of white space and reads a carriage return as a line feed.
+// Such a text goes into a CDATA section, a carriage return becomes "&#13;". White
+// space with a carriage return in it has no such form: FileError.
+void writeExactTextElement(QXmlStreamWriter& xml, const QString& name, const QString& text);
+
 // Runs `serialise`; a FileError it throws comes back naming the file `path`.
 QByteArray withFileName(const QString& path, const std::function<QByteArray()>& serialise);
 

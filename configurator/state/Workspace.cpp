@@ -1,11 +1,16 @@
 #include "configurator/state/Workspace.h"
 
+#include "configurator/project/AtomicFile.h"
+#include "configurator/project/FileError.h"
+#include "configurator/project/RegularFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
+
+#include <optional>
 
 namespace workspace {
 
@@ -42,20 +47,42 @@ bool takesFiles(const QString& dir) {
     return probe.open() && probe.write("probe", 5) == 5 && probe.flush();
 }
 
-// Copies one file through a temporary file and a rename: the copy is complete or absent.
+// The template holds project files, a language file and a flag picture; a file far
+// larger than any of them is no part of it.
+constexpr qint64 kMaxTemplateFileBytes = 16 * 1024 * 1024;
+
+// Copies one template file through a temporary file and a rename: the copy is complete
+// or absent. Only a regular file of bounded size is read (a FIFO would hang the start,
+// a link to a device would read without end); the copy is never written through a link.
 QString copyFile(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
-    const qint64 expected = in.size();
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return in.errorString();
-    if (bytes.size() != expected)
-        return QStringLiteral("only %1 of its %2 bytes could be read").arg(bytes.size()).arg(expected);
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return out.errorString();
+    try {
+        const std::optional<QByteArray> bytes =
+            project::readRegularFile(from, kMaxTemplateFileBytes, QStringLiteral("a file of the template"));
+        if (!bytes)
+            return QStringLiteral("it is no longer there");
+        project::writeFileAtomically(to, *bytes);
+    } catch (const FileError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+// What in the user's folder keeps `relative` from being made inside `dir`: a symbolic
+// link or a file on the way (seeding never follows a link, which may lead anywhere).
+// Empty when the way is clear; the last part of the path is not looked at.
+QString blockedOnTheWay(const QString& dir, const QString& relative) {
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = dir;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += QLatin1Char('/') + parts[i];
+        const QFileInfo here(path);
+        if (here.isSymLink())
+            return QStringLiteral("\"%1\" is a symbolic link").arg(path);
+        if (here.exists() && !here.isDir())
+            return QStringLiteral("\"%1\" is a file, not a folder").arg(path);
+        if (!here.exists())
+            break;
+    }
     return {};
 }
 
@@ -112,16 +139,26 @@ Preparation prepare(const QString& dir, const QString& templateDir) {
         entries.append(from.relativeFilePath(it.next()));
     entries.sort(); // a folder before what it holds
 
-    QStringList failed;
+    QStringList failed;   // the template's fault
+    QStringList inTheWay; // the user's folder's
     for (const QString& relative : entries) {
         const QFileInfo source(from.filePath(relative));
         const QString target = to.filePath(relative);
+        if (const QString blocked = blockedOnTheWay(dir, relative); !blocked.isEmpty()) {
+            inTheWay.append(QStringLiteral("%1 (%2)").arg(relative, blocked));
+            continue;
+        }
+        const QFileInfo there(target);
         if (source.isDir() && !source.isSymLink()) {
-            if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+            if (there.isSymLink())
+                inTheWay.append(QStringLiteral("%1 (\"%2\" is a symbolic link)").arg(relative, target));
+            else if (there.exists() && !there.isDir())
+                inTheWay.append(QStringLiteral("%1 (\"%2\" is a file, not a folder)").arg(relative, target));
+            else if (!there.exists() && !QDir().mkdir(target))
                 failed.append(QStringLiteral("%1 (the folder cannot be created)").arg(relative));
             continue;
         }
-        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+        if (there.exists() || there.isSymLink())
             continue;
         const QString error = copyFile(source.filePath(), target);
         if (error.isEmpty())
@@ -134,6 +171,14 @@ Preparation prepare(const QString& dir, const QString& templateDir) {
                                         "into \"%2\" and were left out:\n%3\nReinstall the program to repair "
                                         "the template.")
                              .arg(templateDir, dir, failed.join(QLatin1Char('\n')));
+    if (!inTheWay.isEmpty()) {
+        if (!result.problem.isEmpty())
+            result.problem += QLatin1Char('\n');
+        result.problem += QStringLiteral("These files of the workspace template were not copied into \"%1\", "
+                                         "because something of yours stands in the way:\n%2\nMove or remove "
+                                         "what is named there and start the configurator again to get them.")
+                              .arg(dir, inTheWay.join(QLatin1Char('\n')));
+    }
     return result;
 }
 

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +217,72 @@ TEST_F(MainWindowTest, MalformedSettingsFileStartsWithDefaultsAndTellsOnce) {
     w.show();
     QTest::qWait(20);
     EXPECT_EQ(boxes.errors().size(), 1);
+}
+
+// Lumaro.xml is a link the program did not make: nothing is written through it, a
+// dangling one gets no target created, and the user is told once, however often
+// the settings are saved.
+TEST_F(MainWindowTest, SettingsAreNeverWrittenThroughALink) {
+    QTemporaryDir elsewhere;
+    const QString userFile = elsewhere.filePath("notes.txt");
+    {
+        QFile f(userFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own notes\n");
+    }
+    const QString missing = elsewhere.filePath("gone/settings.xml");
+    for (const QString& target : {userFile, missing}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(dir.filePath("Lumaro.xml"));
+        ASSERT_TRUE(QFile::link(target, dir.filePath("Lumaro.xml")));
+        boxes.clear();
+        TFLumaroneFirmWare& w = start();
+        w.Save_Setting();
+        w.Save_Setting();
+        w.show();
+        QTest::qWait(20);
+        w.close();
+        QStringList told;
+        for (const QString& e : boxes.errors())
+            if (e.startsWith(msg(861)))
+                told.append(e);
+        ASSERT_EQ(told.size(), 1) << boxes.errors().join(" | ").toStdString();
+        EXPECT_TRUE(told.first().contains(dir.filePath("Lumaro.xml"))) << told.first().toStdString();
+        EXPECT_TRUE(QFileInfo(dir.filePath("Lumaro.xml")).isSymLink());
+        EXPECT_EQ(QFileInfo(dir.filePath("Lumaro.xml")).symLinkTarget(), target);
+        window.reset();
+    }
+    QFile f(userFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's own notes\n"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("gone")));
+}
+
+// A stored language whose file is refused (here a sparse file of a gigabyte): the
+// English texts, one box naming the file once the window is up, and "English" is
+// what the settings keep, so the next start does not meet the file again.
+TEST_F(MainWindowTest, RefusedLanguageFileFallsBackToEnglishAndIsNotStored) {
+    AppState s;
+    s.Cur_Language = "Huge";
+    write("Lumaro.xml", settings::serialiseSettings(s));
+    write("LANGUAGE/Huge.lng", "STR0 =Enorme\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(dir.filePath("LANGUAGE/Huge.lng")).constData(), 1LL << 30), 0);
+    TFLumaroneFirmWare& w = start();
+    EXPECT_EQ(w.ctx().state.Cur_Language, "English");
+    EXPECT_EQ(text("L_Begin"), "Begin");
+    w.show();
+    QTest::qWait(20);
+    w.hide();
+    w.show();
+    QTest::qWait(20);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().startsWith(msg(860))) << boxes.errors().first().toStdString();
+    EXPECT_TRUE(boxes.errors().first().contains(dir.filePath("LANGUAGE/Huge.lng")));
+    w.close();
+    AppState reread;
+    settings::readSettings(dir.filePath("Lumaro.xml"), reread);
+    EXPECT_EQ(reread.Cur_Language, "English");
 }
 
 struct ModeCase {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -300,6 +302,24 @@ TEST_F(SoftOptionsTest, PictureClickOnTheSecondPageChoosesThatLanguage) {
     EXPECT_EQ(other.caption.text(), "Zulu fifteen");
     // The page label keeps following the page shown after the texts change.
     EXPECT_EQ(label("L_Page_Lang")->text(), "Page 2 / 2");
+}
+
+// A chosen language file that is refused (a sparse file of a gigabyte) is named in a
+// box; English stays in use, so OK cannot store the refused choice.
+TEST_F(SoftOptionsTest, ARefusedLanguageFileLeavesEnglishAndIsNotStored) {
+    addLanguage("Huge.lng", "STR15 =Huge fifteen\n");
+    const QString huge = QDir(langDir()).filePath("Huge.lng");
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), 1LL << 30), 0);
+    dialog.FormShow();
+    boxes.answers = {true};
+    dialog.LangClick(1);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().startsWith(ws.ctx.msg(860))) << boxes.errors().first().toStdString();
+    EXPECT_TRUE(boxes.errors().first().contains(huge)) << boxes.errors().first().toStdString();
+    EXPECT_EQ(ws.ctx.msg(15), "New Configuration");
+    EXPECT_EQ(dialog.Language_In_Use, "English");
+    QTest::mouseClick(button("Btn_OK"), Qt::LeftButton);
+    EXPECT_EQ(ws.ctx.state.Cur_Language, "English");
 }
 
 TEST_F(SoftOptionsTest, AnsweringNoChangesNothing) {

@@ -296,8 +296,8 @@ TEST(CompileSequence, OtherContentOfTheBinFolderStays) {
     EXPECT_EQ(left, (QStringList{"ParGen.xml", "Routing.xml", "bin", "var.xml"}));
 }
 
-// A bin folder that is a symbolic link stays one: the files are renamed into the folder
-// it leads to, one by one.
+// A bin folder that is a symbolic link stays one: the folder it leads to is swapped,
+// and nothing of the swap is left beside it.
 TEST(CompileSequence, BinFolderBehindASymbolicLinkStaysALink) {
     Configuration config;
     writeGoodConfiguration(config);
@@ -315,6 +315,89 @@ TEST(CompileSequence, BinFolderBehindASymbolicLinkStaysALink) {
     EXPECT_EQ(names, expected);
     auto c = config.compile();
     EXPECT_EQ(TempWorkspace::readFile(elsewhere + "/bank_k.bin"), c->image(BankImage::K));
+}
+
+// Something at the swap folder's name that no compile left there (a file, a link, a
+// folder that cannot be cleared) is reported by name; it is left alone, and no bank
+// file is touched: never a fall-back to renaming the files one by one.
+TEST(CompileSequence, ALeftoverSwapFolderThatIsNotOursIsReported) {
+    struct Case {
+        const char* name;
+        std::function<void(const Configuration&, const QString& swap, const QString& outside)> plant;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a file",
+         [](const Configuration&, const QString& swap, const QString&) {
+             TempWorkspace::writeFile(swap, "a file of someone's");
+         },
+         "is in the way"},
+        {"a link to a folder",
+         [](const Configuration&, const QString& swap, const QString& outside) {
+             ASSERT_TRUE(QFile::link(outside, swap));
+         },
+         "is in the way"},
+        {"a dangling link",
+         [](const Configuration&, const QString& swap, const QString& outside) {
+             ASSERT_TRUE(QFile::link(outside + "/nothing", swap));
+         },
+         "is in the way"},
+        {"a folder that cannot be cleared",
+         [](const Configuration& config, const QString& swap, const QString&) {
+             TempWorkspace::writeFile(swap + "/readback/kept.bin", "x");
+             TempWorkspace::writeFile(config.binFile("readback/other.bin"), "y");
+         },
+         "cannot be cleared"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration config;
+        writeGoodConfiguration(config);
+        const QString outside = config.ws.file("outside");
+        TempWorkspace::writeFile(outside + "/theirs.txt", "theirs");
+        for (const char* name : kBankFiles)
+            TempWorkspace::writeFile(config.binFile(name), QByteArray("old ") + name);
+        const auto before = bankFiles(config);
+        const QString swap = config.dir + "/.bin.swap";
+        c.plant(config, swap, outside);
+        const QFileInfo planted(swap);
+        try {
+            compileAndSave(config);
+            ADD_FAILURE() << "the compile reported success";
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.text().contains(swap)) << error.text().toStdString();
+            EXPECT_TRUE(error.text().contains(c.says)) << error.text().toStdString();
+        }
+        EXPECT_EQ(bankFiles(config), before);
+        EXPECT_EQ(QFileInfo(swap).isSymLink(), planted.isSymLink());
+        EXPECT_TRUE(QFileInfo(swap).exists() || planted.isSymLink());
+        QStringList outsideNow =
+            QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(outsideNow, QStringList{"theirs.txt"});
+        EXPECT_FALSE(QFileInfo::exists(config.binFile(".bank-files.swap")));
+    }
+}
+
+// A read-only bin folder is the user's word that its files stay: refused, and the error
+// names the bin folder, not the hidden swap folder beside it.
+TEST(CompileSequence, AReadOnlyBinFolderIsRefusedByItsName) {
+    Configuration config;
+    writeGoodConfiguration(config);
+    TempWorkspace::writeFile(config.binFile("bank_A.bin"), "old");
+    ASSERT_TRUE(QFile::setPermissions(config.binDir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                           QFile::ExeGroup));
+    try {
+        compileAndSave(config);
+        ADD_FAILURE() << "the compile reported success";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.text().contains("\"" + config.binDir() + "\" is read-only"))
+            << error.text().toStdString();
+        EXPECT_FALSE(error.text().contains(".bin.swap")) << error.text().toStdString();
+    }
+    QFile::setPermissions(config.binDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(TempWorkspace::readFile(config.binFile("bank_A.bin")), QByteArray("old"));
+    EXPECT_EQ(QDir(config.binDir()).entryList(QDir::Files), QStringList{"bank_A.bin"});
+    EXPECT_FALSE(QFileInfo::exists(config.dir + "/.bin.swap"));
 }
 
 TEST(CompileSequence, MissingBinFolderIsAnError) {

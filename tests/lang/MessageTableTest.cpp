@@ -3,6 +3,13 @@
 #include "tests/support/TempWorkspace.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +84,77 @@ TEST(MessageTable, Utf16FileWithCrLineEnds) {
     t.Load_Language(ws.ctx.state.Dir_Language, lang);
     EXPECT_EQ(t.text(0), QString("B") + QChar(0xE9) + "gin");
     EXPECT_EQ(t.text(2), " two ");
+}
+
+long peakResidentKb() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A language file that is huge, or no file at all, is refused with a text naming it;
+// the English texts are used and "English" becomes the language, so that the refused
+// choice is not stored and met again at the next start. Nothing large is read.
+TEST(MessageTable, OversizedOrOddLanguageFileIsRefusedAndEnglishUsed) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"sparse 1 GB file",
+         [](const QString& path) {
+             TempWorkspace::writeFile(path, "STR0 =Huge\n");
+             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1LL << 30), 0);
+         }},
+        {"one byte over the bound",
+         [](const QString& path) {
+             TempWorkspace::writeFile(path,
+                                      "STR0 =Huge\n" + QByteArray(MessageTable::kMaxFileBytes - 10, ' '));
+         }},
+        {"FIFO",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0); }},
+        {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+        {"folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkspace ws;
+        TempWorkspace::writeFile(ws.file("LANGUAGE/English.lng"), "STR1 =First step\n");
+        const QString path = ws.file("LANGUAGE/Huge.lng");
+        c.make(path);
+        MessageTable t;
+        QString lang = "Huge";
+        const long before = peakResidentKb();
+        const QString problem = t.Load_Language(ws.ctx.state.Dir_Language, lang);
+        EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kilobytes more at the peak";
+        EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(path))) << problem.toStdString();
+        EXPECT_EQ(lang, "English");
+        EXPECT_EQ(t.size(), MessageTable::Count);
+        EXPECT_EQ(t.text(0), "Begin");
+        EXPECT_EQ(t.text(1), "First step") << "English.lng still applies";
+    }
+
+    // The bound itself is accepted, and a file is applied whole.
+    TempWorkspace ws;
+    const QString path = ws.file("LANGUAGE/Big.lng");
+    TempWorkspace::writeFile(path, "STR0 =Big\n" + QByteArray(MessageTable::kMaxFileBytes - 10, ' '));
+    ASSERT_EQ(QFileInfo(path).size(), MessageTable::kMaxFileBytes);
+    MessageTable t;
+    QString lang = "Big";
+    EXPECT_EQ(t.Load_Language(ws.ctx.state.Dir_Language, lang), "");
+    EXPECT_EQ(lang, "Big");
+    EXPECT_EQ(t.text(0), "Big");
+
+    // English.lng itself refused: the built-in texts, and the problem is told.
+    TempWorkspace::writeFile(ws.file("LANGUAGE/English.lng"), "STR0 =Start\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(ws.file("LANGUAGE/English.lng")).constData(), 1LL << 30), 0);
+    for (const QString chosen : {"English", "Missing"}) {
+        lang = chosen;
+        const QString problem = t.Load_Language(ws.ctx.state.Dir_Language, lang);
+        EXPECT_EQ(problem.count("English.lng"), 1) << problem.toStdString();
+        EXPECT_EQ(lang, "English");
+        EXPECT_EQ(t.text(0), "Begin");
+    }
 }
 
 } // namespace

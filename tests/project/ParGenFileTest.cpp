@@ -68,4 +68,56 @@ TEST(ParGenFile, MissingFileAndMalformedXml) {
     }
 }
 
+// Texts an XML reader would change (white space alone is dropped, a carriage return
+// read as a line feed) are written so that they read back unchanged, by every reader.
+TEST(ParGenFile, TextsXmlWouldNormaliseReadBackUnchanged) {
+    const QString cases[] = {" ",
+                             "   ",
+                             "\t",
+                             "\n",
+                             QString(QChar(0x2000)),
+                             QString(QChar(0x2000)) + " " + QChar(0x3000),
+                             "a\rb",
+                             "\r\n1\r",
+                             " 502 ",
+                             "x\r",
+                             "]]>",
+                             ""};
+    TempWorkspace ws;
+    const QString path = ws.file("ParGen.xml");
+    for (const QString& text : cases) {
+        ParGen p = sampleParGen();
+        p.set("TCP_PORT", text);
+        p.set("TCP_IP1", text + "1");
+        writeParGen(path, p);
+        for (auto lookup : {RootLookup::FirstNode, RootLookup::ByName}) {
+            const auto back = readParGen(path, lookup);
+            ASSERT_TRUE(back.has_value());
+            EXPECT_EQ(back->value("TCP_PORT"), text) << text.toStdString();
+            EXPECT_EQ(back->value("TCP_IP1"), text + "1") << text.toStdString();
+            EXPECT_EQ(*back, p) << text.toStdString();
+        }
+    }
+}
+
+// White space with a carriage return has no form a DOM reader keeps: refused, and the
+// file on disk stays as it was.
+TEST(ParGenFile, BlankTextWithCarriageReturnIsRefused) {
+    TempWorkspace ws;
+    const QString path = ws.file("ParGen.xml");
+    writeParGen(path, sampleParGen());
+    const QByteArray before = TempWorkspace::readFile(path);
+    for (const QString& text : {QString("\r"), QString(" \r\n "), QString("\r") + QChar(0x2000)}) {
+        ParGen p = sampleParGen();
+        p.set("TIME_OUT", text);
+        try {
+            writeParGen(path, p);
+            ADD_FAILURE() << "written: " << text.toStdString();
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.text().contains("ParGen.xml")) << e.text().toStdString();
+        }
+        EXPECT_EQ(TempWorkspace::readFile(path), before);
+    }
+}
+
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +104,78 @@ TEST_F(TemplateTest, ATemplateFileThatCannotBeWrittenIsReportedAndTheRestIsCopie
     EXPECT_TRUE(p.problem.contains("PROJECTS/Example")) << p.problem.toStdString();
     EXPECT_EQ(p.copied, (QStringList{"LANGUAGE/DefaultFlag.bmp", "LANGUAGE/English.lng"}));
     EXPECT_EQ(TempWorkspace::readFile(ws + "/PROJECTS"), "a file where a folder belongs");
+}
+
+// Template entries that are no regular file of sane size are left out and reported as
+// the template's fault, without being opened (a FIFO would hang the start) or read
+// without end (a device); the rest is copied.
+TEST_F(TemplateTest, OnlyBoundedRegularTemplateFilesAreCopied) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); }},
+        {"link to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+        {"sparse 1 GB file",
+         [](const QString& p) {
+             TempWorkspace::writeFile(p, "x");
+             ASSERT_EQ(::truncate(QFile::encodeName(p).constData(), 1LL << 30), 0);
+         }},
+        {"link to a folder", [this](const QString& p) { ASSERT_TRUE(QFile::link(tpl("PROJECTS"), p)); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString odd = QStringLiteral("LANGUAGE/Odd%1.lng").arg(n);
+        c.make(tpl(odd));
+        const QString ws = home(QStringLiteral("ws%1").arg(n++));
+        const workspace::Preparation p = workspace::prepare(ws, tpl());
+        EXPECT_TRUE(p.usable);
+        EXPECT_TRUE(p.problem.contains(odd)) << p.problem.toStdString();
+        EXPECT_TRUE(p.problem.contains("Reinstall")) << p.problem.toStdString();
+        EXPECT_EQ(filesUnder(ws), (QStringList{"LANGUAGE/DefaultFlag.bmp", "LANGUAGE/English.lng",
+                                               "PROJECTS/Example/ParGen.xml"}));
+        ASSERT_TRUE(QFile::remove(tpl(odd)));
+    }
+}
+
+// A half-made workspace whose PROJECTS (or LANGUAGE) is a link planted to a folder
+// elsewhere: seeding writes nothing through it, and says what is in the way in the
+// user's folder instead of blaming the template. Likewise a file where a folder belongs.
+TEST_F(TemplateTest, SeedingNeverFollowsALinkOutOfTheWorkspace) {
+    QTemporaryDir outside;
+    struct Case {
+        const char* name;
+        const char* planted;
+        bool link;
+    };
+    const Case cases[] = {{"PROJECTS link", "PROJECTS", true},
+                          {"link deeper", "PROJECTS/Example", true},
+                          {"LANGUAGE link", "LANGUAGE", true},
+                          {"PROJECTS file", "PROJECTS", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ws = home(QStringLiteral("half%1").arg(n++));
+        const QString planted = ws + "/" + c.planted;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).absolutePath()));
+        if (c.link)
+            ASSERT_TRUE(QFile::link(outside.path(), planted));
+        else
+            TempWorkspace::writeFile(planted, "mine");
+        const workspace::Preparation p = workspace::prepare(ws, tpl());
+        EXPECT_TRUE(p.usable);
+        EXPECT_TRUE(outside.isValid());
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_TRUE(p.problem.contains("\"" + planted + "\"")) << p.problem.toStdString();
+        EXPECT_FALSE(p.problem.contains("Reinstall")) << p.problem.toStdString();
+        EXPECT_FALSE(p.problem.contains(tpl())) << p.problem.toStdString();
+        EXPECT_EQ(QFileInfo(planted).isSymLink(), c.link);
+        for (const QString& file : p.copied)
+            EXPECT_FALSE(file.startsWith(QString(c.planted) + "/")) << file.toStdString();
+    }
 }
 
 TEST_F(TemplateTest, WithoutATemplateTheFolderIsStillMade) {
