@@ -3,6 +3,9 @@
 #include "updater/MemoryMap.h"
 #include "updater/StatusCodes.h"
 
+#include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +14,10 @@ namespace updater {
 
 using boot::BootLink;
 using boot::RequestResult;
+
+QString SequenceHost::text(int number) const {
+    return MessageTable::defaultText(number);
+}
 
 UpdateSequence::UpdateSequence(const UpdateOptions& options, BootLink& link, SequenceHost& host)
     : m_options(options), m_link(link), m_host(host) {
@@ -63,15 +70,13 @@ QString UpdateSequence::protectionProblem() const {
     // A word still unread is no word the device gave: it did not answer in time (the
     // second read is refused while the first still runs, so the first one tells).
     if (m_wordA == boot::kProtectionUnread)
-        return QStringLiteral("The device did not answer the protection read within %1 ms.")
-            .arg(kProtectionSampleMs);
+        return m_host.text(MessageId::ReasonNoProtectionAnswer).arg(kProtectionSampleMs);
     const auto hex = [](std::uint32_t word) {
         return QStringLiteral("0x%1").arg(word, 8, 16, QLatin1Char('0'));
     };
     if (m_wordK == boot::kProtectionUnread)
-        return QStringLiteral("The device's protection word %1 is not accepted.").arg(hex(m_wordA));
-    return QStringLiteral("The device's protection words %1 and %2 are not accepted.")
-        .arg(hex(m_wordA), hex(m_wordK));
+        return m_host.text(MessageId::ReasonProtectionWord).arg(hex(m_wordA));
+    return m_host.text(MessageId::ReasonProtectionWords).arg(hex(m_wordA), hex(m_wordK));
 }
 
 StageStatus& UpdateSequence::stageStatus(int kind) {
@@ -91,16 +96,15 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     StageStatus& status = stageStatus(kind);
     const QFileInfo info(path);
     if (!info.isFile()) {
-        return failStage(kind, StageStatus::FileNotFound, QStringLiteral("%1 does not exist.").arg(path));
+        return failStage(kind, StageStatus::FileNotFound,
+                         m_host.text(MessageId::ReasonFileMissing).arg(info.absoluteFilePath()));
     }
     const boot::Region& target = boot::region(kind, Variant);
     if (static_cast<std::uint64_t>(info.size()) > target.size()) {
         // Written on, it would overwrite whatever lies past the region's end.
-        return failStage(kind, StageStatus::Error,
-                         QStringLiteral("%1 holds %2 bytes; its memory region holds only %3.")
-                             .arg(path)
-                             .arg(info.size())
-                             .arg(target.size()));
+        return failStage(
+            kind, StageStatus::Error,
+            m_host.text(MessageId::ReasonFileTooLarge).arg(path).arg(info.size()).arg(target.size()));
     }
 
     m_host.writingFile(kind, path, static_cast<std::uint64_t>(info.size()));
@@ -109,7 +113,7 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     if (accepted != boot::Answer::Accepted)
         return failStage(kind, StageStatus::Error,
                          accepted == boot::Answer::FileProblem
-                             ? QStringLiteral("%1 cannot be read.").arg(path)
+                             ? m_host.text(MessageId::ReasonFileUnreadable).arg(path)
                              : QString());
     status = StageStatus::Writing;
     show();
@@ -117,8 +121,8 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     if (m_link.lastResult() != RequestResult::Done) {
         return failStage(kind, StageStatus::Error,
                          m_link.lastResult() == RequestResult::FileFailed
-                             ? QStringLiteral("%1 could not be read to the end.").arg(path)
-                             : QStringLiteral("The device did not accept %1.").arg(path));
+                             ? m_host.text(MessageId::ReasonFileCutShort).arg(path)
+                             : m_host.text(MessageId::ReasonDeviceRefused).arg(path));
     }
     m_host.pause(kStagePauseMs);
 
@@ -132,7 +136,7 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     if (reading == boot::Answer::FileProblem) {
         // Nowhere to keep the device's content: that is a difference, not a success.
         return failStage(kind, StageStatus::ErrorAfterRead,
-                         QStringLiteral("The read-back file %1 cannot be created.").arg(readBackPath));
+                         m_host.text(MessageId::ReasonReadBackNotCreated).arg(readBackPath));
     }
     if (reading != boot::Answer::Accepted) {
         return failStage(kind, StageStatus::Error);
@@ -144,16 +148,16 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     case RequestResult::Done:
         status = Compare_Files(path, readBackPath) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
         if (status == StageStatus::ErrorAfterRead)
-            m_host.reportDetail(QStringLiteral("The device's content differs from %1.").arg(path));
+            m_host.reportDetail(m_host.text(MessageId::ReasonReadBackDiffers).arg(path));
         break;
     case RequestResult::FileFailed:
         QFile::remove(readBackPath);
-        m_host.reportDetail(QStringLiteral("The read-back file %1 could not be written.").arg(readBackPath));
+        m_host.reportDetail(m_host.text(MessageId::ReasonReadBackNotWritten).arg(readBackPath));
         status = StageStatus::ErrorAfterRead;
         break;
     case RequestResult::DeviceFailed:
         QFile::remove(readBackPath);
-        m_host.reportDetail(QStringLiteral("The device did not answer the read-back of %1.").arg(path));
+        m_host.reportDetail(m_host.text(MessageId::ReasonReadBackUnanswered).arg(path));
         status = StageStatus::Error;
         break;
     }
@@ -210,7 +214,7 @@ void UpdateSequence::Run_Auto_Update() {
             } else {
                 m_host.waitForOperation(m_link);
                 if (m_link.lastResult() != RequestResult::Done) {
-                    m_host.reportDetail(QStringLiteral("The device did not accept the firmware descriptor."));
+                    m_host.reportDetail(m_host.text(MessageId::ReasonDescriptorRefused));
                     m_firm = StageStatus::Error;
                 }
             }
