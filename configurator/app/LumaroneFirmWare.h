@@ -96,6 +96,7 @@ private:
     void FormCreate(const QString& workspace);
     void placeControls();
     void arrange();
+    void keepOnScreen();
     void FormShow();
     void FormClose();
     void showActiveConfiguration();
@@ -131,4 +132,12 @@ private:
     QPushButton* Btn_CreateBin_Serial;
     QLabel* L_Brintal;
     QFrame* Rule;
+    // Where the firmware goes: the MASTER folder and the two file names, and a button
+    // that opens the folder in the desktop's file manager.
+    QLabel* L_Firmware;
+    QLabel* L_Firmware_Dir;
+    QLabel* L_Firmware_Files;
+    QPushButton* Btn_Open_Master;
+    // The last compile of a Step 4 button: when and how many bank files (never blocks).
+    QLabel* L_Compiled;
 };

@@ -41,6 +41,8 @@ public:
     void refreshPorts();
     void Btn_COM_ListClick();
     void Btn_NextClick();
+    // Back to page 1, the port choice kept.
+    void Btn_BackClick();
     void Btn_UpdateClick();
 
     // The path the updater gets for what CB_Com holds; empty when it holds nothing.
@@ -79,4 +81,5 @@ private:
     QLabel* L_Steps5;
     QComboBox* CB_Com;
     QPushButton* Btn_COM_List;
+    QPushButton* Btn_Back;
 };
