@@ -320,6 +320,7 @@ void TFLumaroneFirmWare::placeControls() {
     L_Firmware_Dir = label("L_Firmware_Dir");
     L_Firmware_Dir->setTextInteractionFlags(Qt::TextSelectableByMouse);
     L_Firmware_Files = label("L_Firmware_Files");
+    L_Firmware_Files->setWordWrap(true);
     L_Firmware_Files->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Btn_Open_Master = new QPushButton(this);
     Btn_Open_Master->setObjectName(QStringLiteral("Btn_Open_Master"));
@@ -412,13 +413,19 @@ void TFLumaroneFirmWare::arrange() {
     const int column1 = 12 + labelWidth + 4;
     const int column2 = column1 + buttonWidth + (kColumn2 - kColumn1 - kStepButtonWidth);
     const int confWidth = qMax(column2 + buttonWidth - column1, P_Name_Conf->sizeHint().width());
+    // The right column: the new-version link beside the configuration panel (only
+    // while it is shown) and the web address beside the Step 4 buttons; each row
+    // widens the window only by what it needs itself.
+    const int designRightWidth = kClientWidth - 12 - (kColumn2 + kStepButtonWidth + 8);
     const int rightColumn = column1 + confWidth + 8;
-    const int rightWidth =
-        qMax(kClientWidth - 12 - (kColumn2 + kStepButtonWidth + 8), L_Brintal->sizeHint().width());
+    const int linkRowWidth =
+        LL_Update->isVisibleTo(this) ? rightColumn + designRightWidth + 12 : column1 + confWidth + 12;
+    const int brintalColumn = column2 + buttonWidth + 8;
+    const int brintalRowWidth = brintalColumn + qMax(designRightWidth, L_Brintal->sizeHint().width()) + 12;
     const int subtitleRight = 12 + L_SW_Desc->sizeHint().width() + 8;
     const int iconsWidth = 12 + 3 * kIconButton + 2 * 6;
-    const int width = qMax(qMax(kClientWidth, rightColumn + rightWidth + 12), subtitleRight + iconsWidth);
-    setFixedSize(width, kClientHeight);
+    const int width =
+        qMax(qMax(kClientWidth, qMax(linkRowWidth, brintalRowWidth)), subtitleRight + iconsWidth);
     L_SW_Desc->setGeometry(12, 34, subtitleRight - 12, 18);
 
     // Below the rule: where the firmware goes, then the last compile.
@@ -433,8 +440,12 @@ void TFLumaroneFirmWare::arrange() {
     const QString master = QDir::toNativeSeparators(m_ctx.state.Dir_Master);
     L_Firmware_Dir->setText(L_Firmware_Dir->fontMetrics().elidedText(master, Qt::ElideMiddle, dirWidth));
     L_Firmware_Dir->setToolTip(master);
-    L_Firmware_Files->setGeometry(dirLeft, firmwareTop + 22, width - 12 - dirLeft, 18);
-    L_Compiled->setGeometry(12, firmwareTop + 52, width - 24, 18);
+    // The file names may take a second line in a long language.
+    const int filesHeight = qMax(18, L_Firmware_Files->heightForWidth(width - 12 - dirLeft));
+    L_Firmware_Files->setGeometry(dirLeft, firmwareTop + 22, width - 12 - dirLeft, filesHeight);
+    const int compiledTop = qMax(firmwareTop + 52, firmwareTop + 22 + filesHeight + 6);
+    L_Compiled->setGeometry(12, compiledTop, width - 24, 18);
+    setFixedSize(width, qMax(kClientHeight, compiledTop + 18 + 8));
     keepOnScreen();
 
     const int iconsLeft = width - 12 - 3 * kIconButton - 2 * 6;
@@ -455,7 +466,7 @@ void TFLumaroneFirmWare::arrange() {
     Btn_TranslateTable->setGeometry(column1, tops[2], buttonWidth, kStepButtonHeight);
     Btn_CreateBin_UDP->setGeometry(column1, tops[3], buttonWidth, kStepButtonHeight);
     Btn_CreateBin_Serial->setGeometry(column2, tops[3], buttonWidth, kStepButtonHeight);
-    L_Brintal->setGeometry(rightColumn, kStep4Top, width - 12 - rightColumn, kStepButtonHeight);
+    L_Brintal->setGeometry(brintalColumn, kStep4Top, width - 12 - brintalColumn, kStepButtonHeight);
     const int ruleLength = width - (kClientWidth - kRuleLength);
     Rule->setGeometry((width - ruleLength) / 2, kStep4Top + kRuleBelowStep4, ruleLength, 2);
 }
@@ -468,18 +479,23 @@ void TFLumaroneFirmWare::keepOnScreen() {
     const QScreen* where = screen();
     if (!where)
         return;
-    const QRect area = where->availableGeometry();
-    QRect frame = frameGeometry();
+    const QPoint place = placeWithin(frameGeometry(), where->availableGeometry());
+    if (place != frameGeometry().topLeft())
+        move(place);
+}
+
+QPoint TFLumaroneFirmWare::placeWithin(QRect frame, const QRect& area) {
+    // Right and bottom first, then left and top: a window larger than the area keeps
+    // its top left corner (title, Step 1) on the screen.
     if (frame.right() > area.right())
         frame.moveRight(area.right());
-    if (frame.left() < area.left())
-        frame.moveLeft(area.left());
     if (frame.bottom() > area.bottom())
         frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
     if (frame.top() < area.top())
         frame.moveTop(area.top());
-    if (frame.topLeft() != frameGeometry().topLeft())
-        move(frame.topLeft());
+    return frame.topLeft();
 }
 
 void TFLumaroneFirmWare::Set_Files() {
@@ -652,6 +668,7 @@ void TFLumaroneFirmWare::Timer_UpdateTimer() {
     } else {
         LL_Update->hide();
     }
+    arrange(); // the link takes its room beside the configuration panel, or gives it back
 }
 
 void TFLumaroneFirmWare::LL_UpdateLinkClick() {

@@ -97,6 +97,12 @@ private:
     void placeControls();
     void arrange();
     void keepOnScreen();
+
+public:
+    // Where a window with `frame` goes so that it lies within `area`, as far as it can.
+    static QPoint placeWithin(QRect frame, const QRect& area);
+
+private:
     void FormShow();
     void FormClose();
     void showActiveConfiguration();

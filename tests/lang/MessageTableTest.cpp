@@ -11,7 +11,7 @@ namespace {
 TEST(MessageTable, DefaultsHoldSevenHundredTextsAsWritten) {
     MessageTable t;
     t.Set_Default_Messages();
-    ASSERT_EQ(t.size(), 700);
+    ASSERT_EQ(t.size(), MessageTable::Count); // the first 700 and the numbers added after them
     EXPECT_EQ(t.text(0), "Begin");
     EXPECT_EQ(t.text(9), "None Configuration Opened ");
     EXPECT_EQ(t.text(18), "Error! Project not Valid");

@@ -21,4 +21,8 @@ for program in Lumaro_MTCPs_Mm Ser_94863_Update lumaro-station lumaro-compile lu
     fi
   done
 done
+# An option that lacks its file is a usage error, told without a display too.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/Ser_94863_Update" --language >/dev/null 2>&1
+code=$?
+[ "$code" -eq 2 ] || fail "Ser_94863_Update --language without a file exits $code"
 echo OK

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -530,7 +531,8 @@ TEST_F(BootSerTest, PageTwoLeadsBackWithThePortKeptOrOutByCancel) {
     EXPECT_TRUE(launcher.calls.isEmpty());
     dlg->show();
     dlg->Btn_NextClick();
-    dlg->grab().save(QStringLiteral("/work/shots/i21-serial-page2.png"));
+    QDir().mkpath(QStringLiteral("/work/shots/i21"));
+    dlg->grab().save(QStringLiteral("/work/shots/i21/serial-page2.png"));
 }
 
 struct FirmwareCase {
