@@ -320,7 +320,8 @@ TEST(UpdaterWindow, AnUpdateThatSucceededShowsNoReasonButCanBeClosed) {
     QTemporaryDir root;
     QDir(root.path()).mkpath("MASTER");
     QDir(root.path()).mkpath("bin");
-    writeBytes(root.filePath("bin/bank_A.bin"), imageBytes(300, 2));
+    // Large enough that the write runs for a while at the emulated line rate.
+    writeBytes(root.filePath("bin/bank_A.bin"), imageBytes(24 * 1024, 2));
     Bootsim device;
     ASSERT_TRUE(device.start('A', {"--baud", "115200"}));
     TFUpdate window(parseUpdateArguments(
