@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"char before equals is skipped", "STR15=Hello", 1, "Hello"},
         LineCase{"any skipped char", "STR15x=Hello", 15, "Hello"},
         LineCase{"trimmed line and text", "  \tSTR15 =   Hello world  \t", 15, "Hello world"},
-        LineCase{"699 is the last", "STR699 =Last", 699, "Last"},
-        // The table goes on after the first 700: its end is MessageTable::Count (900).
+        LineCase{"699 ends the first table", "STR699 =Last", 699, "Last"},
         LineCase{"700 is a later number", "STR700 =Yes", 700, "Yes"},
         LineCase{"899 is the last", "STR899 =Last", 899, "Last"},
         LineCase{"900 out of range", "STR900 =No", -1, ""},
