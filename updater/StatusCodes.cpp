@@ -1,5 +1,7 @@
 #include "updater/StatusCodes.h"
 
+#include "configurator/lang/MessageIds.h"
+
 namespace updater {
 
 StatusLook statusLook(InitStatus status) {
@@ -43,6 +45,47 @@ StatusLook statusLook(Stage stage, StageStatus status) {
         return firmware ? StatusLook{} : StatusLook{QStringLiteral("PROTECTION"), kRed};
     }
     return {};
+}
+
+int statusMessage(InitStatus status) {
+    switch (status) {
+    case InitStatus::Waiting:
+        return MessageId::StatusWaiting;
+    case InitStatus::Ok:
+        return MessageId::StatusOk;
+    case InitStatus::DeviceNotFound:
+        return MessageId::StatusDeviceNotFound;
+    case InitStatus::Protection:
+        return MessageId::StatusProtection;
+    }
+    return -1;
+}
+
+int statusMessage(Stage stage, StageStatus status) {
+    const bool firmware = stage == Stage::Firmware;
+    switch (status) {
+    case StageStatus::NotUsed:
+        return MessageId::StatusNotUsed;
+    case StageStatus::Waiting:
+        return MessageId::StatusWaiting;
+    case StageStatus::Ok:
+        return MessageId::StatusOk;
+    case StageStatus::Writing:
+        return MessageId::StatusWriting;
+    case StageStatus::Reading:
+        return MessageId::StatusReading;
+    case StageStatus::Error:
+        return MessageId::StatusError;
+    case StageStatus::ErrorAfterRead:
+        return MessageId::StatusErrorAfterRead;
+    case StageStatus::FileNotFound:
+        return firmware ? MessageId::StatusFirmwareNotFound : MessageId::StatusProjectNotFound;
+    case StageStatus::FirmwareProtection:
+        return firmware ? MessageId::StatusProtection : -1;
+    case StageStatus::ProjectProtection:
+        return firmware ? -1 : MessageId::StatusProtection;
+    }
+    return -1;
 }
 
 } // namespace updater

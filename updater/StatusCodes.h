@@ -42,4 +42,9 @@ enum class Stage { Firmware, Project };
 StatusLook statusLook(InitStatus status);
 StatusLook statusLook(Stage stage, StageStatus status);
 
+// The message number of a label's text, for the window's language; -1 for a blank label.
+// The console keeps the English texts above: scripts read them.
+int statusMessage(InitStatus status);
+int statusMessage(Stage stage, StageStatus status);
+
 } // namespace updater

@@ -7,6 +7,9 @@
 #include "updater/UpdateOptions.h"
 #include "updater/UpdateSequence.h"
 
+#include "configurator/lang/MessageTable.h"
+
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +17,7 @@
 class QEventLoop;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 class TFUpdate final : public QWidget, private updater::SequenceHost {
@@ -28,6 +32,9 @@ public:
     bool sequenceDone() const { return m_done; }
     const updater::UpdateSequence& sequence() const { return *m_sequence; }
 
+    // The texts of the window from `texts` (the configurator's language); English until called.
+    void Set_Lang(const MessageTable& texts);
+
     // Show_Status: sets the labels' texts and colours and paints them at once.
     void Show_Status(updater::InitStatus init, updater::StageStatus firmware, updater::StageStatus project);
     void Run_Auto_Update();
@@ -40,6 +47,11 @@ private:
     void T_Avvio_AutoTimer();
     void T_AutoTimerTimer();
     void buildAutoPanel();
+    // Places the labels for the widest text of this language; below them, once the
+    // sequence has ended, the reasons and the Close button.
+    void arrange();
+    void centre();
+    void showProgress(int percent);
 
     // SequenceHost
     void showStatus(updater::InitStatus init, updater::StageStatus firmware,
@@ -50,6 +62,7 @@ private:
     void resetProgress() override;
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
+    QString text(int number) const override { return m_texts.text(number); }
 
     updater::UpdateOptions m_options;
     std::unique_ptr<boot::BootLink> m_link;
@@ -57,10 +70,20 @@ private:
 
     QWidget* Panel_Auto = nullptr;
     QWidget* Panel_Button = nullptr;
+    MessageTable m_texts;
+    QLabel* L_Captions[3] = {};
+    QLabel* L_Version = nullptr;
     QLabel* LInit = nullptr;
     QLabel* LFirm = nullptr;
     QLabel* LProj = nullptr;
     QProgressBar* GPB = nullptr;
+    QLabel* L_Percent = nullptr; // percent and time left beside the bar while it runs
+    QLabel* L_Reason = nullptr;  // why a stage did not end "OK", readable and copyable
+    QPushButton* Btn_Close = nullptr;
+    QElapsedTimer m_operationClock;
+    updater::InitStatus m_shownInit = updater::InitStatus::Waiting;
+    updater::StageStatus m_shownFirm = updater::StageStatus::Waiting;
+    updater::StageStatus m_shownProj = updater::StageStatus::Waiting;
     QTimer* T_Avvio_Auto = nullptr;
     QTimer* T_AutoTimer = nullptr;
     QEventLoop* m_waitLoop = nullptr;

@@ -4,6 +4,9 @@
 #include "updater/StatusCodes.h"
 #include "updater/UpdateFile.h"
 
+#include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,6 +14,10 @@ namespace updater {
 
 using boot::BootLink;
 using boot::RequestResult;
+
+QString SequenceHost::text(int number) const {
+    return MessageTable::defaultText(number);
+}
 
 UpdateSequence::UpdateSequence(const UpdateOptions& options, BootLink& link, SequenceHost& host)
     : m_options(options), m_link(link), m_host(host) {
@@ -79,19 +86,17 @@ QString UpdateSequence::protectionProblem() const {
         return QStringLiteral("0x%1").arg(word, 8, 16, QLatin1Char('0'));
     };
     if (m_protectionGarbled) {
-        return QStringLiteral("The device's reply to the protection read at %1 failed its check every time.")
+        return m_host.text(MessageId::ReasonProtectionGarbled)
             .arg(QStringLiteral("0x") +
                  QString::number(boot::variantMap(m_garbledVariant).protectionAddress, 16).toUpper());
     }
     // A word still unread is no word the device gave: it did not answer in time (the
     // second read is refused while the first still runs, so the first one tells).
     if (m_wordA == boot::kProtectionUnread)
-        return QStringLiteral("The device did not answer the protection read within %1 ms.")
-            .arg(kProtectionSampleMs);
+        return m_host.text(MessageId::ReasonNoProtectionAnswer).arg(kProtectionSampleMs);
     if (m_wordK == boot::kProtectionUnread)
-        return QStringLiteral("The device's protection word %1 is not accepted.").arg(hex(m_wordA));
-    return QStringLiteral("The device's protection words %1 and %2 are not accepted.")
-        .arg(hex(m_wordA), hex(m_wordK));
+        return m_host.text(MessageId::ReasonProtectionWord).arg(hex(m_wordA));
+    return m_host.text(MessageId::ReasonProtectionWords).arg(hex(m_wordA), hex(m_wordK));
 }
 
 StageStatus& UpdateSequence::stageStatus(int kind) {
@@ -116,20 +121,19 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     case UpdateFile::Problem::None:
         break;
     case UpdateFile::Problem::Missing:
-        return failStage(kind, StageStatus::FileNotFound, QStringLiteral("%1 does not exist.").arg(path));
+        return failStage(kind, StageStatus::FileNotFound,
+                         m_host.text(MessageId::ReasonFileMissing).arg(QFileInfo(path).absoluteFilePath()));
     case UpdateFile::Problem::NotRegular:
         return failStage(kind, StageStatus::FileNotFound,
-                         QStringLiteral("%1 is not a regular file.").arg(path));
+                         m_host.text(MessageId::ReasonNotRegularFile).arg(path));
     case UpdateFile::Problem::TooLarge:
         // Written on, it would overwrite whatever lies past the region's end.
-        return failStage(kind, StageStatus::Error,
-                         QStringLiteral("%1 holds %2 bytes; its memory region holds only %3.")
-                             .arg(path)
-                             .arg(file.size)
-                             .arg(target.size()));
+        return failStage(
+            kind, StageStatus::Error,
+            m_host.text(MessageId::ReasonFileTooLarge).arg(path).arg(file.size).arg(target.size()));
     case UpdateFile::Problem::Unreadable:
         return failStage(kind, StageStatus::Error,
-                         QStringLiteral("%1 cannot be read: %2").arg(path, file.error));
+                         m_host.text(MessageId::ReasonFileUnreadable).arg(path, file.error));
     }
 
     m_host.writingFile(kind, path, file.bytes);
@@ -139,7 +143,7 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done)
-        return failStage(kind, StageStatus::Error, QStringLiteral("The device did not accept %1.").arg(path));
+        return failStage(kind, StageStatus::Error, m_host.text(MessageId::ReasonDeviceRefused).arg(path));
     m_host.pause(kStagePauseMs);
 
     if (!readBack) {
@@ -155,13 +159,13 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done) {
-        m_host.reportDetail(QStringLiteral("The device did not answer the read-back of %1.").arg(path));
+        m_host.reportDetail(m_host.text(MessageId::ReasonReadBackUnanswered).arg(path));
         status = StageStatus::Error;
         return status;
     }
     status = Compare_Files(file.bytes, m_link.readBack()) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
     if (status == StageStatus::ErrorAfterRead)
-        m_host.reportDetail(QStringLiteral("The device's content differs from %1.").arg(path));
+        m_host.reportDetail(m_host.text(MessageId::ReasonReadBackDiffers).arg(path));
     return status;
 }
 
@@ -211,7 +215,7 @@ void UpdateSequence::Run_Auto_Update() {
             } else {
                 m_host.waitForOperation(m_link);
                 if (m_link.lastResult() != RequestResult::Done) {
-                    m_host.reportDetail(QStringLiteral("The device did not accept the firmware descriptor."));
+                    m_host.reportDetail(m_host.text(MessageId::ReasonDescriptorRefused));
                     m_firm = StageStatus::Error;
                 }
             }

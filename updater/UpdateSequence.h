@@ -27,6 +27,8 @@ public:
     virtual void waitForOperation(boot::BootLink& link) = 0;
     // Why the last status is what it is, in words for the user (port, file, size).
     virtual void reportDetail(const QString& text) { (void)text; }
+    // The text of a message number in the host's language; English unless the host has another.
+    virtual QString text(int number) const;
     // The file a stage is about to write (kind: FirmwareRegion or ProjectRegion): its
     // path and the bytes the updater read from it, which are what goes into the device.
     virtual void writingFile(int kind, const QString& path, const QByteArray& bytes) {

@@ -1,5 +1,6 @@
 #include "configurator/app/About.h"
 
+#include "configurator/lang/MessageIds.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/state/VersionCheck.h"
 #include "configurator/ui/DialogLook.h"
@@ -138,6 +139,18 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : DialogFrame("FAbout", paren
     Image2->installEventFilter(this);
     Label4->installEventFilter(this);
     setDesignSize({406, 148});
+    Set_Lang();
+}
+
+void TFAbout::Set_Lang() {
+    setWindowTitle(m_ctx.msg(MessageId::AboutCaption));
+    Label1->setText(m_ctx.msg(MessageId::AboutSoftware));
+    Label2->setText(m_ctx.msg(MessageId::MainSubtitle));
+    Label6->setText(m_ctx.msg(MessageId::AboutSoftwareCode));
+    Label3->setText(m_ctx.msg(MessageId::AboutVersion));
+    Label8->setText(m_ctx.msg(MessageId::AboutDocumentCode));
+    L_Workspace->setText(m_ctx.msg(MessageId::AboutWorkspace));
+    LbButton1->setText(m_ctx.msg(MessageId::AboutOk));
 }
 
 void TFAbout::FormShow() {

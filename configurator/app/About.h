@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configurator/ui/DialogFrame.h"
+#include "configurator/ui/LangAware.h"
 
 #include <functional>
 
@@ -9,11 +10,13 @@ class QLabel;
 class QPushButton;
 class QUrl;
 
-// The About box: fixed texts (it takes nothing from the message table).
-class TFAbout : public DialogFrame {
+// The About box: its captions follow the language; the facts (code, version) do not.
+class TFAbout : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     TFAbout(AppContext& ctx, QWidget* parent = nullptr);
+
+    void Set_Lang() override;
 
     void FormShow() override;
 

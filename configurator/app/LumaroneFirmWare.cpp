@@ -10,6 +10,7 @@
 #include "configurator/state/ConfigurationName.h"
 #include "configurator/state/Settings.h"
 #include "configurator/state/VersionCheck.h"
+#include "configurator/state/Workspace.h"
 #include "configurator/ui/DialogLook.h"
 #include "configurator/ui/MessageBoxes.h"
 #include "platform/ProcessLauncher.h"
@@ -25,12 +26,14 @@
 #include "platform/HttpClient.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -313,6 +316,24 @@ void TFLumaroneFirmWare::placeControls() {
     Rule->setFrameShadow(QFrame::Sunken);
     Rule->setGeometry((kClientWidth - kRuleLength) / 2, kStep4Top + kRuleBelowStep4, kRuleLength, 2);
 
+    L_Firmware = label("L_Firmware");
+    L_Firmware_Dir = label("L_Firmware_Dir");
+    L_Firmware_Dir->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    L_Firmware_Files = label("L_Firmware_Files");
+    L_Firmware_Files->setWordWrap(true);
+    L_Firmware_Files->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Btn_Open_Master = new QPushButton(this);
+    Btn_Open_Master->setObjectName(QStringLiteral("Btn_Open_Master"));
+    Btn_Open_Master->setAutoDefault(false);
+    connect(Btn_Open_Master, &QPushButton::clicked, this, [this] {
+        // Made first: the file manager cannot open a folder that is not there.
+        QDir().mkpath(m_ctx.state.Dir_Master);
+        if (openUrl)
+            openUrl(QUrl::fromLocalFile(m_ctx.state.Dir_Master));
+    });
+    L_Compiled = label("L_Compiled");
+    greyed(L_Compiled);
+
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
     Timer_Update->setInterval(kFirstInterval);
@@ -354,6 +375,15 @@ void TFLumaroneFirmWare::Set_Lang() {
     Btn_Prm_Gen->setText(m_ctx.msg(20));
     Btn_CreateBin_Serial->setText(m_ctx.msg(21));
     Btn_TranslateTable->setText(m_ctx.msg(22));
+    setWindowTitle(QStringLiteral(LUMARO_BRAND_PREFIX) + m_ctx.msg(MessageId::MainTitle));
+    L_SW_Desc->setText(m_ctx.msg(MessageId::MainSubtitle));
+    MessageBoxes::setButtonTexts(m_ctx.msg(MessageId::BoxOk), m_ctx.msg(MessageId::BoxYes),
+                                 m_ctx.msg(MessageId::BoxNo));
+    L_Firmware->setText(m_ctx.msg(MessageId::FirmwareFolderCaption));
+    L_Firmware_Files->setText(
+        m_ctx.msg(MessageId::FirmwareFilesNamed)
+            .arg(QLatin1String(workspace::kFirmwareFiles[0]), QLatin1String(workspace::kFirmwareFiles[1])));
+    Btn_Open_Master->setText(m_ctx.msg(MessageId::OpenFirmwareFolder));
     showActiveConfiguration();
     if (LL_Update->isVisibleTo(this))
         LL_Update->setText(QStringLiteral("<a href=\"update\">%1</a>").arg(m_ctx.msg(19).toHtmlEscaped()));
@@ -383,11 +413,40 @@ void TFLumaroneFirmWare::arrange() {
     const int column1 = 12 + labelWidth + 4;
     const int column2 = column1 + buttonWidth + (kColumn2 - kColumn1 - kStepButtonWidth);
     const int confWidth = qMax(column2 + buttonWidth - column1, P_Name_Conf->sizeHint().width());
+    // The right column: the new-version link beside the configuration panel (only
+    // while it is shown) and the web address beside the Step 4 buttons; each row
+    // widens the window only by what it needs itself.
+    const int designRightWidth = kClientWidth - 12 - (kColumn2 + kStepButtonWidth + 8);
     const int rightColumn = column1 + confWidth + 8;
-    const int rightWidth =
-        qMax(kClientWidth - 12 - (kColumn2 + kStepButtonWidth + 8), L_Brintal->sizeHint().width());
-    const int width = qMax(kClientWidth, rightColumn + rightWidth + 12);
-    setFixedSize(width, kClientHeight);
+    const int linkRowWidth =
+        LL_Update->isVisibleTo(this) ? rightColumn + designRightWidth + 12 : column1 + confWidth + 12;
+    const int brintalColumn = column2 + buttonWidth + 8;
+    const int brintalRowWidth = brintalColumn + qMax(designRightWidth, L_Brintal->sizeHint().width()) + 12;
+    const int subtitleRight = 12 + L_SW_Desc->sizeHint().width() + 8;
+    const int iconsWidth = 12 + 3 * kIconButton + 2 * 6;
+    const int width =
+        qMax(qMax(kClientWidth, qMax(linkRowWidth, brintalRowWidth)), subtitleRight + iconsWidth);
+    L_SW_Desc->setGeometry(12, 34, subtitleRight - 12, 18);
+
+    // Below the rule: where the firmware goes, then the last compile.
+    const int firmwareTop = kStep4Top + kRuleBelowStep4 + 10;
+    const int captionWidth = L_Firmware->sizeHint().width();
+    const int openWidth = qMax(90, Btn_Open_Master->sizeHint().width());
+    Btn_Open_Master->setGeometry(width - 12 - openWidth, firmwareTop - 3, openWidth, 24);
+    L_Firmware->setGeometry(12, firmwareTop, captionWidth, 18);
+    const int dirLeft = 12 + captionWidth + 6;
+    const int dirWidth = qMax(40, width - 12 - openWidth - 8 - dirLeft);
+    L_Firmware_Dir->setGeometry(dirLeft, firmwareTop, dirWidth, 18);
+    const QString master = QDir::toNativeSeparators(m_ctx.state.Dir_Master);
+    L_Firmware_Dir->setText(L_Firmware_Dir->fontMetrics().elidedText(master, Qt::ElideMiddle, dirWidth));
+    L_Firmware_Dir->setToolTip(master);
+    // The file names may take a second line in a long language.
+    const int filesHeight = qMax(18, L_Firmware_Files->heightForWidth(width - 12 - dirLeft));
+    L_Firmware_Files->setGeometry(dirLeft, firmwareTop + 22, width - 12 - dirLeft, filesHeight);
+    const int compiledTop = qMax(firmwareTop + 52, firmwareTop + 22 + filesHeight + 6);
+    L_Compiled->setGeometry(12, compiledTop, width - 24, 18);
+    setFixedSize(width, qMax(kClientHeight, compiledTop + 18 + 8));
+    keepOnScreen();
 
     const int iconsLeft = width - 12 - 3 * kIconButton - 2 * 6;
     Btn_Info->move(iconsLeft, 10);
@@ -407,9 +466,36 @@ void TFLumaroneFirmWare::arrange() {
     Btn_TranslateTable->setGeometry(column1, tops[2], buttonWidth, kStepButtonHeight);
     Btn_CreateBin_UDP->setGeometry(column1, tops[3], buttonWidth, kStepButtonHeight);
     Btn_CreateBin_Serial->setGeometry(column2, tops[3], buttonWidth, kStepButtonHeight);
-    L_Brintal->setGeometry(rightColumn, kStep4Top, width - 12 - rightColumn, kStepButtonHeight);
+    L_Brintal->setGeometry(brintalColumn, kStep4Top, width - 12 - brintalColumn, kStepButtonHeight);
     const int ruleLength = width - (kClientWidth - kRuleLength);
     Rule->setGeometry((width - ruleLength) / 2, kStep4Top + kRuleBelowStep4, ruleLength, 2);
+}
+
+void TFLumaroneFirmWare::keepOnScreen() {
+    // A language with longer texts widens the window: its right edge (with the close
+    // button) must stay on the screen.
+    if (!isVisible())
+        return;
+    const QScreen* where = screen();
+    if (!where)
+        return;
+    const QPoint place = placeWithin(frameGeometry(), where->availableGeometry());
+    if (place != frameGeometry().topLeft())
+        move(place);
+}
+
+QPoint TFLumaroneFirmWare::placeWithin(QRect frame, const QRect& area) {
+    // Right and bottom first, then left and top: a window larger than the area keeps
+    // its top left corner (title, Step 1) on the screen.
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    return frame.topLeft();
 }
 
 void TFLumaroneFirmWare::Set_Files() {
@@ -548,12 +634,26 @@ void TFLumaroneFirmWare::Change_Language() {
 
 void TFLumaroneFirmWare::Update_Device(int TypeUpdate) {
     if (compileHook) {
+        L_Compiled->setText(m_ctx.msg(MessageId::CompilingSign));
+        L_Compiled->repaint();
+        const QDateTime started = QDateTime::currentDateTime();
         try {
             compileHook(m_ctx.state);
         } catch (...) {
+            L_Compiled->clear();
             Show_Error(this, exceptionText());
             return;
         }
+        // Counted on disk: what the update will send, not what the compiler meant to write.
+        int written = 0;
+        const QFileInfoList banks = QDir(m_ctx.state.Dir_Conf + QStringLiteral("/bin"))
+                                        .entryInfoList({QStringLiteral("*.bin")}, QDir::Files);
+        for (const QFileInfo& bank : banks)
+            if (bank.lastModified() >= started.addSecs(-2))
+                ++written;
+        L_Compiled->setText(m_ctx.msg(MessageId::CompiledSign)
+                                .arg(written)
+                                .arg(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat)));
     }
     if (TypeUpdate == 1)
         openDialog(FBootTCP);
@@ -579,6 +679,7 @@ void TFLumaroneFirmWare::Timer_UpdateTimer() {
     } else {
         LL_Update->hide();
     }
+    arrange(); // the link takes its room beside the configuration panel, or gives it back
 }
 
 void TFLumaroneFirmWare::LL_UpdateLinkClick() {
@@ -605,7 +706,7 @@ void TFLumaroneFirmWare::FormShow() {
         m_settingsProblem.clear();
         // Told once, after the window is up; the defaults are in use meanwhile.
         QTimer::singleShot(0, this, [this, problem] {
-            Show_Error(this, problem + QStringLiteral("\nThe default settings are used."));
+            Show_Error(this, problem + QLatin1Char('\n') + m_ctx.msg(MessageId::DefaultSettingsUsed));
         });
     }
     if (!m_languageProblem.isEmpty()) {

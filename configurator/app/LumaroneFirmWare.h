@@ -96,6 +96,13 @@ private:
     void FormCreate(const QString& workspace);
     void placeControls();
     void arrange();
+    void keepOnScreen();
+
+public:
+    // Where a window with `frame` goes so that it lies within `area`, as far as it can.
+    static QPoint placeWithin(QRect frame, const QRect& area);
+
+private:
     void FormShow();
     void FormClose();
     void showActiveConfiguration();
@@ -133,4 +140,12 @@ private:
     QPushButton* Btn_CreateBin_Serial;
     QLabel* L_Brintal;
     QFrame* Rule;
+    // Where the firmware goes: the MASTER folder and the two file names, and a button
+    // that opens the folder in the desktop's file manager.
+    QLabel* L_Firmware;
+    QLabel* L_Firmware_Dir;
+    QLabel* L_Firmware_Files;
+    QPushButton* Btn_Open_Master;
+    // The last compile of a Step 4 button: when and how many bank files (never blocks).
+    QLabel* L_Compiled;
 };

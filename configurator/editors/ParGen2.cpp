@@ -1,4 +1,6 @@
 #include "configurator/editors/ParGen2.h"
+
+#include "configurator/lang/MessageIds.h"
 #include "configurator/ui/DialogLook.h"
 
 #include "configurator/project/FileError.h"
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -122,6 +125,7 @@ QComboBox* TFParGen2::addList(QWidget* parent, const char* name, int row, int wi
     list->setObjectName(QString::fromLatin1(name));
     list->setEditable(false);
     list->setGeometry(kFieldX, rowTop(row) - kFieldRaise, width, kFieldHeight);
+    list->setProperty("designWidth", width);
     return list;
 }
 
@@ -186,7 +190,7 @@ void TFParGen2::buildPanelModbusSlave() {
     CB_Modbus_Slave_En_Broadcast = addCheck(c, "CB_Modbus_Slave_En_Broadcast", 4);
     CB_Modbus_Slave_NoException = addCheck(c, "CB_Modbus_Slave_NoException", 5);
 
-    // Fixed texts, the same in every language.
+    // Saved by position: Set_Lang gives the items their texts in the user's language.
     CB_Modbus_Slave_Serial->addItems({QStringLiteral("RS232"), QStringLiteral("RS485")});
     for (const char* baud : kBaudItems)
         CB_Modbus_Slave_Baudrate->addItem(QString::fromLatin1(baud));
@@ -294,7 +298,12 @@ void TFParGen2::Set_Lang() {
     CP_Modbus_Slave->setCaption(QStringLiteral("2. ") + m_ctx.msg(123));
     CP_Modbus_TCP_Master->setCaption(QStringLiteral("3. ") + m_ctx.msg(115));
 
-    L_OperationMode_OperationMode_863->setText(QStringLiteral("Operation Mode"));
+    L_OperationMode_OperationMode_863->setText(m_ctx.msg(MessageId::OperationModeLabel));
+    CB_Modbus_Slave_Serial->setItemText(0, m_ctx.msg(MessageId::SerialRs232));
+    CB_Modbus_Slave_Serial->setItemText(1, m_ctx.msg(MessageId::SerialRs485));
+    CB_Modbus_Slave_Parity->setItemText(0, m_ctx.msg(MessageId::ParityNone));
+    CB_Modbus_Slave_Parity->setItemText(1, m_ctx.msg(MessageId::ParityOdd));
+    CB_Modbus_Slave_Parity->setItemText(2, m_ctx.msg(MessageId::ParityEven));
     CB_OperationMode_OperationMode_863->clear();
     CB_OperationMode_OperationMode_863->addItems({m_ctx.msg(95), m_ctx.msg(96), m_ctx.msg(97)});
     CB_OperationMode_OperationMode_863->setCurrentIndex(0);
@@ -343,6 +352,22 @@ void TFParGen2::placeColumns() {
         label->resize(labelWidth, label->height());
     for (auto it = m_designX.cbegin(); it != m_designX.cend(); ++it)
         it.key()->move(it.value() + shift, it.key()->y());
+    // A closed list shows its whole item, whichever is chosen.
+    for (QWidget* client : std::as_const(m_clients)) {
+        for (QComboBox* list : client->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+            int widest = 0;
+            for (int i = 0; i < list->count(); ++i)
+                widest = qMax(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            option.editable = false;
+            const int needed =
+                list->style()
+                    ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest + 4, list->height()), list)
+                    .width();
+            list->resize(qMax(list->property("designWidth").toInt(), needed), list->height());
+        }
+    }
     for (QCheckBox* check : std::as_const(checks)) {
         if (check == CB_ModbusTCPMaster_GAT)
             check->setFixedWidth(kFieldX + shift - kLabelX - 4);
@@ -367,8 +392,7 @@ void TFParGen2::FormShow() {
             form = editors::parGenFormFromFile(*file);
     } catch (const FileError& e) {
         // The file stays as it is; only a confirmed OK replaces it.
-        Show_Error(this,
-                   e.text() + QStringLiteral("\n\nThe default settings are shown; OK replaces the file."));
+        Show_Error(this, e.text() + QStringLiteral("\n\n") + m_ctx.msg(MessageId::DefaultsShownOkReplaces));
     }
     setControls(form);
     m_isChange = false;

@@ -116,6 +116,7 @@ void TableEditorDialog::Set_Lang() {
     for (int number : std::as_const(m_description.headerMessages))
         headers.append(m_ctx.msg(number));
     m_model->setHeaders(headers);
+    sga->fitToHeaders(m_description.columnWidths, m_description.numberingWidth);
 }
 
 void TableEditorDialog::FormShow() {

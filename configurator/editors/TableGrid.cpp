@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
+
+#include <algorithm>
 
 namespace editors {
 
@@ -59,6 +62,23 @@ void TableGrid::setNumberingTitle(const QString& title) {
 
 void TableGrid::setNumberingWidth(int width) {
     verticalHeader()->setFixedWidth(width);
+}
+
+int TableGrid::headerTextWidth(const QString& text) const {
+    QFont bold = horizontalHeader()->font();
+    bold.setBold(true);
+    const int margin =
+        horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    return QFontMetrics(bold).horizontalAdvance(text) + 2 * margin + 4;
+}
+
+void TableGrid::fitToHeaders(const QList<int>& leastWidths, int leastNumberingWidth) {
+    const QAbstractItemModel* table = model();
+    for (int c = 0; c < leastWidths.size(); ++c) {
+        const QString text = table ? table->headerData(c, Qt::Horizontal).toString() : QString();
+        setColumnWidth(c, std::max(leastWidths.at(c), headerTextWidth(text)));
+    }
+    setNumberingWidth(std::max(leastNumberingWidth, headerTextWidth(m_numberingTitle)));
 }
 
 void TableGrid::setDropDownColumn(int column, const QStringList& items) {

@@ -21,6 +21,12 @@ public:
     QString numberingTitle() const { return m_numberingTitle; }
     void setNumberingWidth(int width);
 
+    // The width a header text needs to show whole, in bold as the current column shows it.
+    int headerTextWidth(const QString& text) const;
+    // Each column at least `leastWidths` (the design) and at least as wide as its header;
+    // the numbering column likewise for its title.
+    void fitToHeaders(const QList<int>& leastWidths, int leastNumberingWidth);
+
     // Column `column` edits with a drop-down list of `items` that also takes typed text.
     void setDropDownColumn(int column, const QStringList& items);
     // Column `column` shows a centred check box ("Y"/"N").

@@ -3,6 +3,8 @@
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
 #include "configurator/project/RegularFile.h"
+#include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -204,9 +206,18 @@ ProgramSearch findProgram(const QString& name, const QStringList& folders) {
     return search;
 }
 
-QString programNotFoundText(const QString& name, const ProgramSearch& search) {
-    return QStringLiteral("The program \"%1\" was not found. It was looked for in:\n%2")
-        .arg(name, search.lookedIn.join(QLatin1Char('\n')));
+bool holdsFirmware(const QString& masterDir) {
+    const QStringList entries = QDir(masterDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const char* name : kFirmwareFiles)
+        for (const QString& entry : entries)
+            if (entry.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+QString programNotFoundText(const QString& name, const ProgramSearch& search, const QString& text) {
+    const QString sentence = text.isEmpty() ? MessageTable::defaultText(MessageId::ProgramNotFound) : text;
+    return sentence.arg(name) + QLatin1Char('\n') + search.lookedIn.join(QLatin1Char('\n'));
 }
 
 } // namespace workspace

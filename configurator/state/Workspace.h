@@ -58,7 +58,16 @@ struct ProgramSearch {
 // The first executable file `name` in `folders` (empty entries and repeats skipped).
 ProgramSearch findProgram(const QString& name, const QStringList& folders);
 
-// Error text for a program that was not found.
-QString programNotFoundText(const QString& name, const ProgramSearch& search);
+// The firmware files the serial updater takes from MASTER: variant A's, then variant K's.
+inline constexpr const char* kFirmwareFiles[] = {"sim94863_A.sim", "sim94863_K.sim"};
+
+// True when `masterDir` holds one of kFirmwareFiles, its name compared without regard
+// to case as the updater looks it up.
+bool holdsFirmware(const QString& masterDir);
+
+// Error text for a program that was not found: `text` (with %1 for the name, in the
+// user's language; English when empty), then the folders searched, one a line.
+QString programNotFoundText(const QString& name, const ProgramSearch& search,
+                            const QString& text = QString());
 
 } // namespace workspace

@@ -2,17 +2,32 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
+
+struct ButtonTexts {
+    QString ok = QStringLiteral("OK");
+    QString yes = QStringLiteral("Yes");
+    QString no = QStringLiteral("No");
+};
+ButtonTexts g_buttons;
 
 class RealMessageBoxes : public MessageBoxes {
 public:
     void error(QWidget* parent, const QString& text) override {
-        QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        parent);
+        box.button(QMessageBox::Ok)->setText(g_buttons.ok);
+        box.exec();
     }
     bool question(QWidget* parent, const QString& text) override {
-        return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(g_buttons.yes);
+        box.button(QMessageBox::No)->setText(g_buttons.no);
+        return box.exec() == QMessageBox::Yes;
     }
 };
 
@@ -27,4 +42,8 @@ MessageBoxes& MessageBoxes::current() {
 
 void MessageBoxes::install(MessageBoxes* boxes) {
     g_current = boxes ? boxes : &g_real;
+}
+
+void MessageBoxes::setButtonTexts(const QString& ok, const QString& yes, const QString& no) {
+    g_buttons = {ok, yes, no};
 }

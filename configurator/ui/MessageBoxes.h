@@ -18,6 +18,9 @@ public:
     static MessageBoxes& current();
     // Installs `boxes` (nullptr restores the real one). The caller keeps ownership.
     static void install(MessageBoxes* boxes);
+
+    // The captions of the real boxes' buttons, in the user's language (English at first).
+    static void setButtonTexts(const QString& ok, const QString& yes, const QString& no);
 };
 
 inline void Show_Error(QWidget* parent, const QString& text) {

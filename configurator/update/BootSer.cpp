@@ -75,22 +75,22 @@ protected:
 };
 
 const QString kSeparator = QStringLiteral(" - ");
-const QString kConsoleMark = QStringLiteral(" (system console)");
 
-QString portText(const platform::SerialPortInfo& port) {
+// `consoleMark`: what marks the system's console port, in the user's language.
+QString portText(const platform::SerialPortInfo& port, const QString& consoleMark) {
     QString text = port.name;
     if (!port.description.isEmpty())
         text += kSeparator + port.description;
     if (port.console)
-        text += kConsoleMark;
+        text += consoleMark;
     return text;
 }
 
 // The text within `width`: the name and the console mark stay whole, the
 // description gives way.
 QString shortPortText(const QFontMetrics& metrics, int width, const QString& name, const QString& description,
-                      bool console) {
-    const QString mark = console ? kConsoleMark : QString();
+                      bool console, const QString& consoleMark) {
+    const QString mark = console ? consoleMark : QString();
     const QString full = name + (description.isEmpty() ? QString() : kSeparator + description) + mark;
     if (description.isEmpty() || metrics.horizontalAdvance(full) <= width)
         return full;
@@ -99,16 +99,16 @@ QString shortPortText(const QFontMetrics& metrics, int width, const QString& nam
 }
 
 // Why a typed path cannot be a serial port; empty when it can.
-QString typedPathProblem(const QString& path) {
+QString typedPathProblem(const MessageTable& texts, const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return QStringLiteral("The port \"%1\" does not exist.").arg(path);
-        return QStringLiteral("The port \"%1\" cannot be used: %2.")
+            return texts.text(MessageId::PortDoesNotExist).arg(path);
+        return texts.text(MessageId::PortCannotBeUsed)
             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (!S_ISCHR(info.st_mode))
-        return QStringLiteral("\"%1\" is no serial port: it is not a character device.").arg(path);
+        return texts.text(MessageId::PortNotCharacterDevice).arg(path);
     return {};
 }
 
@@ -160,7 +160,11 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     addIndented(column, L_Steps5, 16);
 
     frameLayout()->addWidget(body, 1);
-    m_update = addUpdateControls(body, column, addButtonBand(buttonBand()));
+    QHBoxLayout* buttons = addButtonBand(buttonBand());
+    m_update = addUpdateControls(body, column, buttons);
+    // Page 2 leads back to page 1 (the port may have been the wrong one) and out by Cancel.
+    Btn_Back = makeButton(body, "Btn_Back");
+    buttons->insertWidget(buttons->indexOf(m_update.Btn_Cancel), Btn_Back);
     Btn_Read_Conf = makeButton(body, "Btn_Read_Conf");
     auto* readRow = new QHBoxLayout;
     readRow->setContentsMargins(16, 0, 0, 4);
@@ -180,6 +184,7 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     });
     connect(m_update.Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_update.Btn_Next, &QPushButton::clicked, this, &TFBootSer::Btn_NextClick);
+    connect(Btn_Back, &QPushButton::clicked, this, &TFBootSer::Btn_BackClick);
     connect(m_update.Btn_Update, &QPushButton::clicked, this, &TFBootSer::Btn_UpdateClick);
 
     L_SW_Code->setText(m_ctx.state.SW_Code);
@@ -209,6 +214,7 @@ void TFBootSer::Set_Lang() {
     L_Steps5->setText(m_ctx.msg(79));
     Btn_COM_List->setToolTip(m_ctx.msg(80));
     setUpdateTexts(m_update, m_ctx.messages, 81, 88, 86, 87);
+    Btn_Back->setText(m_ctx.msg(MessageId::SerialBack));
     Btn_Read_Conf->setText(m_ctx.msg(MessageId::ReadDeviceConfiguration));
     m_deviceDialog->Set_Lang();
 }
@@ -227,15 +233,16 @@ void TFBootSer::FormShow() {
 
 void TFBootSer::showPage(int page) {
     const bool first = page == 1;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5, CB_Com,
-                                         Btn_COM_List, m_update.Btn_Cancel, m_update.Btn_Next})
+    for (QWidget* w : std::initializer_list<QWidget*>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5,
+                                                      CB_Com, Btn_COM_List, m_update.Btn_Next})
         w->setVisible(first);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_update.L_Options, m_update.CB_Firmware, m_update.CB_Read_Firm,
-                                         m_update.CB_Conf, m_update.CB_Read_Conf, m_update.Btn_Update})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_update.L_Options, m_update.CB_Firmware,
+                                                      m_update.CB_Read_Firm, m_update.CB_Conf,
+                                                      m_update.CB_Read_Conf, m_update.Btn_Update, Btn_Back})
         w->setVisible(!first);
     Btn_Read_Conf->setVisible(!first);
+    // Cancel stays on both pages: page 2 is no dead end without a window manager's close box.
+    m_update.Btn_Cancel->setVisible(true);
 }
 
 void TFBootSer::update_ComPort() {
@@ -256,7 +263,7 @@ void TFBootSer::fillPorts(const QString& keepPath, const QString& keepText) {
     CB_Com->clear();
     int widest = 0;
     for (const platform::SerialPortInfo& port : ports) {
-        const QString text = portText(port);
+        const QString text = portText(port, m_ctx.msg(MessageId::ConsoleMark));
         const int i = CB_Com->count();
         CB_Com->addItem(text);
         CB_Com->setItemData(i, port.stablePath, StablePathRole);
@@ -302,10 +309,10 @@ void TFBootSer::elideItems() {
     const Choice before = choice();
     const QString typed = before.typed ? CB_Com->currentText() : QString();
     for (int i = 0; i < CB_Com->count(); ++i)
-        CB_Com->setItemText(i, shortPortText(CB_Com->fontMetrics(), width,
-                                             CB_Com->itemData(i, NameRole).toString(),
-                                             CB_Com->itemData(i, DescriptionRole).toString(),
-                                             CB_Com->itemData(i, ConsoleRole).toBool()));
+        CB_Com->setItemText(
+            i, shortPortText(CB_Com->fontMetrics(), width, CB_Com->itemData(i, NameRole).toString(),
+                             CB_Com->itemData(i, DescriptionRole).toString(),
+                             CB_Com->itemData(i, ConsoleRole).toBool(), m_ctx.msg(MessageId::ConsoleMark)));
     if (!typed.isEmpty())
         CB_Com->setEditText(typed);
 }
@@ -391,21 +398,22 @@ void TFBootSer::Btn_NextClick() {
     // A listed port is handed on as it is: if it vanished meanwhile, the updater
     // says so. A typed one is checked here, while it can still be corrected.
     if (c.typed) {
-        const QString problem = typedPathProblem(c.path);
+        const QString problem = typedPathProblem(m_ctx.messages, c.path);
         if (!problem.isEmpty()) {
             Show_Error(this, problem);
             return;
         }
     } else if (CB_Com->itemData(c.index, ConsoleRole).toBool()) {
         const QString name = CB_Com->itemData(c.index, NameRole).toString();
-        if (!Ask_Question(this, QStringLiteral("%1 is the port the system uses as its console: the system "
-                                               "writes its messages there, and the device would get them "
-                                               "too.\nUpdate the device through %1 anyway?")
-                                    .arg(name)))
+        if (!Ask_Question(this, m_ctx.msg(MessageId::ConsolePortQuestion).arg(name)))
             return;
     }
     m_portPath = c.path;
     showPage(2);
+}
+
+void TFBootSer::Btn_BackClick() {
+    showPage(1);
 }
 
 void TFBootSer::Btn_UpdateClick() {
@@ -417,18 +425,32 @@ void TFBootSer::Btn_UpdateClick() {
     request.readConfiguration = m_update.CB_Read_Conf->isChecked();
     request.dirMaster = m_ctx.state.Dir_Master;
     request.dirConf = m_ctx.state.Dir_Conf;
+    if (request.firmware && !workspace::holdsFirmware(request.dirMaster)) {
+        // Said here, while the user can still act on it, not after the device has been
+        // put into boot mode and the updater has opened the port.
+        Show_Error(this, m_ctx.msg(MessageId::FirmwareMissing)
+                             .arg(QDir::toNativeSeparators(request.dirMaster),
+                                  QLatin1String(workspace::kFirmwareFiles[0]),
+                                  QLatin1String(workspace::kFirmwareFiles[1])));
+        return;
+    }
     // Folders with blanks stay one parameter each: the launcher splits with the updater's rules.
     const QStringList arguments = serialUpdaterArguments(request);
     for (const QString& argument : arguments) {
         if (argument.contains(QLatin1Char('"'))) {
             // Those rules have no way to pass a double quote: the updater would get other folders.
-            Show_Error(this, QStringLiteral("\"%1\" holds a double quote, which the serial updater's command "
-                                            "line cannot pass on. Rename the folder and try again.")
-                                 .arg(argument));
+            Show_Error(this, m_ctx.msg(MessageId::ArgumentWithQuote).arg(argument));
             return;
         }
     }
-    const QString commandLine = platform::joinCommandLine(arguments);
+    // The updater's window speaks the configurator's language; English needs no file.
+    QStringList withLanguage = arguments;
+    const QString languageFile =
+        QDir(m_ctx.state.Dir_Language).filePath(m_ctx.state.Cur_Language + QStringLiteral(".lng"));
+    if (m_ctx.state.Cur_Language != QLatin1String("English") && QFileInfo(languageFile).isFile() &&
+        !languageFile.contains(QLatin1Char('"')))
+        withLanguage = QStringList{QStringLiteral("--language"), languageFile} + arguments;
+    const QString commandLine = platform::joinCommandLine(withLanguage);
     const QString updater = findUpdater();
     if (updater.isEmpty())
         return;
@@ -447,7 +469,8 @@ QString TFBootSer::findUpdater() {
     const workspace::ProgramSearch search =
         workspace::findProgram(updater, {m_ctx.state.Dir_Executable, m_ctx.state.Dir_Program});
     if (search.path.isEmpty())
-        Show_Error(this, workspace::programNotFoundText(updater, search));
+        Show_Error(this,
+                   workspace::programNotFoundText(updater, search, m_ctx.msg(MessageId::ProgramNotFound)));
     return search.path;
 }
 

@@ -44,6 +44,8 @@ public:
     void refreshPorts();
     void Btn_COM_ListClick();
     void Btn_NextClick();
+    // Back to page 1, the port choice kept.
+    void Btn_BackClick();
     void Btn_UpdateClick();
     // Reads the configuration out of the device on the chosen port (writing nothing
     // into it) and shows how it differs from the active configuration.
@@ -97,4 +99,5 @@ private:
     // A window of its own, not a child: the update dialog's children keep their names to themselves.
     std::unique_ptr<TFDeviceConfiguration> m_deviceDialog;
     QPushButton* Btn_Read_Conf;
+    QPushButton* Btn_Back;
 };

@@ -1,5 +1,7 @@
 #include "configurator/update/BootTCP.h"
 
+#include "configurator/lang/MessageIds.h"
+
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/Workspace.h"
@@ -234,8 +236,8 @@ void TFBootTCP::LbButton4Click() {
         workspace::findProgram(updater, {m_ctx.state.Dir_Program, m_ctx.state.Dir_Executable});
     if (search.path.isEmpty()) {
         Show_Error(this,
-                   workspace::programNotFoundText(updater, search) +
-                       QStringLiteral("\nIt is supplied separately: copy it into the workspace folder."));
+                   workspace::programNotFoundText(updater, search, m_ctx.msg(MessageId::ProgramNotFound)) +
+                       QLatin1Char('\n') + m_ctx.msg(MessageId::SuppliedSeparately));
         return;
     }
     try {

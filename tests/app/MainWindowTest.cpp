@@ -7,6 +7,7 @@
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -549,4 +551,79 @@ TEST_F(MainWindowTest, AboutBoxShowsItsFixedTexts) {
                                   "Software Code : ", "DI94863", "Version :", "2.500",
                                   "Document Code :", "MN94863"}));
     (void)w;
+}
+
+TEST_F(MainWindowTest, AStep4CompileLeavesASignThatDoesNotBlock) {
+    makeConfiguration("Plant");
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    auto* sign = child<QLabel>("L_Compiled");
+    EXPECT_TRUE(sign->text().isEmpty());
+    // The sign counts what the compile wrote into bin, not what it meant to write; a
+    // bank file left from an earlier day does not count.
+    write("PROJECTS/Plant/bin/old.bin", "old");
+    QFile old(dir.filePath("PROJECTS/Plant/bin/old.bin"));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    old.close();
+    for (const int files : {6, 1}) {
+        w.compileHook = [&, files](const AppState& s) {
+            for (int i = 0; i < files; ++i)
+                write(QStringLiteral("PROJECTS/Plant/bin/bank%1.bin").arg(i), "x");
+            (void)s;
+        };
+        child("Btn_CreateBin_Serial")->click();
+        const QRegularExpression compiled(
+            QStringLiteral("^Compiled: %1 bank files, \\d{1,2}:\\d{2}").arg(files));
+        EXPECT_TRUE(compiled.match(sign->text()).hasMatch()) << sign->text().toStdString();
+        EXPECT_TRUE(w.rect().contains(sign->geometry()));
+        QDir(dir.filePath("PROJECTS/Plant/bin")).removeRecursively();
+        QDir().mkpath(dir.filePath("PROJECTS/Plant/bin"));
+    }
+    EXPECT_EQ(bootSer.shown, 2);
+    EXPECT_TRUE(boxes.errors().isEmpty()) << boxes.errors().join('\n').toStdString();
+
+    // A failed compile leaves no sign of success behind it.
+    w.compileHook = [](const AppState&) { throw std::runtime_error("Table too long"); };
+    child("Btn_CreateBin_UDP")->click();
+    EXPECT_TRUE(sign->text().isEmpty());
+    EXPECT_EQ(boxes.errors(), QStringList{"Table too long"});
+}
+
+TEST_F(MainWindowTest, Step4NamesTheFirmwareFolderAndOpensIt) {
+    TFLumaroneFirmWare& w = start();
+    const QString master = w.ctx().state.Dir_Master;
+    EXPECT_EQ(child<QLabel>("L_Firmware")->text(), "Firmware files (MASTER folder):");
+    EXPECT_EQ(child<QLabel>("L_Firmware_Dir")->toolTip(), QDir::toNativeSeparators(master));
+    EXPECT_EQ(text("L_Firmware_Files"), "sim94863_A.sim (variant A) or sim94863_K.sim (variant K)");
+    QDir(master).removeRecursively(); // opened even after it was deleted: made again first
+    child("Btn_Open_Master")->click();
+    EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(master).toString()});
+    EXPECT_TRUE(QFileInfo(master).isDir());
+    for (const char* name : {"L_Firmware", "L_Firmware_Dir", "L_Firmware_Files", "Btn_Open_Master"})
+        EXPECT_TRUE(w.rect().contains(child<QWidget>(name)->geometry())) << name;
+}
+
+// Where the window goes after it grew: within the screen's available area, as far as it
+// can; a window larger than the area keeps its top left corner on the screen.
+TEST(MainWindowPlacement, AGrownWindowIsMovedBackOntoTheScreen) {
+    const QRect screen(0, 0, 1280, 1024);
+    struct Case {
+        const char* name;
+        QRect frame;
+        QPoint expected;
+    } cases[] = {
+        {"inside stays", {100, 100, 694, 396}, {100, 100}},
+        {"right edge off (as reported)", {293, 300, 1040, 396}, {240, 300}},
+        {"bottom edge off", {100, 800, 694, 396}, {100, 628}},
+        {"left and top off", {-50, -20, 694, 396}, {0, 0}},
+        {"wider than the screen", {300, 100, 1400, 396}, {0, 100}},
+        {"screen with a panel on the left", {0, 100, 694, 396}, {0 + 64, 100}},
+    };
+    for (const Case& c : cases) {
+        const QRect area = QLatin1String(c.name).startsWith(QLatin1String("screen with"))
+                               ? screen.adjusted(64, 0, 0, 0)
+                               : screen;
+        EXPECT_EQ(TFLumaroneFirmWare::placeWithin(c.frame, area), c.expected) << c.name;
+    }
 }

@@ -23,8 +23,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -87,6 +91,32 @@ QStringList cutTexts(QWidget* window, const QString& where) {
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (!button->text().isEmpty())
                 report(button, button->sizeHint().width(), button->width());
+        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+            // Closed, a list shows the chosen item in its field: every item must fit there.
+            // (The editable port box shortens descriptions on purpose and shows them whole
+            // in its open list.)
+            if (list->isEditable())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            option.editable = false;
+            const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, list);
+            for (int i = 0; i < list->count(); ++i)
+                report(list, list->fontMetrics().horizontalAdvance(list->itemText(i)), field.width());
+        } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            // A grid header in bold, as the current column shows it, within its margins.
+            if (header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            QFont bold = header->font();
+            bold.setBold(true);
+            const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int i = 0; i < header->count(); ++i)
+                report(header,
+                       QFontMetrics(bold).horizontalAdvance(
+                           header->model()->headerData(i, Qt::Horizontal).toString()) +
+                           margins,
+                       header->sectionSize(i));
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             // A tab must show its whole text, and stand within the bar (not behind scroll buttons).
             const QFontMetrics metrics(tabs->font());
@@ -125,8 +155,25 @@ TEST_F(TextsFit, MainWindowAndItsDialogs) {
     TFLumaroneFirmWare w(dir.path(), &launcher);
     w.createDialogs();
     w.show();
+    // Where a user has it: centred on the screen, then the language switched live.
+    const QRect area = w.screen()->availableGeometry();
+    w.move(area.center() - w.rect().center());
     useLongTexts(w.ctx());
     w.Change_Language();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral("/work/shots/i21"));
+    w.grab().save(QStringLiteral("/work/shots/i21/main-long-language.png"));
+    // It grew, but stays narrow enough for a 1280 pixel screen, and was moved to lie
+    // within this screen as far as it can (this one is narrower than a desktop's).
+    EXPECT_GT(w.width(), 694);
+    EXPECT_LE(w.frameGeometry().width(), 1280);
+    const QRect frame = w.frameGeometry();
+    EXPECT_GE(frame.left(), area.left());
+    EXPECT_GE(frame.top(), area.top());
+    if (frame.width() <= area.width())
+        EXPECT_LE(frame.right(), area.right());
+    else
+        EXPECT_EQ(frame.left(), area.left());
     QStringList cut = cutTexts(&w, QStringLiteral("main, no configuration"));
     w.ctx().state.Active_Conf = QStringLiteral("Boiler House");
     w.ctx().state.Dir_Conf = w.ctx().state.Dir_Projects + QStringLiteral("/Boiler House");

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -100,7 +102,10 @@ TEST_F(Editors, NamesSizesAndTexts) {
     EXPECT_EQ(translate.grid()->verticalHeader()->width(), 40);
     for (int c = 0; c < translateHeaders.size(); ++c) {
         EXPECT_EQ(translate.model().headerData(c, Qt::Horizontal).toString(), translateHeaders[c]);
-        EXPECT_EQ(translate.grid()->columnWidth(c), translateWidths[c]);
+        // The design's width, or more where the header needs it whole in bold.
+        EXPECT_EQ(translate.grid()->columnWidth(c),
+                  std::max(translateWidths[c], translate.grid()->headerTextWidth(translateHeaders[c])));
+        EXPECT_GE(translate.grid()->columnWidth(c), translateWidths[c]);
     }
     const QStringList routingHeaders = {"Slave ID",      "IP Address TCP", "Slave ID TCP",
                                         "Reserved Sock", "Errors Sock",    "UDP",
@@ -109,7 +114,9 @@ TEST_F(Editors, NamesSizesAndTexts) {
     EXPECT_EQ(routing.model().rowCount(), 247);
     for (int c = 0; c < routingHeaders.size(); ++c) {
         EXPECT_EQ(routing.model().headerData(c, Qt::Horizontal).toString(), routingHeaders[c]);
-        EXPECT_EQ(routing.grid()->columnWidth(c), routingWidths[c]);
+        EXPECT_EQ(routing.grid()->columnWidth(c),
+                  std::max(routingWidths[c], routing.grid()->headerTextWidth(routingHeaders[c])));
+        EXPECT_GE(routing.grid()->columnWidth(c), routingWidths[c]);
     }
     EXPECT_EQ(translate.grid()->verticalHeader()->defaultSectionSize(), 21);
     // Every row of the grid is 21 pixels high, the header row included.

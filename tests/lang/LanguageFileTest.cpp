@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"any skipped char", "STR15x=Hello", 15, "Hello"},
         LineCase{"trimmed line and text", "  \tSTR15 =   Hello world  \t", 15, "Hello world"},
         LineCase{"699 ends the first table", "STR699 =Last", 699, "Last"},
+        LineCase{"700 is a later number", "STR700 =Yes", 700, "Yes"},
         LineCase{"899 is the last", "STR899 =Last", 899, "Last"},
         LineCase{"900 out of range", "STR900 =No", -1, ""},
         LineCase{"negative", "STR-1 =No", -1, ""},

@@ -32,6 +32,7 @@ TEST(MessageTable, DefaultsHoldTheFirstSevenHundredTextsAsWritten) {
     EXPECT_EQ(t.text(599), " ");
     EXPECT_EQ(t.text(611), "Error Secondary DNS!! DNS 4 must be between 0 and 255");
     EXPECT_EQ(t.text(699), " ");
+    EXPECT_EQ(t.text(700), "DI94863 Serial Update"); // the first of the later numbers
     EXPECT_EQ(t.text(MessageTable::Count), "");
     EXPECT_EQ(t.text(-1), "");
 }
@@ -72,7 +73,8 @@ TEST(MessageTable, MissingLanguageFallsBackToEnglish) {
 
 TEST(MessageTable, Utf16FileWithCrLineEnds) {
     TempWorkspace ws;
-    const QString content = QString("STR0 =B") + QChar(0xE9) + "gin\rSTR2 =" + QChar(0x00B6) + " two " + QChar(0x00B6) + "\r";
+    const QString content =
+        QString("STR0 =B") + QChar(0xE9) + "gin\rSTR2 =" + QChar(0x00B6) + " two " + QChar(0x00B6) + "\r";
     QByteArray bytes("\xFF\xFE");
     for (QChar c : content) {
         bytes.append(char(c.unicode() & 0xFF));

@@ -19,4 +19,19 @@ for page in "$pages"/*.1; do
     grep -q "^\.SH \"\?$section" "$page" || fail "$page has no $section section"
   done
 done
+# One footer for every page: the same date, source and manual.
+footers=$(for page in "$pages"/*.1; do sed -n '1s/^\.TH [^ ]* 1 //p' "$page"; done | sort -u)
+[ "$(printf '%s\n' "$footers" | wc -l)" -eq 1 ] || fail "pages differ in their footers: $footers"
+# Each page points to every other program.
+for page in "$pages"/*.1; do
+  see=$(sed -n '/^\.SH SEE ALSO/,/^\.SH /p' "$page")
+  for program in "${programs[@]}"; do
+    [ "$page" = "$pages/$program.1" ] && continue
+    grep -q "^\.BR ${program//-/\\\\-} (1)" <<<"$see" || fail "$page: SEE ALSO misses $program"
+  done
+done
+# Where the firmware goes and who may use the serial port, in the configurator's page.
+for needed in sim94863_A.sim sim94863_K.sim dialout; do
+  grep -q "$needed" "$pages/Lumaro_MTCPs_Mm.1" || fail "Lumaro_MTCPs_Mm.1 does not name $needed"
+done
 echo "OK"

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -443,6 +445,42 @@ TEST_F(StationInterrupted, UpdatersOutliveAVanishedStation) {
     EXPECT_EQ(k.firmware(), padded(big));
     EXPECT_EQ(a.project(), padded(bankA));
     EXPECT_EQ(k.project(), padded(bankK));
+}
+
+} // namespace
+
+namespace {
+
+// On a terminal 60 columns wide (a pseudo-terminal made by script(1)), the table cuts its
+// rows; the reasons of the failed devices follow it whole, one line each.
+TEST_F(Station, OnANarrowTerminalEveryFailedDevicesWholeReasonFollowsTheTable) {
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    QFile::remove(master() + "/sim94863_A.sim"); // variant A's firmware is missing
+    Bootsim noFirmware, good;
+    ASSERT_TRUE(noFirmware.start('A'));
+    ASSERT_TRUE(good.start('K'));
+    QStringList command{builtProgram("lumaro-station")};
+    command += words({"FW", "NO", "PW", "NO"});
+    command += {noFirmware.slave(), good.slave()};
+    for (QString& part : command)
+        part = "'" + part + "'";
+    QProcess terminal;
+    terminal.start("script", {"-qfec", "stty cols 60 rows 30; exec " + command.join(' '), "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    const QString out = QString::fromUtf8(terminal.readAllStandardOutput()).remove('\r');
+    const QString reason = noFirmware.slave() + ": FIRMWARE: File Firmware not found; " +
+                           QFileInfo(master() + "/sim94863_A.sim").absoluteFilePath() + " does not exist.";
+    EXPECT_GT(reason.size(), 60);
+    EXPECT_TRUE(out.contains(reason + "\n")) << out.toStdString();
+    EXPECT_FALSE(out.contains(good.slave() + ": ")) << "only failed devices get a reason line";
+    // While a device initialises, its stage is INIT, not the last label announced.
+    const qsizetype firstRow = out.indexOf("\n" + good.slave() + " ");
+    ASSERT_GE(firstRow, 0) << out.toStdString();
+    const QString row = out.mid(firstRow + 1, out.indexOf('\n', firstRow + 1) - firstRow - 1);
+    EXPECT_TRUE(row.contains(" INIT ")) << row.toStdString();
+    noFirmware.finish();
+    good.finish();
 }
 
 } // namespace

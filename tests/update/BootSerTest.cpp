@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,8 @@ protected:
         ws.ctx.launcher = &launcher;
         ws.makeConfiguration(QStringLiteral("Plant 1"));
         TempWorkspace::writeProgram(ws.file(QStringLiteral("Ser_94863_Update")));
+        // The firmware is in place: an update with firmware ticked goes ahead.
+        TempWorkspace::writeFile(ws.file(QStringLiteral("MASTER/sim94863_A.sim")), "A");
         ports.names = QStringList{"ttyS0", "ttyUSB0"};
         dlg = std::make_unique<TFBootSer>(ws.ctx);
         dlg->setPortLister(&ports);
@@ -54,7 +57,9 @@ protected:
             EXPECT_EQ(first, !child<QLabel>(name)->isHidden()) << name;
         EXPECT_EQ(first, !child<QComboBox>("CB_Com")->isHidden());
         EXPECT_EQ(first, !child<QPushButton>("Btn_COM_List")->isHidden());
-        EXPECT_EQ(first, !child<QPushButton>("Btn_Cancel")->isHidden());
+        // Cancel leads out of either page; Back leads from page 2 to page 1.
+        EXPECT_FALSE(child<QPushButton>("Btn_Cancel")->isHidden());
+        EXPECT_EQ(first, child<QPushButton>("Btn_Back")->isHidden());
         EXPECT_EQ(first, child<QLabel>("L_Options")->isHidden());
         for (const char* name : {"CB_Firmware", "CB_Read_Firm", "CB_Conf", "CB_Read_Conf"})
             EXPECT_EQ(first, child<QCheckBox>(name)->isHidden()) << name;
@@ -162,6 +167,7 @@ TEST_P(BootSerOptions, SevenParametersReachTheUpdaterEvenWithBlanksInTheFolders)
     const OptionCase& c = GetParam();
     // Blanks in both folders, and a MASTER folder path of its own with a blank too.
     ws.ctx.state.Dir_Master = ws.path() + QStringLiteral("/MASTER files");
+    TempWorkspace::writeFile(ws.file(QStringLiteral("MASTER files/sim94863_K.sim")), "K");
     dlg->show();
     child<QComboBox>("CB_Com")->setCurrentIndex(1);
     dlg->Btn_NextClick();
@@ -186,12 +192,14 @@ INSTANTIATE_TEST_SUITE_P(Options, BootSerOptions,
                                            OptionCase{true, false, false, true, "FW NO NO PR"}));
 
 TEST_F(BootSerTest, FoldersWithoutBlanksStillGiveSevenParameters) {
-    ws.ctx.state.Dir_Master = QStringLiteral("/opt/lumaro/MASTER");
+    // A MASTER folder that holds firmware (the update is refused without it).
+    ws.ctx.state.Dir_Master = ws.path() + QStringLiteral("/MASTER");
+    ASSERT_FALSE(ws.ctx.state.Dir_Master.contains(' '));
     ws.ctx.state.Dir_Conf = QStringLiteral("/opt/lumaro/PROJECTS/P1");
     dlg->show();
     dlg->Btn_NextClick();
     dlg->Btn_UpdateClick();
-    EXPECT_EQ(updaterParameters(), (QStringList{"/dev/ttyS0", "FW", "FR", "PW", "PR", "/opt/lumaro/MASTER",
+    EXPECT_EQ(updaterParameters(), (QStringList{"/dev/ttyS0", "FW", "FR", "PW", "PR", ws.ctx.state.Dir_Master,
                                                 "/opt/lumaro/PROJECTS/P1/bin/"}));
 }
 
@@ -504,4 +512,93 @@ TEST_F(BootSerTest, AWindowOpenedWhileTheUpdaterRunsStillTakesClicks) {
     dlg->Btn_NextClick();
     dlg->Btn_UpdateClick();
     EXPECT_TRUE(launcherWithBox.answered);
+}
+
+TEST_F(BootSerTest, PageTwoLeadsBackWithThePortKeptOrOutByCancel) {
+    dlg->show();
+    child<QComboBox>("CB_Com")->setCurrentIndex(1);
+    QTest::mouseClick(child<QPushButton>("Btn_Next"), Qt::LeftButton);
+    ASSERT_FALSE(onFirstPage());
+    EXPECT_EQ(child<QPushButton>("Btn_Back")->text(), QStringLiteral("Back"));
+    QTest::mouseClick(child<QPushButton>("Btn_Back"), Qt::LeftButton);
+    EXPECT_TRUE(onFirstPage());
+    EXPECT_EQ(child<QComboBox>("CB_Com")->currentText(), QStringLiteral("ttyUSB0"));
+    QTest::mouseClick(child<QPushButton>("Btn_Next"), Qt::LeftButton);
+    ASSERT_FALSE(onFirstPage());
+    QTest::mouseClick(child<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    dlg->show();
+    dlg->Btn_NextClick();
+    QDir().mkpath(QStringLiteral("/work/shots/i21"));
+    dlg->grab().save(QStringLiteral("/work/shots/i21/serial-page2.png"));
+}
+
+struct FirmwareCase {
+    const char* name;
+    QStringList files; // in MASTER
+    bool firmwareTicked;
+    bool starts;
+};
+
+TEST_F(BootSerTest, ExecuteWithoutFirmwareInMasterSaysWhereAndWhatBeforeStarting) {
+    const FirmwareCase cases[] = {
+        {"none, firmware ticked", {}, true, false},
+        {"other files only", {"readme.txt", "sim94863_B.sim"}, true, false},
+        {"none, firmware not ticked", {}, false, true},
+        {"variant K only", {"sim94863_K.sim"}, true, true},
+        {"name in other case", {"SIM94863_A.SIM"}, true, true},
+    };
+    for (const FirmwareCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir master;
+        for (const QString& name : c.files)
+            TempWorkspace::writeFile(QDir(master.path()).filePath(name), "x");
+        ws.ctx.state.Dir_Master = master.path();
+        launcher.calls.clear();
+        boxesShown.clear();
+        dlg->show();
+        dlg->Btn_NextClick();
+        setBoxes(c.firmwareTicked, true, true, true);
+        QTest::mouseClick(child<QPushButton>("Btn_Update"), Qt::LeftButton);
+        EXPECT_EQ(launcher.calls.size(), c.starts ? 1 : 0);
+        if (c.starts) {
+            EXPECT_TRUE(boxesShown.shown.isEmpty());
+        } else {
+            // One box, naming the folder and both file names.
+            ASSERT_EQ(boxesShown.errors().size(), 1);
+            const QString text = boxesShown.errors().first();
+            EXPECT_TRUE(text.contains(master.path())) << text.toStdString();
+            EXPECT_TRUE(text.contains("sim94863_A.sim")) << text.toStdString();
+            EXPECT_TRUE(text.contains("sim94863_K.sim")) << text.toStdString();
+            EXPECT_FALSE(onFirstPage()); // the user may untick the firmware and go on
+        }
+        dlg->hide();
+    }
+}
+
+TEST_F(BootSerTest, TheUpdaterGetsTheLanguageOfTheConfigurator) {
+    TempWorkspace::writeFile(ws.file(QStringLiteral("LANGUAGE/Deutsch.lng")), "STR704 =Warten...\n");
+    struct Case {
+        const char* language;
+        QStringList before; // what comes before the seven parameters
+    } cases[] = {
+        {"Deutsch", {"--language", ws.file(QStringLiteral("LANGUAGE/Deutsch.lng"))}},
+        {"English", {}}, // the updater's own texts are English
+        {"Klingon", {}}, // no such file: nothing to pass
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ws.ctx.state.Cur_Language = QLatin1String(c.language);
+        launcher.calls.clear();
+        dlg->show();
+        dlg->Btn_NextClick();
+        dlg->Btn_UpdateClick();
+        const QStringList parameters = updaterParameters();
+        ASSERT_EQ(parameters.size(), 7 + c.before.size());
+        EXPECT_EQ(parameters.mid(0, c.before.size()), c.before);
+        EXPECT_EQ(parameters.at(c.before.size()), QStringLiteral("/dev/ttyS0"));
+        dlg->hide();
+    }
 }

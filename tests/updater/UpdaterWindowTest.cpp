@@ -6,14 +6,24 @@
 #include "updater/StatusCodes.h"
 #include "updater/TFUpdate.h"
 
+#include "configurator/lang/MessageIds.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <stdlib.h>
+#include <unistd.h>
 
 using namespace updater;
 
@@ -149,6 +159,258 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     device.finish();
     EXPECT_EQ(device.firmware(), imageBytes(24 * 1024, 1));
     EXPECT_EQ(device.project(), padded(imageBytes(3000, 2)));
+}
+
+} // namespace
+
+namespace {
+
+// A pseudo-terminal's slave path; the master end is held for the test's life.
+class PtySlave {
+public:
+    PtySlave() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            m_path = QString::fromLocal8Bit(::ptsname(m_master));
+    }
+    ~PtySlave() {
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    QString path() const { return m_path; }
+
+private:
+    int m_master = -1;
+    QString m_path;
+};
+
+// While it lives, files are opened as an unprivileged user would open them: a root
+// test run is refused a port just as a user outside the port's group is.
+class ActingUnprivileged {
+public:
+    ActingUnprivileged() {
+        if (::geteuid() == 0)
+            m_dropped = ::seteuid(65534) == 0;
+    }
+    ~ActingUnprivileged() {
+        if (m_dropped)
+            (void)::seteuid(0);
+    }
+
+private:
+    bool m_dropped = false;
+};
+
+struct ReasonCase {
+    const char* name;
+    char variant;            // 0: no device at all
+    QStringList deviceArgs;  // for bootsim
+    bool firmwareFile;       // MASTER holds the variant's firmware
+    QStringList words;       // FW FR PW PR
+    const char* label;       // the label that fails
+    const char* status;      // and what it says
+    QStringList reasonParts; // the reason shown holds each of these
+};
+
+TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("MASTER");
+    QDir(root.path()).mkpath("bin");
+    writeBytes(root.filePath("bin/bank_A.bin"), imageBytes(300, 2));
+    const QString masterA = QFileInfo(root.filePath("MASTER/sim94863_A.sim")).absoluteFilePath();
+    const QString masterK = QFileInfo(root.filePath("MASTER/sim94863_K.sim")).absoluteFilePath();
+    const QString missingPort = root.filePath("ttyGONE");
+
+    const ReasonCase cases[] = {
+        {"missing-port",
+         0,
+         {},
+         true,
+         {"FW", "NO", "PW", "NO"},
+         "LInit",
+         "Device Not Found",
+         {missingPort, "does not exist"}},
+        {"permission",
+         0,
+         {},
+         true,
+         {"FW", "NO", "PW", "NO"},
+         "LInit",
+         "Device Not Found",
+         {"permission denied", "\"dialout\" group"}},
+        {"missing-firmware",
+         'A',
+         {},
+         false,
+         {"FW", "FR", "PW", "PR"},
+         "LFirm",
+         "File Firmware not found",
+         {masterA, "does not exist"}},
+        {"read-back-difference",
+         'K',
+         {"--corrupt", "fw+5"},
+         true,
+         {"FW", "FR", "NO", "NO"},
+         "LFirm",
+         "Error After Read",
+         {"differs from", masterK}},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(masterA);
+        QFile::remove(masterK);
+        if (c.firmwareFile) {
+            writeBytes(masterA, imageBytes(2000, 1));
+            writeBytes(masterK, imageBytes(2000, 1));
+        }
+        Bootsim device;
+        PtySlave pty;
+        QString port = missingPort;
+        if (c.variant) {
+            ASSERT_TRUE(device.start(c.variant, c.deviceArgs));
+            port = device.slave();
+        } else if (QLatin1String(c.name) == QLatin1String("permission")) {
+            port = pty.path();
+            ASSERT_FALSE(port.isEmpty());
+            // Not for the owner either, should the test run as an ordinary user.
+            ASSERT_TRUE(QFile::setPermissions(port, QFileDevice::Permissions()));
+        }
+        QStringList arguments{port};
+        arguments += c.words;
+        arguments += {root.filePath("MASTER"), root.filePath("bin") + "/"};
+        auto window = std::make_unique<TFUpdate>(parseUpdateArguments(arguments));
+        auto* reason = window->findChild<QLabel*>("L_Reason");
+        auto* close = window->findChild<QPushButton*>("Btn_Close");
+        ASSERT_TRUE(reason && close);
+        EXPECT_FALSE(close->isVisible());
+        {
+            std::optional<ActingUnprivileged> user;
+            if (QLatin1String(c.name) == QLatin1String("permission"))
+                user.emplace();
+            window->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->sequenceDone(); }, 60000));
+        }
+        EXPECT_EQ(window->findChild<QLabel*>(c.label)->text(), c.status);
+        // Readable without hovering: shown whole, wrapped, inside the window, and copyable.
+        EXPECT_TRUE(reason->isVisible());
+        for (const QString& part : c.reasonParts)
+            EXPECT_TRUE(reason->text().contains(part)) << reason->text().toStdString();
+        EXPECT_TRUE(reason->wordWrap());
+        EXPECT_TRUE(reason->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_GE(reason->height(), reason->heightForWidth(reason->width()));
+        EXPECT_TRUE(window->rect().contains(reason->geometry()));
+        EXPECT_TRUE(window->rect().contains(close->geometry()));
+        EXPECT_FALSE(reason->geometry().intersects(close->geometry()));
+        EXPECT_GE(reason->geometry().top(), window->findChild<QProgressBar*>("GPB")->geometry().bottom());
+        QTest::qWait(50);
+        window->grab().save(shotPath(QStringLiteral("reason-%1.png").arg(c.name)));
+        // The sequence has ended: the window stays until Close is pressed.
+        ASSERT_TRUE(close->isVisible());
+        EXPECT_TRUE(window->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        EXPECT_FALSE(window->isVisible());
+        window.reset();
+        if (c.variant)
+            device.finish();
+    }
+}
+
+TEST(UpdaterWindow, AnUpdateThatSucceededShowsNoReasonButCanBeClosed) {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("MASTER");
+    QDir(root.path()).mkpath("bin");
+    // Large enough that the write runs for a while at the emulated line rate.
+    writeBytes(root.filePath("bin/bank_A.bin"), imageBytes(24 * 1024, 2));
+    Bootsim device;
+    ASSERT_TRUE(device.start('A', {"--baud", "115200"}));
+    TFUpdate window(parseUpdateArguments(
+        {device.slave(), "NO", "NO", "PW", "PR", root.filePath("MASTER"), root.filePath("bin") + "/"}));
+    auto* percent = window.findChild<QLabel*>("L_Percent");
+    QStringList percentTexts;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!percent->text().isEmpty() && !percentTexts.contains(percent->text()))
+            percentTexts.append(percent->text());
+    });
+    watcher.start(10);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.sequenceDone(); }, 60000));
+    watcher.stop();
+    EXPECT_EQ(window.findChild<QLabel*>("LProj")->text(), "OK");
+    EXPECT_FALSE(window.findChild<QLabel*>("L_Reason")->isVisible());
+    EXPECT_TRUE(percent->text().isEmpty()); // only while it runs
+    // While it ran, the percent stood beside the bar with the time left.
+    ASSERT_FALSE(percentTexts.isEmpty());
+    EXPECT_TRUE(percentTexts.first().contains(QRegularExpression("^\\d+ %  \\d+ s left$")))
+        << percentTexts.first().toStdString();
+    auto* close = window.findChild<QPushButton*>("Btn_Close");
+    ASSERT_TRUE(close->isVisible());
+    EXPECT_EQ(close->text(), "Close");
+    close->click();
+    EXPECT_FALSE(window.isVisible());
+    device.finish();
+}
+
+TEST(UpdaterWindow, EveryTextComesFromTheLanguageGiven) {
+    MessageTable texts;
+    texts.Set_Default_Messages();
+    for (int n = 700; n <= 730; ++n)
+        texts.setText(n, QStringLiteral("«%1»").arg(n));
+    texts.setText(MessageId::UpdaterTimeLeft, QStringLiteral("«%1 s»"));
+    TFUpdate window(parseUpdateArguments({"/dev/null", "FW", "NO", "NO", "NO"}),
+                    std::make_unique<UntouchedLink>());
+    window.Set_Lang(texts);
+    struct Case {
+        InitStatus i;
+        StageStatus f, p;
+    } cases[] = {
+        {InitStatus::Ok, StageStatus::Writing, StageStatus::NotUsed},
+        {InitStatus::DeviceNotFound, StageStatus::Reading, StageStatus::Waiting},
+        {InitStatus::Protection, StageStatus::FirmwareProtection, StageStatus::ProjectProtection},
+        {InitStatus::Waiting, StageStatus::FileNotFound, StageStatus::FileNotFound},
+        {InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Error},
+    };
+    for (const Case& c : cases) {
+        window.Show_Status(c.i, c.f, c.p);
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->objectName() == "L_Version" || label->text().isEmpty())
+                continue;
+            EXPECT_TRUE(label->text().startsWith(QStringLiteral("«"))) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(window.windowTitle(), "«700»");
+    EXPECT_EQ(window.findChild<QPushButton*>("Btn_Close")->text(), "«715»");
+    EXPECT_EQ(window.findChild<QLabel*>("LFirm")->text(), "«712»");
+}
+
+// A language three times as long: the window grows so that every label text is whole.
+TEST(UpdaterWindow, LongTextsAreWhole) {
+    MessageTable texts;
+    texts.Set_Default_Messages();
+    for (int n = 700; n <= 730; ++n)
+        texts.setText(n, MessageTable::defaultText(n).repeated(3));
+    TFUpdate window(parseUpdateArguments({"/dev/null", "FW", "NO", "PW", "NO"}),
+                    std::make_unique<UntouchedLink>());
+    window.Set_Lang(texts);
+    window.show();
+    const InitStatus inits[] = {InitStatus::Waiting, InitStatus::Ok, InitStatus::DeviceNotFound,
+                                InitStatus::Protection};
+    const StageStatus stages[] = {StageStatus::NotUsed,        StageStatus::Waiting,     StageStatus::Ok,
+                                  StageStatus::Writing,        StageStatus::Reading,     StageStatus::Error,
+                                  StageStatus::ErrorAfterRead, StageStatus::FileNotFound};
+    for (InitStatus i : inits)
+        for (StageStatus s : stages) {
+            window.Show_Status(i, s, s);
+            for (QLabel* label : window.findChildren<QLabel*>()) {
+                if (label->text().isEmpty() || label->wordWrap() || !label->isVisible())
+                    continue;
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                    << label->objectName().toStdString() << ": " << label->text().toStdString();
+                EXPECT_TRUE(window.rect().contains(label->geometry())) << label->objectName().toStdString();
+            }
+        }
+    window.Show_Status(InitStatus::Ok, StageStatus::FileNotFound, StageStatus::Waiting);
+    window.grab().save(shotPath("long-language.png"));
 }
 
 } // namespace

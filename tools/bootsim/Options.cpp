@@ -130,6 +130,7 @@ bool CountSet::contains(std::uint64_t n) const {
 
 const char* usageText() {
     return "usage: bootsim --variant A|K [options]\n"
+           "       bootsim --help | --version\n"
            "  --baud N               emulate the line rate (10 bits per character); 0 = off\n"
            "  --write-time MS        device time per data frame before its answer\n"
            "  --read-time MS         device time per read request before its block reply\n"

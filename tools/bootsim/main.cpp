@@ -65,6 +65,10 @@ int openMaster(std::string& slavePath, std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("bootsim %s\n", LUMARO_VERSION);
+        return 0;
+    }
     std::string error;
     bool help = false;
     auto options = bootsim::parseOptions(argc, argv, error, help);

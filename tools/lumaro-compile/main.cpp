@@ -19,6 +19,7 @@ namespace {
 void printUsage(std::FILE* to) {
     std::fputs(
         "Usage: lumaro-compile CONFIG_DIR\n"
+        "       lumaro-compile --help | --version\n"
         "Compiles CONFIG_DIR/ParGen.xml, var.xml and Routing.xml into the bank files of CONFIG_DIR/bin.\n",
         to);
 }
@@ -32,6 +33,10 @@ void printError(const QString& text) {
 int main(int argc, char* argv[]) {
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         printUsage(stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("lumaro-compile %s\n", LUMARO_VERSION);
         return 0;
     }
     if (argc != 2 || argv[1][0] == '\0') {

@@ -196,7 +196,7 @@ void DeviceJob::readOutput() {
             m_stage = label + (text.startsWith(QLatin1Char('W')) ? QStringLiteral(" write")
                                                                  : QStringLiteral(" read"));
             m_percent = 0;
-        } else {
+        } else if (text != QLatin1String("Waiting...") && text != QLatin1String("Not Used")) {
             m_stage = label;
             m_percent = -1;
         }

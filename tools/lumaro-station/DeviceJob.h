@@ -78,7 +78,9 @@ private:
     QMap<QString, QString> m_status; // INIT/FIRMWARE/PROJECT: last text shown
     QList<WrittenFile> m_files;
     QStringList m_details;
-    QString m_stage = QStringLiteral("starting");
+    // INIT until the first write starts: the updater announces every label as waiting
+    // at once, and that is no stage the device has reached.
+    QString m_stage = QStringLiteral("INIT");
     int m_percent = -1;
     QDateTime m_startedAt, m_endedAt;
     QElapsedTimer m_clock;

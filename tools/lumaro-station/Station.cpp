@@ -218,6 +218,12 @@ void Station::checkDone() {
     m_redrawTimer.stop();
     m_footer.clear();
     redraw();
+    if (m_setup.terminal && !m_options.quiet) {
+        // The table cuts a row at the terminal's edge; the reasons are given whole.
+        for (const DeviceJob* job : std::as_const(m_jobs))
+            if (job->isFinished() && !job->ok())
+                std::fprintf(m_setup.out, "%s: %s\n", qPrintable(job->port), qPrintable(job->reason()));
+    }
     std::fprintf(m_setup.out, "%d device(s): %d OK, %d failed\n", m_okCount + m_failedCount, m_okCount,
                  m_failedCount);
     std::fflush(m_setup.out);

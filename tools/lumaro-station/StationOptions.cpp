@@ -12,6 +12,7 @@ const char* stationUsage() {
            "  --log FILE        append one JSON line per finished device to FILE\n"
            "  --watch           also update every serial device that appears while the station runs\n"
            "  --quiet           print only one line per finished device\n"
+           "  --help, --version show this text or the version and exit\n"
            "Exit: 0 every device OK, 1 any device failed, 2 unusable command line.\n"
            "Ctrl-C: no new updates, the running ones finish; a second Ctrl-C ends them.\n";
 }

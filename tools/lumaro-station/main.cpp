@@ -8,9 +8,14 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("lumaro-station %s\n", LUMARO_VERSION);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     QString error;
     bool help = false;
