@@ -145,7 +145,9 @@ void Tarm_SER::serveWrite() {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    if (Wait_Ack()) {
+    const bool acknowledged = Wait_Ack();
+    timeExchange();
+    if (acknowledged) {
         m_attempts = 0;
         Address.store(address + kBlockSize);
     } else {
@@ -166,7 +168,9 @@ void Tarm_SER::serveRead() {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    if (Receive_Block()) {
+    const bool good = Receive_Block();
+    timeExchange();
+    if (good) {
         m_attempts = 0;
         const auto count = static_cast<std::size_t>(Block.count);
         if (std::fwrite(Block.bytes.data(), 1, count, m_file) != count) {
@@ -186,8 +190,10 @@ void Tarm_SER::serveRead() {
 void Tarm_SER::serveSingleRead() {
     Protection_Word.store(kProtectionUnread);
     Block.clear();
-    if (Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock))
+    if (Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock)) {
         Receive_Block();
+        timeExchange();
+    }
     if (m_portFailed) {
         // A dead port is no answer: the word stays unread, never the 0 that variant A accepts.
         finishRequest(RequestResult::DeviceFailed);
@@ -206,7 +212,9 @@ void Tarm_SER::serveDescriptor() {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    if (Wait_Ack()) {
+    const bool acknowledged = Wait_Ack();
+    timeExchange();
+    if (acknowledged) {
         finishRequest(RequestResult::Done);
         return;
     }

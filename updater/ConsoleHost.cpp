@@ -1,5 +1,6 @@
 #include "updater/ConsoleHost.h"
 
+#include "updater/LinkReport.h"
 #include "updater/MemoryMap.h"
 #include "updater/ProgressLine.h"
 #include "updater/StatusCodes.h"
@@ -89,6 +90,28 @@ void ConsoleHost::writingFile(int kind, const QString& path, std::uint64_t size)
         return;
     std::fprintf(m_err, "%s file: %s (%llu bytes)\n", kind == boot::FirmwareRegion ? "FIRMWARE" : "PROJECT",
                  path.toLocal8Bit().constData(), static_cast<unsigned long long>(size));
+    std::fflush(m_err);
+}
+
+void ConsoleHost::portOpened(const AdapterFacts& port) {
+    m_port = port;
+    if (m_progress == Progress::Off)
+        return;
+    std::fputs(portText(port).toLocal8Bit().constData(), m_err);
+    std::fflush(m_err);
+}
+
+void ConsoleHost::stageTiming(int kind, const boot::ExchangeTiming& timing) {
+    if (m_progress == Progress::Off)
+        return;
+    const QString stage = kind == boot::FirmwareRegion ? QStringLiteral("FIRMWARE") : QStringLiteral("PROJECT");
+    QString text = timingText(stage, timing);
+    if (!m_hintShown) {
+        const QString hint = latencyHint(m_port, timing);
+        m_hintShown = !hint.isEmpty();
+        text += hint;
+    }
+    std::fputs(text.toLocal8Bit().constData(), m_err);
     std::fflush(m_err);
 }
 

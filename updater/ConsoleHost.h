@@ -4,7 +4,8 @@
 // "INIT: <text>", "FIRMWARE: <text>" or "PROJECT: <text>" on the output, the reasons
 // behind a failure go to the error output, and waits simply block. Unless switched off,
 // the error output also shows the file each stage writes and the progress of every
-// write and read (ProgressLine: self-updating on a terminal, one line per tenth elsewhere).
+// write and read (ProgressLine: self-updating on a terminal, one line per tenth elsewhere),
+// each stage's answer times when it ends, and once a hint when the answers come late.
 
 #include "updater/UpdateSequence.h"
 
@@ -28,6 +29,8 @@ public:
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
     void writingFile(int kind, const QString& path, std::uint64_t size) override;
+    void portOpened(const AdapterFacts& port) override;
+    void stageTiming(int kind, const boot::ExchangeTiming& timing) override;
 
 private:
     void printIfChanged(const char* caption, QString& last, const QString& text);
@@ -39,6 +42,8 @@ private:
     QString m_init, m_firmware, m_project;
     std::optional<StageStatus> m_firmStatus, m_projStatus; // none before the first showing
     QString m_runningStage; // "FIRMWARE write", ...: shown by the next wait, then cleared
+    AdapterFacts m_port;
+    bool m_hintShown = false; // the latency hint is given once a run
 };
 
 // The whole headless run: arguments after "--headless" ("--quiet" first switches the

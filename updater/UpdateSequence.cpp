@@ -28,6 +28,9 @@ void UpdateSequence::show() {
 }
 
 void UpdateSequence::Init_Link() {
+    // The adapter's latency timer as the port was found, before the link asks for low latency.
+    platform::DevSerialPortLister lister = adapterLister();
+    m_port = readAdapterFacts(lister, m_options.Port_Param);
     m_link.Start_Link(m_options.Port_Param);
     m_host.pause(kLinkStartPauseMs);
     // Opening never blocks, so the attempt is over by now; should it not be, it gets a
@@ -35,6 +38,19 @@ void UpdateSequence::Init_Link() {
     for (int waited = 0; m_link.portOpen() == boot::PortState::Opening && waited < kPortOpenGraceMs;
          waited += 100)
         m_host.pause(100);
+    if (m_link.portOpen() != boot::PortState::Open)
+        return;
+    if (!m_port.name.isEmpty())
+        m_port.timerAfterMs = lister.latencyTimer(m_port.name);
+    m_port.lowLatency = m_link.lowLatency();
+    m_port.lowLatencyRefusal = m_link.lowLatencyRefusal();
+    m_host.portOpened(m_port);
+}
+
+void UpdateSequence::reportTiming(int kind) {
+    const boot::ExchangeTiming timing = m_link.takeTiming();
+    if (timing.exchanges > 0)
+        m_host.stageTiming(kind, timing);
 }
 
 bool UpdateSequence::Check_Protection() {
@@ -200,6 +216,7 @@ void UpdateSequence::Run_Auto_Update() {
         // file that was found under another spelling.
         const QString readBackPath =
             firmwareReadBackName(m_options.Master_Folder, readBackStamp(QDateTime::currentDateTime()));
+        m_link.takeTiming(); // the protection reads belong to no stage
         const StageStatus firmware =
             writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, readBackPath, true);
         if (firmware == StageStatus::Ok && Variant == boot::VariantK) {
@@ -215,6 +232,7 @@ void UpdateSequence::Run_Auto_Update() {
                 }
             }
         }
+        reportTiming(boot::FirmwareRegion);
         show();
     }
 
@@ -227,7 +245,9 @@ void UpdateSequence::Run_Auto_Update() {
         const QString bankPath = findFileIgnoringCase(m_options.Bin_Folder + Bank_Name);
         const QString readBackPath =
             bankReadBackName(m_options.Bin_Folder, readBackStamp(QDateTime::currentDateTime()));
+        m_link.takeTiming();
         writeStage(boot::ProjectRegion, bankPath, m_options.Read_Proj, readBackPath, false);
+        reportTiming(boot::ProjectRegion);
         show();
     }
 }

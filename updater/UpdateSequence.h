@@ -4,6 +4,7 @@
 // thread of whoever shows the result (window or console) and talks to the device only
 // through the link; how it shows status and waits is the host's business.
 
+#include "updater/AdapterFacts.h"
 #include "updater/BootLink.h"
 #include "updater/StatusCodes.h"
 #include "updater/UpdateOptions.h"
@@ -31,6 +32,10 @@ public:
     virtual void writingFile(int kind, const QString& path, std::uint64_t size) {
         (void)kind, (void)path, (void)size;
     }
+    // The port is open: its adapter, driver and latency timer before and after the open.
+    virtual void portOpened(const AdapterFacts& port) { (void)port; }
+    // A stage has ended (kind: FirmwareRegion or ProjectRegion): how long its answers took.
+    virtual void stageTiming(int kind, const boot::ExchangeTiming& timing) { (void)kind, (void)timing; }
 };
 
 // The fixed pauses of the sequence.
@@ -59,6 +64,8 @@ public:
 
 private:
     void Init_Link();
+    // Tells the host the timing of the stage of `kind` that has just ended.
+    void reportTiming(int kind);
     bool Check_Protection();
     // Why the protection check failed, from the words it sampled.
     QString protectionProblem() const;
@@ -81,6 +88,7 @@ private:
     // The protection words as the check sampled them (0xFFFFFFFF: no answer in time).
     std::uint32_t m_wordA = 0xFFFFFFFF;
     std::uint32_t m_wordK = 0xFFFFFFFF;
+    AdapterFacts m_port;
 };
 
 // Year, month, day, hour, minute, second and millisecond, each without leading zeros.
