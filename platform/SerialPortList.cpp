@@ -217,7 +217,7 @@ std::vector<SerialPortInfo> FixedSerialPortLister::list() {
     std::vector<SerialPortInfo> result = ports;
     for (const QString& name : names) {
         const QString path = QStringLiteral("/dev/") + name;
-        result.push_back({name, path, path, QString(), false});
+        result.push_back({name, path, path, QString(), false, QString(), -1});
     }
     return result;
 }

@@ -57,6 +57,15 @@ struct Driver {
 };
 Driver gDriver;
 
+Driver driver(int flags, int getError = 0, int setError = 0, bool dropsFlag = false) {
+    Driver d;
+    d.flags = flags;
+    d.getError = getError;
+    d.setError = setError;
+    d.dropsFlag = dropsFlag;
+    return d;
+}
+
 int fakeGet(int, serial_struct* info) {
     if (gDriver.getError)
         return gDriver.getError;
@@ -115,22 +124,23 @@ TEST_P(DriverCases, FlagSetKeptAndPutBack) {
     EXPECT_EQ(gDriver.setCalls, c.setCalls);
     for (const int delay : gDriver.closeDelaysSet)
         EXPECT_EQ(delay, 50) << "a field other than the flags was changed";
-    if (!c.driver.setError && !c.driver.getError)
+    if (!c.driver.setError && !c.driver.getError) {
         EXPECT_EQ(gDriver.flags, c.driver.flags) << "flags not as they were before the open";
+    }
 }
 
 using LL = platform::SerialPort::LowLatency;
 INSTANTIATE_TEST_SUITE_P(
     Drivers, DriverCases,
     ::testing::Values(
-        FlagCase{"takes it", Driver{kOther}, LL::Taken, 0, kOther | ASYNC_LOW_LATENCY,
+        FlagCase{"takes it", driver(kOther), LL::Taken, 0, kOther | ASYNC_LOW_LATENCY,
                  {kOther | ASYNC_LOW_LATENCY, kOther}},
-        FlagCase{"already set by someone else", Driver{kOther | ASYNC_LOW_LATENCY}, LL::Taken, 0,
+        FlagCase{"already set by someone else", driver(kOther | ASYNC_LOW_LATENCY), LL::Taken, 0,
                  kOther | ASYNC_LOW_LATENCY, {}},
-        FlagCase{"refuses the change", Driver{kOther, 0, 0, EPERM}, LL::Refused, EPERM, kOther,
+        FlagCase{"refuses the change", driver(kOther, 0, EPERM), LL::Refused, EPERM, kOther,
                  {kOther | ASYNC_LOW_LATENCY}},
-        FlagCase{"cannot tell its flags", Driver{kOther, 0, EINVAL}, LL::Refused, EINVAL, kOther, {}},
-        FlagCase{"takes the call, drops the flag", Driver{kOther, 0, 0, 0, true}, LL::Refused, 0, kOther,
+        FlagCase{"cannot tell its flags", driver(kOther, EINVAL), LL::Refused, EINVAL, kOther, {}},
+        FlagCase{"takes the call, drops the flag", driver(kOther, 0, 0, true), LL::Refused, 0, kOther,
                  {kOther | ASYNC_LOW_LATENCY, kOther}}),
     [](const auto& info) {
         std::string name;

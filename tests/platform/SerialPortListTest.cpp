@@ -59,7 +59,7 @@ TEST_P(ListerCases, EachPortWithWhatTheKernelKnowsOfIt) {
     for (const Expected& e : GetParam().expected) {
         const QString device = tree.dev() + "/" + e.name;
         expected.push_back(
-            {e.name, device, e.stable ? tree.dev() + "/" + e.stable : device, e.description, e.console});
+            {e.name, device, e.stable ? tree.dev() + "/" + e.stable : device, e.description, e.console, {}, -1});
     }
     EXPECT_EQ(tree.lister().list(), expected);
 }
