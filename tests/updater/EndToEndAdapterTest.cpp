@@ -70,7 +70,7 @@ struct HintCase {
     int holdMs;           // 0: no adapter in the simulator
     bool driverTakesFlag; // the preloaded driver double answers the two ioctls
     const char* portLine;
-    bool hint;
+    bool hint; // the hint blames the adapter's timer and gives the udev rule
     int timerAfterClose; // what the fixture's latency_timer shows once the updater has ended
 };
 
@@ -115,18 +115,23 @@ TEST_P(Hints, HintExactlyWhenTheAnswersAreLate) {
 
     EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString() << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(c.portLine)) << run.errors.toStdString();
-    EXPECT_EQ(run.errors.count("Hint: "), c.hint ? 1 : 0) << run.errors.toStdString();
+    // The adapter's timer is blamed exactly when it holds the answers. (On a busy machine
+    // answers held 1 ms may still come late; the hint then names no rule. Where the limit
+    // lies is the unit test's business.)
+    EXPECT_LE(run.errors.count("Hint: "), 1) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.contains("latency timer of 16 ms"), c.hint) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.contains("could not lower the timer itself"), c.hint) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.contains(updater::udevRuleLine("ftdi_sio")), c.hint) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.contains(updater::udevExamplePath()), c.hint) << run.errors.toStdString();
     if (c.hint) {
-        EXPECT_TRUE(run.errors.contains("latency timer of 16 ms")) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains("could not lower the timer itself")) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(updater::udevRuleLine("ftdi_sio"))) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(updater::udevExamplePath())) << run.errors.toStdString();
+        EXPECT_EQ(run.errors.count("Hint: "), 1) << run.errors.toStdString();
     }
     QFile shown(timer);
     ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
     EXPECT_EQ(shown.readAll().trimmed().toInt(), c.timerAfterClose) << "the port's flags were not put back";
-    if (c.holdMs > 0 && c.driverTakesFlag)
+    if (c.holdMs > 0 && c.driverTakesFlag) {
         EXPECT_EQ(summary["adapter"].toObject()["timer_ms"].toInteger(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
