@@ -7,6 +7,9 @@
 #include "updater/StatusCodes.h"
 #include "updater/Tarm_SER.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -97,8 +100,19 @@ void ConsoleHost::writingFile(int kind, const QString& path, std::uint64_t size)
     std::fflush(m_err);
 }
 
+namespace {
+QJsonValue timerValue(int ms) {
+    return ms < 0 ? QJsonValue() : QJsonValue(ms);
+}
+} // namespace
+
 void ConsoleHost::portOpened(const AdapterFacts& port) {
     m_port = port;
+    status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("port")},
+                             {QStringLiteral("driver"), port.driver},
+                             {QStringLiteral("latencyTimerBefore"), timerValue(port.timerBeforeMs)},
+                             {QStringLiteral("latencyTimerAfter"), timerValue(port.timerAfterMs)},
+                             {QStringLiteral("lowLatency"), port.lowLatency}});
     if (m_progress == Progress::Off)
         return;
     std::fputs(portText(port).toLocal8Bit().constData(), m_err);
@@ -106,9 +120,15 @@ void ConsoleHost::portOpened(const AdapterFacts& port) {
 }
 
 void ConsoleHost::stageTiming(int kind, const boot::ExchangeTiming& timing) {
+    const QString stage = kind == boot::FirmwareRegion ? QStringLiteral("FIRMWARE") : QStringLiteral("PROJECT");
+    status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("timing")},
+                             {QStringLiteral("stage"), stage},
+                             {QStringLiteral("exchanges"), timing.exchanges},
+                             {QStringLiteral("meanMs"), timing.meanMs()},
+                             {QStringLiteral("worstMs"), timing.worstMs},
+                             {QStringLiteral("charsPerSecond"), timing.charsPerSecond()}});
     if (m_progress == Progress::Off)
         return;
-    const QString stage = kind == boot::FirmwareRegion ? QStringLiteral("FIRMWARE") : QStringLiteral("PROJECT");
     QString text = timingText(stage, timing);
     if (!m_hintShown) {
         const QString hint = latencyHint(m_port, timing);

@@ -78,6 +78,11 @@ private:
     int m_channelRead = -1, m_channelWrite = -1;
     std::unique_ptr<QSocketNotifier> m_channelNotifier;
     QMap<QString, QString> m_status; // INIT/FIRMWARE/PROJECT: last text shown
+    // The port as the updater found it ("port" event; empty until the port was open) and
+    // each stage's answer times ("timing" events), as the record keeps them.
+    QJsonObject m_port;
+    QJsonObject m_timing;
+    bool m_inHint = false; // the error output's latency hint, line by line
     QList<WrittenFile> m_files;
     QStringList m_details;
     QString m_stage = QStringLiteral("starting");
