@@ -48,7 +48,8 @@ QString SerialPort::lowLatencyText() const {
     case LowLatency::Refused:
         break;
     }
-    return m_lowLatencyError ? systemText(m_lowLatencyError) : QStringLiteral("the driver did not keep the flag");
+    return m_lowLatencyError ? systemText(m_lowLatencyError)
+                             : QStringLiteral("the driver did not keep the flag");
 }
 
 void SerialPort::requestLowLatency() {

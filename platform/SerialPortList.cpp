@@ -118,7 +118,8 @@ QString DevSerialPortLister::driver(const QString& name) const {
 int DevSerialPortLister::latencyTimer(const QString& name) const {
     bool ok = false;
     const int ms =
-        readAttribute(m_sysTtyDir + QLatin1Char('/') + name + QStringLiteral("/device/latency_timer")).toInt(&ok);
+        readAttribute(m_sysTtyDir + QLatin1Char('/') + name + QStringLiteral("/device/latency_timer"))
+            .toInt(&ok);
     return ok && ms >= 0 ? ms : -1;
 }
 

@@ -6,7 +6,8 @@ platform::DevSerialPortLister adapterLister() {
     const QString root = qEnvironmentVariable("LUMARO_SERIAL_TEST_ROOT");
     if (root.isEmpty())
         return platform::DevSerialPortLister();
-    return platform::DevSerialPortLister(root + QStringLiteral("/dev"), root + QStringLiteral("/sys/class/tty"));
+    return platform::DevSerialPortLister(root + QStringLiteral("/dev"),
+                                         root + QStringLiteral("/sys/class/tty"));
 }
 
 AdapterFacts readAdapterFacts(platform::DevSerialPortLister& lister, const QString& path) {

@@ -10,12 +10,12 @@
 namespace updater {
 
 struct AdapterFacts {
-    QString name;        // "ttyUSB0"; empty when the port is none the port list knows
-    QString description; // "FTDI FT232R USB UART, serial A50285BI, USB 0403:6001"
-    QString driver;      // "ftdi_sio"; empty when unknown
+    QString name;           // "ttyUSB0"; empty when the port is none the port list knows
+    QString description;    // "FTDI FT232R USB UART, serial A50285BI, USB 0403:6001"
+    QString driver;         // "ftdi_sio"; empty when unknown
     int timerBeforeMs = -1; // -1: the driver has no latency timer
     int timerAfterMs = -1;
-    bool lowLatency = false;  // the port took ASYNC_LOW_LATENCY
+    bool lowLatency = false;   // the port took ASYNC_LOW_LATENCY
     QString lowLatencyRefusal; // why it did not, in the driver's words
 };
 

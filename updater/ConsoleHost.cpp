@@ -120,7 +120,8 @@ void ConsoleHost::portOpened(const AdapterFacts& port) {
 }
 
 void ConsoleHost::stageTiming(int kind, const boot::ExchangeTiming& timing) {
-    const QString stage = kind == boot::FirmwareRegion ? QStringLiteral("FIRMWARE") : QStringLiteral("PROJECT");
+    const QString stage =
+        kind == boot::FirmwareRegion ? QStringLiteral("FIRMWARE") : QStringLiteral("PROJECT");
     status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("timing")},
                              {QStringLiteral("stage"), stage},
                              {QStringLiteral("exchanges"), timing.exchanges},

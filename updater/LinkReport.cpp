@@ -19,7 +19,8 @@ QString udevExamplePath() {
                                               QStringLiteral("/" LUMARO_UDEV_EXAMPLE_FROM_BIN));
     return QFileInfo::exists(installed)
                ? installed
-               : QStringLiteral("/usr/share/doc/lumaro-configurator/examples/99-lumaro-usb-serial-latency.rules");
+               : QStringLiteral(
+                     "/usr/share/doc/lumaro-configurator/examples/99-lumaro-usb-serial-latency.rules");
 }
 
 QString udevRuleLine(const QString& driver) {
@@ -60,16 +61,16 @@ QString timingText(const QString& stage, const boot::ExchangeTiming& t) {
 QString latencyHint(const AdapterFacts& port, const boot::ExchangeTiming& timing) {
     if (timing.exchanges == 0 || timing.meanLateMs() <= kLateAnswerMs)
         return {};
-    QString text = QStringLiteral("Hint: the device's answers came %1 ms later on average than the line explains.\n")
-                       .arg(ms(timing.meanLateMs()));
+    QString text =
+        QStringLiteral("Hint: the device's answers came %1 ms later on average than the line explains.\n")
+            .arg(ms(timing.meanLateMs()));
     if (port.driver.isEmpty()) {
         text += QStringLiteral("  The port's driver is not known; the delay lies somewhere between the "
                                "updater and the device.\n");
         return text;
     }
-    const QString adapter = port.description.isEmpty()
-                                ? port.name
-                                : QStringLiteral("%1 (%2)").arg(port.name, port.description);
+    const QString adapter =
+        port.description.isEmpty() ? port.name : QStringLiteral("%1 (%2)").arg(port.name, port.description);
     if (port.timerAfterMs < 0) {
         text += QStringLiteral("  The port %1 is driven by %2, which has no latency timer; the delay "
                                "lies with the adapter or the device.\n")

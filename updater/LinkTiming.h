@@ -12,8 +12,8 @@ namespace boot {
 constexpr double kLineCharsPerSecond = 11520.0;
 
 struct ExchangeTiming {
-    int exchanges = 0;          // exchanges that got an answer (silence is timed by the retry bounds)
-    double totalMs = 0;         // their answer times summed
+    int exchanges = 0;  // exchanges that got an answer (silence is timed by the retry bounds)
+    double totalMs = 0; // their answer times summed
     double worstMs = 0;
     std::uint64_t lineChars = 0; // characters of their frames and answers
 
@@ -25,7 +25,9 @@ struct ExchangeTiming {
     }
     double meanMs() const { return exchanges ? totalMs / exchanges : 0; }
     // What the line alone explains of the mean.
-    double meanLineMs() const { return exchanges ? double(lineChars) * 1000.0 / kLineCharsPerSecond / exchanges : 0; }
+    double meanLineMs() const {
+        return exchanges ? double(lineChars) * 1000.0 / kLineCharsPerSecond / exchanges : 0;
+    }
     // How much later than the line explains the answers came, on average.
     double meanLateMs() const { return meanMs() - meanLineMs(); }
     // Characters across the line per second of the exchanges' time.

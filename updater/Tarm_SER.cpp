@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <poll.h>
-#include <utility>
 #include <string_view>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace boot {
 

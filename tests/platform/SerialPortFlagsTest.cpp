@@ -51,7 +51,7 @@ struct Driver {
     int closeDelay = 0;
     int getError = 0;
     int setError = 0;
-    bool dropsFlag = false; // takes the call, keeps the flag cleared
+    bool dropsFlag = false;    // takes the call, keeps the flag cleared
     std::vector<int> setCalls; // the flags of every set, in order
     std::vector<int> closeDelaysSet;
 };
@@ -132,16 +132,32 @@ TEST_P(DriverCases, FlagSetKeptAndPutBack) {
 using LL = platform::SerialPort::LowLatency;
 INSTANTIATE_TEST_SUITE_P(
     Drivers, DriverCases,
-    ::testing::Values(
-        FlagCase{"takes it", driver(kOther), LL::Taken, 0, kOther | ASYNC_LOW_LATENCY,
-                 {kOther | ASYNC_LOW_LATENCY, kOther}},
-        FlagCase{"already set by someone else", driver(kOther | ASYNC_LOW_LATENCY), LL::Taken, 0,
-                 kOther | ASYNC_LOW_LATENCY, {}},
-        FlagCase{"refuses the change", driver(kOther, 0, EPERM), LL::Refused, EPERM, kOther,
-                 {kOther | ASYNC_LOW_LATENCY}},
-        FlagCase{"cannot tell its flags", driver(kOther, EINVAL), LL::Refused, EINVAL, kOther, {}},
-        FlagCase{"takes the call, drops the flag", driver(kOther, 0, 0, true), LL::Refused, 0, kOther,
-                 {kOther | ASYNC_LOW_LATENCY, kOther}}),
+    ::testing::Values(FlagCase{"takes it",
+                               driver(kOther),
+                               LL::Taken,
+                               0,
+                               kOther | ASYNC_LOW_LATENCY,
+                               {kOther | ASYNC_LOW_LATENCY, kOther}},
+                      FlagCase{"already set by someone else",
+                               driver(kOther | ASYNC_LOW_LATENCY),
+                               LL::Taken,
+                               0,
+                               kOther | ASYNC_LOW_LATENCY,
+                               {}},
+                      FlagCase{"refuses the change",
+                               driver(kOther, 0, EPERM),
+                               LL::Refused,
+                               EPERM,
+                               kOther,
+                               {kOther | ASYNC_LOW_LATENCY}},
+                      FlagCase{
+                          "cannot tell its flags", driver(kOther, EINVAL), LL::Refused, EINVAL, kOther, {}},
+                      FlagCase{"takes the call, drops the flag",
+                               driver(kOther, 0, 0, true),
+                               LL::Refused,
+                               0,
+                               kOther,
+                               {kOther | ASYNC_LOW_LATENCY, kOther}}),
     [](const auto& info) {
         std::string name;
         for (const char ch : std::string(info.param.title))

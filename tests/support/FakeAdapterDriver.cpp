@@ -8,13 +8,13 @@
 // goes to the real ioctl.
 //
 // <sys/ioctl.h> is left out on purpose: its declaration of ioctl would clash with this one.
+#include <asm/ioctls.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <linux/serial.h>
-#include <asm/ioctls.h>
 #include <sys/stat.h>
 
 namespace {
@@ -24,7 +24,8 @@ char gNormalTimer[32] = "16\n";
 
 bool isSimulatedPort(int fd) {
     const char* port = std::getenv("LUMARO_FAKE_ADAPTER_PORT");
-    struct stat mine {}, simulated {};
+    struct stat mine {
+    }, simulated{};
     return port && ::fstat(fd, &mine) == 0 && ::stat(port, &simulated) == 0 && S_ISCHR(mine.st_mode) &&
            mine.st_rdev == simulated.st_rdev;
 }

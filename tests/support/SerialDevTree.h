@@ -65,7 +65,9 @@ public:
     void console(const QByteArray& active) { touch(sys() + "/console/active", active); }
 
     // The sysfs folder of the tty's device (the USB-serial port, the CDC interface, the UART).
-    QString deviceDir(const QString& name) const { return QFileInfo(sys() + "/" + name + "/device").canonicalFilePath(); }
+    QString deviceDir(const QString& name) const {
+        return QFileInfo(sys() + "/" + name + "/device").canonicalFilePath();
+    }
     // The device's `driver` link, to the driver's folder on its bus, as the kernel links it.
     void driver(const QString& name, const QString& bus, const QString& driverName) {
         const QString driverDir = root.path() + "/sys/bus/" + bus + "/drivers/" + driverName;

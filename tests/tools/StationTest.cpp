@@ -187,9 +187,11 @@ TEST_F(Station, RecordTellsTheAdapterAndTheAnswerTimes) {
     tree.driver("ttyUSB0", "usb-serial", "ftdi_sio");
     const QString timer = tree.latencyTimer("ttyUSB0", "16\n");
     Bootsim held, heldSilent, plain;
-    ASSERT_TRUE(held.start('A', {"--baud", "115200", "--adapter-latency", "16", "--latency-timer-file", timer}));
+    ASSERT_TRUE(
+        held.start('A', {"--baud", "115200", "--adapter-latency", "16", "--latency-timer-file", timer}));
     // Answers the protection read and the 16 write blocks, then nothing: the read-back fails.
-    ASSERT_TRUE(heldSilent.start('A', {"--baud", "115200", "--adapter-latency", "16", "--silent-after", "17"}));
+    ASSERT_TRUE(
+        heldSilent.start('A', {"--baud", "115200", "--adapter-latency", "16", "--silent-after", "17"}));
     ASSERT_TRUE(plain.start('K'));
     const QString adapter = tree.dev() + "/ttyUSB0";
     QFile::remove(adapter);
@@ -197,10 +199,9 @@ TEST_F(Station, RecordTellsTheAdapterAndTheAnswerTimes) {
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LUMARO_SERIAL_TEST_ROOT", tree.root.path()); // the updaters' sysfs
-    const StationRun run =
-        runStation(QStringList{"--log", log()} + words({"FW", "FR", "NO", "NO"}) +
-                       QStringList{adapter, heldSilent.slave(), plain.slave()},
-                   90000, environment);
+    const StationRun run = runStation(QStringList{"--log", log()} + words({"FW", "FR", "NO", "NO"}) +
+                                          QStringList{adapter, heldSilent.slave(), plain.slave()},
+                                      90000, environment);
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
 
     const QList<QJsonObject> lines = records();
@@ -212,7 +213,7 @@ TEST_F(Station, RecordTellsTheAdapterAndTheAnswerTimes) {
     EXPECT_EQ(ftdi["latency_timer_after"].toInt(-1), 16);
     EXPECT_EQ(ftdi["low_latency"], QJsonValue(false)); // a pseudo-terminal refuses it
     const QJsonObject firmware = ftdi["timing"].toObject()["FIRMWARE"].toObject();
-    EXPECT_EQ(firmware["exchanges"].toInt(), 32); // 16 blocks written, 16 read back
+    EXPECT_EQ(firmware["exchanges"].toInt(), 32);    // 16 blocks written, 16 read back
     EXPECT_GT(firmware["mean_ms"].toDouble(), 16.0); // every answer's rest held 16 ms
     EXPECT_GE(firmware["worst_ms"].toDouble(), firmware["mean_ms"].toDouble());
     EXPECT_GT(firmware["chars_per_s"].toDouble(), 1000.0);

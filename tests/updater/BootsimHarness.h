@@ -42,7 +42,8 @@ struct UpdaterRun {
 
 UpdaterRun runHeadless(const QStringList& arguments, int timeoutMs = 120000);
 // The same with these variables added to the updater's environment.
-UpdaterRun runHeadless(const QStringList& arguments, const QProcessEnvironment& extra, int timeoutMs = 120000);
+UpdaterRun runHeadless(const QStringList& arguments, const QProcessEnvironment& extra,
+                       int timeoutMs = 120000);
 
 // Bytes of a stand-in image of `size` bytes (no zero bytes, so padding shows).
 QByteArray imageBytes(int size, int seed);

@@ -51,7 +51,8 @@ TEST_P(HeldRests, EveryStageEndsOk) {
     EXPECT_GT(adapter["held_answers"].toInteger(), 20) << "the simulator held nothing";
     EXPECT_EQ(adapter["timer_ms"].toInteger(), c.holdMs);
     // Late by about the hold: the hint, once.
-    EXPECT_TRUE(run.errors.contains("Port: driver unknown, no latency timer; low latency refused (")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("Port: driver unknown, no latency timer; low latency refused ("))
+        << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("Hint: "), 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("FIRMWARE answers: ")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("PROJECT answers: ")) << run.errors.toStdString();
@@ -70,7 +71,7 @@ struct HintCase {
     int holdMs;           // 0: no adapter in the simulator
     bool driverTakesFlag; // the preloaded driver double answers the two ioctls
     const char* portLine;
-    bool hint; // the hint blames the adapter's timer and gives the udev rule
+    bool hint;           // the hint blames the adapter's timer and gives the udev rule
     int timerAfterClose; // what the fixture's latency_timer shows once the updater has ended
 };
 
@@ -144,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"TakenSoOnTime", 16, true,
                  "driver ftdi_sio, latency timer 16 ms before the open, 1 ms after; low latency taken", false,
                  16},
-        HintCase{"NoHoldNoHint", 0, false, "driver ftdi_sio, latency timer 16 ms before the open, 16 ms after",
-                 false, 16}),
+        HintCase{"NoHoldNoHint", 0, false,
+                 "driver ftdi_sio, latency timer 16 ms before the open, 16 ms after", false, 16}),
     [](const auto& info) { return std::string(info.param.title); });
 
 } // namespace

@@ -47,9 +47,12 @@ TEST_F(Progress, OnAPipeOneLinePerTenthOfEachStage) {
     EXPECT_EQ(errors[1],
               QString("FIRMWARE file: %1/sim94863_A.sim (%2 bytes)").arg(master()).arg(firmware.size()));
     // Each stage's answer times when it ends.
-    EXPECT_EQ(run.errors.count(QRegularExpression("^FIRMWARE answers: 82, ", QRegularExpression::MultilineOption)), 1)
+    EXPECT_EQ(
+        run.errors.count(QRegularExpression("^FIRMWARE answers: 82, ", QRegularExpression::MultilineOption)),
+        1)
         << run.errors.toStdString();
-    EXPECT_EQ(run.errors.count(QRegularExpression("^PROJECT answers: 3, ", QRegularExpression::MultilineOption)), 1)
+    EXPECT_EQ(
+        run.errors.count(QRegularExpression("^PROJECT answers: 3, ", QRegularExpression::MultilineOption)), 1)
         << run.errors.toStdString();
     EXPECT_TRUE(errors.contains(QString("PROJECT file: %1bank_A.bin (300 bytes)").arg(bin())));
     const QRegularExpression progress(R"(^(FIRMWARE|PROJECT) (write|read): +(\d+)%  (\d+)/(\d+) bytes  )");

@@ -31,7 +31,12 @@ TEST(LinkReport, TimingAgainstTheLine) {
 }
 
 updater::AdapterFacts ftdi(int timerAfter, bool taken) {
-    return {"ttyUSB0", "FTDI FT232R USB UART, serial A5, USB 0403:6001", "ftdi_sio", 16, timerAfter, taken,
+    return {"ttyUSB0",
+            "FTDI FT232R USB UART, serial A5, USB 0403:6001",
+            "ftdi_sio",
+            16,
+            timerAfter,
+            taken,
             taken ? QString() : QStringLiteral("Inappropriate ioctl for device")};
 }
 
@@ -69,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HintCase{"OnTime", ftdi(16, false), 1.0, {}, false},
         HintCase{"JustAtTheLimit", ftdi(16, false), updater::kLateAnswerMs, {}, false},
-        HintCase{"LateBehindRefusedTimer", ftdi(16, false), 17.0,
+        HintCase{"LateBehindRefusedTimer",
+                 ftdi(16, false),
+                 17.0,
                  {"17.0 ms later", "ttyUSB0 (FTDI FT232R USB UART", "driven by ftdi_sio",
                   "latency timer of 16 ms", "could not lower the timer itself",
                   "refused low latency (Inappropriate ioctl for device)"},
@@ -89,9 +96,10 @@ TEST(LinkReport, PortLine) {
     EXPECT_EQ(updater::portText(ftdi(1, true)).toStdString(),
               "Port: ttyUSB0 (FTDI FT232R USB UART, serial A5, USB 0403:6001), driver ftdi_sio, latency "
               "timer 16 ms before the open, 1 ms after; low latency taken\n");
-    EXPECT_EQ(updater::portText(updater::AdapterFacts{"ttyACM0", "", "cdc_acm", -1, -1, false, "Invalid argument"})
-                  .toStdString(),
-              "Port: ttyACM0, driver cdc_acm, no latency timer; low latency refused (Invalid argument)\n");
+    EXPECT_EQ(
+        updater::portText(updater::AdapterFacts{"ttyACM0", "", "cdc_acm", -1, -1, false, "Invalid argument"})
+            .toStdString(),
+        "Port: ttyACM0, driver cdc_acm, no latency timer; low latency refused (Invalid argument)\n");
 }
 
 } // namespace
