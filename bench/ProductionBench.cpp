@@ -91,6 +91,22 @@ void loadAverage(const char* when) {
     std::printf("  load average %s: %s", when, f.readLine().constData());
 }
 
+// The headless update of the firmware, written and read back (FW FR NO NO), on `slave`:
+// the seconds it took, or -1 (and why on stderr) when it failed.
+double timedUpdate(QProcess& updater, const QString& slave, const QString& master, const QString& bin,
+                   const QByteArray& what) {
+    QElapsedTimer clock;
+    clock.start();
+    updater.start(program("Ser_94863_Update"), {"--headless", slave, "FW", "FR", "NO", "NO", master, bin});
+    updater.waitForFinished(600000);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (updater.exitCode() != 0) {
+        std::fprintf(stderr, "update failed %s:\n%s", what.constData(), updater.readAll().constData());
+        return -1;
+    }
+    return seconds;
+}
+
 // baud 0: no line-rate emulation, so that what the updater itself waits per answer
 // stands out (1024 write blocks: 2 ms each would add 2 s); no ideal is printed then.
 bool lineEnds(const QString& master, const QString& bin, int baud) {
@@ -102,16 +118,10 @@ bool lineEnds(const QString& master, const QString& bin, int baud) {
         if (!device.start({"--line-end", end}, baud))
             return false;
         QProcess updater;
-        QElapsedTimer clock;
-        clock.start();
-        updater.start(program("Ser_94863_Update"),
-                      {"--headless", device.slave, "FW", "FR", "NO", "NO", master, bin});
-        updater.waitForFinished(300000);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        if (updater.exitCode() != 0) {
-            std::fprintf(stderr, "update failed with line end %s:\n%s", end, updater.readAll().constData());
+        const double seconds =
+            timedUpdate(updater, device.slave, master, bin, QByteArray("with line end ") + end);
+        if (seconds < 0)
             return false;
-        }
         if (baud == 0) {
             device.process->waitForFinished(10000);
             std::printf("   %-6s %8.3fs  (%.3f s without the fixed pauses)\n", end, seconds,
@@ -152,16 +162,9 @@ bool adapter(const QString& master, const QString& bin) {
             continue;
 #endif
         }
-        QElapsedTimer clock;
-        clock.start();
-        updater.start(program("Ser_94863_Update"),
-                      {"--headless", device.slave, "FW", "FR", "NO", "NO", master, bin});
-        updater.waitForFinished(600000);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        if (updater.exitCode() != 0) {
-            std::fprintf(stderr, "update failed behind the adapter:\n%s", updater.readAll().constData());
+        const double seconds = timedUpdate(updater, device.slave, master, bin, "behind the adapter");
+        if (seconds < 0)
             return false;
-        }
         const double line = device.idealLineSeconds();
         const QJsonObject held = device.summary()["adapter"].toObject();
         const double heldS = held["held_ms"].toDouble() / 1000.0;
