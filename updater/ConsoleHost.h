@@ -6,10 +6,14 @@
 // the error output also shows the file each stage writes and the progress of every
 // write and read (ProgressLine: self-updating on a terminal, one line per tenth elsewhere),
 // each stage's answer times when it ends, and once a hint when the answers come late.
+// With a machine channel (--status-fd) the same goes there as JSON: "stage" events with
+// their reasons, the "file" each stage writes with the size and hash of its bytes,
+// "progress" per tenth, the "port" once it is open and each stage's "timing".
 
 #include "updater/UpdateSequence.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <optional>
@@ -28,7 +32,7 @@ public:
     void resetProgress() override {}
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
-    void writingFile(int kind, const QString& path, std::uint64_t size) override;
+    void writingFile(int kind, const QString& path, const QByteArray& bytes) override;
     void portOpened(const AdapterFacts& port) override;
     void stageTiming(int kind, const boot::ExchangeTiming& timing) override;
 
@@ -42,6 +46,7 @@ private:
     QString m_init, m_firmware, m_project;
     std::optional<StageStatus> m_firmStatus, m_projStatus; // none before the first showing
     QString m_runningStage; // "FIRMWARE write", ...: shown by the next wait, then cleared
+    QStringList m_reasons;  // reported since the last label changed: the channel sends them with it
     AdapterFacts m_port;
     bool m_hintShown = false; // the latency hint is given once a run
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 // One device's update: its own `Ser_94863_Update --headless` process, what that process
-// says (status lines on its output, files, progress and reasons on its error output),
+// says (status lines on its output; files, progress and reasons on its machine channel),
 // and the record of it once it has ended.
 
 #include <QDateTime>
@@ -24,7 +24,7 @@ struct WrittenFile {
     QString stage; // "FIRMWARE" or "PROJECT"
     QString path;
     qint64 size = -1;
-    QString sha256; // hexadecimal; empty when the file could not be read
+    QString sha256; // hexadecimal, of the bytes the updater read and wrote
 };
 
 class DeviceJob : public QObject {
@@ -60,7 +60,6 @@ Q_SIGNALS:
 
 private:
     void readOutput();
-    void readErrors();
     // The updater's machine channel (--status-fd): JSON lines on a pipe of its own.
     bool openChannel();
     void readChannel();
@@ -69,12 +68,11 @@ private:
     // ignored, so that an updater newer than the station does no harm.
     void takeStatus(const QJsonObject& event);
     void onFinished(int exitCode, QProcess::ExitStatus status);
-    void takeErrorLine(const QString& line);
 
     QString m_updater;
     QStringList m_words;
     QProcess m_process;
-    QByteArray m_out, m_err, m_channel;
+    QByteArray m_out, m_channel;
     int m_channelRead = -1, m_channelWrite = -1;
     std::unique_ptr<QSocketNotifier> m_channelNotifier;
     QMap<QString, QString> m_status; // INIT/FIRMWARE/PROJECT: last text shown
@@ -82,7 +80,6 @@ private:
     // each stage's answer times ("timing" events), as the record keeps them.
     QJsonObject m_port;
     QJsonObject m_timing;
-    bool m_inHint = false; // the error output's latency hint, line by line
     QList<WrittenFile> m_files;
     QStringList m_details;
     QString m_stage = QStringLiteral("starting");
