@@ -5,8 +5,12 @@
 //     the device's own time, and the sequence's fixed pauses.
 //  2. lumaro-station writing 128 KiB into N devices at once against one device alone:
 //     wall time ratio, and the processor time of the station and its updaters per device.
-// Usage: bench_production [N] [--line-ends-only]   (N devices at once, default 8). Run
-// from anywhere; the programs are taken from this program's folder.
+//  3. The same update as 1 behind a USB adapter with a 16 ms latency timer, once with a
+//     driver that takes low latency (the adapter then holds each short answer's rest for
+//     1 ms: the floor is the ideal plus that hold once per reply) and once with low latency
+//     refused, for comparison.
+// Usage: bench_production [N] [--line-ends-only | --adapter-only]   (N devices at once,
+// default 8). Run from anywhere; the programs are taken from this program's folder.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -57,8 +62,8 @@ struct Device {
     Device() = default;
     Device(Device&&) = default;
 
-    bool start(const QStringList& extra, int baud = 115200) {
-        process->start(program("bootsim"), QStringList{"--variant", "A", "--baud", QString::number(baud),
+    bool start(const QStringList& extra, int baud = 115200, const char* variant = "A") {
+        process->start(program("bootsim"), QStringList{"--variant", variant, "--baud", QString::number(baud),
                                                        "--dump", dump->path(), "--exit-on-close"} +
                                                extra);
         if (!process->waitForStarted(5000) || !process->waitForReadyRead(5000))
@@ -66,12 +71,15 @@ struct Device {
         slave = QString::fromLocal8Bit(process->readLine()).trimmed();
         return slave.startsWith("/dev/");
     }
-    // Line time (s) from the device's own count of characters, plus its processing time.
-    double idealLineSeconds() {
+    QJsonObject summary() {
         process->waitForFinished(10000);
         QFile f(QDir(dump->path()).filePath("summary.json"));
         f.open(QIODevice::ReadOnly);
-        const QJsonObject line = QJsonDocument::fromJson(f.readAll()).object()["line"].toObject();
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    // Line time (s) from the device's own count of characters, plus its processing time.
+    double idealLineSeconds() {
+        const QJsonObject line = summary()["line"].toObject();
         return (line["chars_in"].toDouble() + line["chars_out"].toDouble()) * 10.0 / 115200.0 +
                line["processing_ms"].toDouble() / 1000.0;
     }
@@ -81,6 +89,22 @@ void loadAverage(const char* when) {
     QFile f("/proc/loadavg");
     f.open(QIODevice::ReadOnly);
     std::printf("  load average %s: %s", when, f.readLine().constData());
+}
+
+// The headless update of the firmware, written and read back (FW FR NO NO), on `slave`:
+// the seconds it took, or -1 (and why on stderr) when it failed.
+double timedUpdate(QProcess& updater, const QString& slave, const QString& master, const QString& bin,
+                   const QByteArray& what) {
+    QElapsedTimer clock;
+    clock.start();
+    updater.start(program("Ser_94863_Update"), {"--headless", slave, "FW", "FR", "NO", "NO", master, bin});
+    updater.waitForFinished(600000);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (updater.exitCode() != 0) {
+        std::fprintf(stderr, "update failed %s:\n%s", what.constData(), updater.readAll().constData());
+        return -1;
+    }
+    return seconds;
 }
 
 // baud 0: no line-rate emulation, so that what the updater itself waits per answer
@@ -94,16 +118,10 @@ bool lineEnds(const QString& master, const QString& bin, int baud) {
         if (!device.start({"--line-end", end}, baud))
             return false;
         QProcess updater;
-        QElapsedTimer clock;
-        clock.start();
-        updater.start(program("Ser_94863_Update"),
-                      {"--headless", device.slave, "FW", "FR", "NO", "NO", master, bin});
-        updater.waitForFinished(300000);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        if (updater.exitCode() != 0) {
-            std::fprintf(stderr, "update failed with line end %s:\n%s", end, updater.readAll().constData());
+        const double seconds =
+            timedUpdate(updater, device.slave, master, bin, QByteArray("with line end ") + end);
+        if (seconds < 0)
             return false;
-        }
         if (baud == 0) {
             device.process->waitForFinished(10000);
             std::printf("   %-6s %8.3fs  (%.3f s without the fixed pauses)\n", end, seconds,
@@ -115,6 +133,52 @@ bool lineEnds(const QString& master, const QString& bin, int baud) {
         std::printf("   %-6s %8.3fs %8.3fs %8.3fs %7.4f\n", end, seconds, line, ideal, seconds / ideal);
     }
     loadAverage("after part 1");
+    return true;
+}
+
+// 3: behind a USB adapter whose latency timer is 16 ms. The driver double (preloaded into
+// the updater) takes low latency and lowers the timer the simulator follows to 1 ms.
+bool adapter(const QString& master, const QString& bin) {
+    std::printf("3. 128 KiB firmware, write and read back (FW FR NO NO), 115200 baud, USB adapter with a "
+                "16 ms latency timer\n");
+    std::printf("   %-22s %9s %9s %9s %9s %7s %7s\n", "low latency", "measured", "line", "held", "floor",
+                "ratio", "/ideal");
+    for (const bool taken : {true, false}) {
+        QTemporaryDir sys;
+        const QString timer = sys.filePath("latency_timer");
+        Device device;
+        if (!device.start({"--adapter-latency", "16", "--latency-timer-file", timer}))
+            return false;
+        QProcess updater;
+        if (taken) {
+#ifdef FAKE_ADAPTER_DRIVER
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LD_PRELOAD", FAKE_ADAPTER_DRIVER);
+            environment.insert("LUMARO_FAKE_ADAPTER_PORT", device.slave);
+            environment.insert("LUMARO_FAKE_ADAPTER_TIMER", timer);
+            updater.setProcessEnvironment(environment);
+#else
+            std::printf("   (no driver double built: tests are off)\n");
+            continue;
+#endif
+        }
+        const double seconds = timedUpdate(updater, device.slave, master, bin, "behind the adapter");
+        if (seconds < 0)
+            return false;
+        const double line = device.idealLineSeconds();
+        const QJsonObject held = device.summary()["adapter"].toObject();
+        const double heldS = held["held_ms"].toDouble() / 1000.0;
+        const double ideal = line + kFixedPausesS;
+        const double floor = ideal + (taken ? heldS : 0.0);
+        std::printf("   %-22s %8.3fs %8.3fs %8.3fs %8.3fs %7.4f %7.4f\n",
+                    taken ? "taken (timer 1 ms)" : "refused (timer 16 ms)", seconds, line, heldS, floor,
+                    seconds / floor, seconds / ideal);
+        for (const QByteArray& text : updater.readAllStandardError().split('\n'))
+            if (text.contains(" answers: ") || text.startsWith("Port: "))
+                std::printf("     %s\n", text.constData());
+    }
+    std::printf("   floor: the line, the fixed pauses and, with low latency, the 1 ms hold once per reply\n");
+    loadAverage("after part 3");
     return true;
 }
 
@@ -149,9 +213,12 @@ int main(int argc, char** argv) {
     binDir = QCoreApplication::applicationDirPath();
     int count = 8;
     bool lineEndsOnly = false;
+    bool adapterOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--line-ends-only") == 0)
             lineEndsOnly = true;
+        else if (std::strcmp(argv[i], "--adapter-only") == 0)
+            adapterOnly = true;
         else
             count = std::max(1, std::atoi(argv[i]));
     }
@@ -170,6 +237,8 @@ int main(int argc, char** argv) {
         f.write(bytes);
     }
     loadAverage("at start");
+    if (adapterOnly)
+        return adapter(master, bin) ? 0 : 1;
     if (!lineEnds(master, bin, 115200) || !lineEnds(master, bin, 0))
         return 1;
     if (lineEndsOnly)
@@ -185,6 +254,6 @@ int main(int argc, char** argv) {
     std::printf("   %d devices:  %.3f s wall, %.3f s processor (%.3f s per device)\n", count, wallMany,
                 cpuMany, cpuMany / count);
     std::printf("   wall time ratio %d devices / 1 device: %.4f\n", count, wallMany / wallOne);
-    loadAverage("at the end");
-    return 0;
+    loadAverage("after part 2");
+    return adapter(master, bin) ? 0 : 1;
 }

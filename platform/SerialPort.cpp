@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -21,7 +22,70 @@ QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+int kernelGetFlags(int fd, serial_struct* info) {
+    return ::ioctl(fd, TIOCGSERIAL, info) == 0 ? 0 : errno;
+}
+
+int kernelSetFlags(int fd, const serial_struct* info) {
+    return ::ioctl(fd, TIOCSSERIAL, info) == 0 ? 0 : errno;
+}
+
+const SerialPort::SerialFlagsAccess kKernelFlags{kernelGetFlags, kernelSetFlags};
+const SerialPort::SerialFlagsAccess* gFlagsAccess = &kKernelFlags;
+
 } // namespace
+
+void SerialPort::setSerialFlagsAccess(const SerialFlagsAccess* access) {
+    gFlagsAccess = access ? access : &kKernelFlags;
+}
+
+QString SerialPort::lowLatencyText() const {
+    switch (m_lowLatency) {
+    case LowLatency::Taken:
+        return {};
+    case LowLatency::NotAsked:
+        return QStringLiteral("not asked");
+    case LowLatency::Refused:
+        break;
+    }
+    return m_lowLatencyError ? systemText(m_lowLatencyError)
+                             : QStringLiteral("the driver did not keep the flag");
+}
+
+void SerialPort::requestLowLatency() {
+    // Asked of every port, whatever its driver: the drivers that have a timer to lower
+    // differ between kernels, and asking costs nothing where the flag means nothing.
+    m_lowLatency = LowLatency::Refused;
+    serial_struct info{};
+    if ((m_lowLatencyError = gFlagsAccess->get(m_fd, &info)) != 0)
+        return;
+    if (info.flags & ASYNC_LOW_LATENCY) {
+        m_lowLatency = LowLatency::Taken; // already set by someone else: left as it is
+        return;
+    }
+    m_originalFlags = info.flags;
+    serial_struct wanted = info; // every other field as the driver gave it
+    wanted.flags |= ASYNC_LOW_LATENCY;
+    if ((m_lowLatencyError = gFlagsAccess->set(m_fd, &wanted)) != 0)
+        return;
+    m_restoreFlags = true;
+    // Read back: a driver may take the call and drop the flag.
+    serial_struct now{};
+    if ((m_lowLatencyError = gFlagsAccess->get(m_fd, &now)) == 0 && (now.flags & ASYNC_LOW_LATENCY))
+        m_lowLatency = LowLatency::Taken;
+}
+
+void SerialPort::restoreSerialFlags() {
+    if (!m_restoreFlags || m_fd < 0)
+        return;
+    m_restoreFlags = false;
+    // Other programs find the port as it was.
+    serial_struct info{};
+    if (gFlagsAccess->get(m_fd, &info) != 0)
+        return;
+    info.flags = m_originalFlags;
+    gFlagsAccess->set(m_fd, &info);
+}
 
 SerialPort::~SerialPort() {
     close();
@@ -40,6 +104,8 @@ bool SerialPort::open(const QString& path) {
     close();
     m_openError = OpenError::None;
     m_errorString.clear();
+    m_lowLatency = LowLatency::NotAsked;
+    m_lowLatencyError = 0;
     const QByteArray name = QFile::encodeName(path);
 
     // Look before opening: only a character device is ever opened for writing.
@@ -122,10 +188,12 @@ bool SerialPort::open(const QString& path) {
         return false;
     }
     ::tcflush(m_fd, TCIOFLUSH);
+    requestLowLatency();
     return true;
 }
 
 void SerialPort::close() {
+    restoreSerialFlags();
     if (m_fd >= 0) {
         ::close(m_fd); // also drops the flock and the exclusive mode
         m_fd = -1;

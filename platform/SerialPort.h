@@ -4,11 +4,19 @@
 
 #include <cstddef>
 
+struct serial_struct;
+
 namespace platform {
 
 // A serial port over POSIX termios, set up the one way the boot loader needs it:
 // raw 115200 8N1, no flow control of any kind, exclusive access, non-blocking reads.
 // Works on real ports and on pseudo-terminals. Not thread-safe: one thread owns it.
+//
+// Every port is asked for low latency (ASYNC_LOW_LATENCY): a USB adapter with a latency
+// timer then hands over a short answer after 1 ms instead of its default 16 ms, which the
+// boot loader protocol pays once per block. Anyone who may open the port may set the flag;
+// a driver that has no use for it ignores it or refuses it, and a refusal is no error.
+// The port's original flags are put back when it is closed.
 class SerialPort {
 public:
     static constexpr int kBaudRate = 115200;
@@ -17,6 +25,17 @@ public:
 
     enum class OpenError { None, NotFound, PermissionDenied, Busy, NotASerialPort, Other };
     enum class WaitResult { Readable, Timeout, Woken, Failed };
+    // What became of the request for low latency when the port was opened.
+    enum class LowLatency { NotAsked, Taken, Refused };
+
+    // How the driver's serial flags are read and written (TIOCGSERIAL, TIOCSSERIAL):
+    // 0 on success, else the error number of the refusal. Tests put a driver of their own
+    // in place; nullptr restores the kernel's ioctls. Set it before opening a port.
+    struct SerialFlagsAccess {
+        int (*get)(int fd, serial_struct* info);
+        int (*set)(int fd, const serial_struct* info);
+    };
+    static void setSerialFlagsAccess(const SerialFlagsAccess* access);
 
     SerialPort() = default;
     ~SerialPort();
@@ -30,6 +49,13 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     OpenError openError() const { return m_openError; }
     QString errorString() const { return m_errorString; }
+
+    LowLatency lowLatency() const { return m_lowLatency; }
+    // The error number with which the driver refused low latency; 0 when it took the flag
+    // but did not keep it, or when low latency was taken.
+    int lowLatencyError() const { return m_lowLatencyError; }
+    // Why low latency was refused, in words ("Inappropriate ioctl for device"); empty when taken.
+    QString lowLatencyText() const;
 
     // Raises or drops DTR. Pseudo-terminals have no modem lines, so this fails
     // there; callers treat that as harmless.
@@ -52,8 +78,14 @@ public:
 
 private:
     void fail(OpenError error, const QString& text);
+    void requestLowLatency();
+    void restoreSerialFlags();
 
     int m_fd = -1;
+    LowLatency m_lowLatency = LowLatency::NotAsked;
+    int m_lowLatencyError = 0;
+    bool m_restoreFlags = false; // the flags were changed and are put back on close
+    int m_originalFlags = 0;
     OpenError m_openError = OpenError::None;
     QString m_errorString;
 };

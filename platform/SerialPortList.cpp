@@ -110,6 +110,29 @@ QString DevSerialPortLister::adapterSerial(const QString& name) const {
     return dir.isEmpty() ? QString() : readAttribute(dir + QStringLiteral("/serial"));
 }
 
+QString DevSerialPortLister::driver(const QString& name) const {
+    const QString link = m_sysTtyDir + QLatin1Char('/') + name + QStringLiteral("/device/driver");
+    return QFileInfo(QFileInfo(link).canonicalFilePath()).fileName();
+}
+
+int DevSerialPortLister::latencyTimer(const QString& name) const {
+    bool ok = false;
+    const int ms =
+        readAttribute(m_sysTtyDir + QLatin1Char('/') + name + QStringLiteral("/device/latency_timer"))
+            .toInt(&ok);
+    return ok && ms >= 0 ? ms : -1;
+}
+
+std::optional<SerialPortInfo> DevSerialPortLister::find(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return std::nullopt;
+    for (SerialPortInfo& port : list())
+        if (QFileInfo(port.devicePath).canonicalFilePath() == target)
+            return std::move(port);
+    return std::nullopt;
+}
+
 QString DevSerialPortLister::describe(const QString& name, const QString& kind) const {
     const QString dir = usbDevice(name);
     if (!dir.isEmpty()) {
@@ -162,6 +185,8 @@ std::vector<SerialPortInfo> DevSerialPortLister::list() {
         info.stablePath = links.value(entry.canonicalFilePath(), info.devicePath);
         info.description = describe(name, kind);
         info.console = consoles.contains(name);
+        info.driver = driver(name);
+        info.latencyTimerMs = latencyTimer(name);
         ports.push_back({kind, m.captured(2).toULongLong(), std::move(info)});
     }
     std::sort(ports.begin(), ports.end(), [](const Port& a, const Port& b) {
@@ -193,7 +218,7 @@ std::vector<SerialPortInfo> FixedSerialPortLister::list() {
     std::vector<SerialPortInfo> result = ports;
     for (const QString& name : names) {
         const QString path = QStringLiteral("/dev/") + name;
-        result.push_back({name, path, path, QString(), false});
+        result.push_back({name, path, path, QString(), false, QString(), -1});
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -17,6 +18,9 @@ struct SerialPortInfo {
     QString description;  // what the kernel knows of it, e.g. "FTDI FT232R USB UART, serial
                           // A50285BI, USB 0403:6001" or "on-board serial port"; may be empty
     bool console = false; // the kernel writes its console to it
+    QString driver;       // the kernel driver behind it: "ftdi_sio", "cp210x", "cdc_acm",
+                          // "serial8250", ...; empty when sysfs does not say
+    int latencyTimerMs = -1; // the adapter's latency timer (ftdi_sio has one); -1: none
 };
 
 // The serial ports of the machine.
@@ -49,6 +53,12 @@ public:
     QString consoleFile() const { return m_sysTtyDir + QStringLiteral("/console/active"); }
     // The serial number of the USB adapter behind the tty `name`; empty when it has none.
     QString adapterSerial(const QString& name) const;
+    // The driver of the tty `name`, from its device's `driver` link; empty when unknown.
+    QString driver(const QString& name) const;
+    // The latency timer of the tty `name` in ms, read now; -1 when its driver has none.
+    int latencyTimer(const QString& name) const;
+    // The port that `path` (a device, a by-id link, any link to one) leads to.
+    std::optional<SerialPortInfo> find(const QString& path);
 
 private:
     bool hasUart(const QString& name) const;

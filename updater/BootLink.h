@@ -4,6 +4,7 @@
 // hand a request over, and the fields it watches while the request runs. Tarm_SER is
 // the real link; tests put a scripted one in its place.
 
+#include "updater/LinkTiming.h"
 #include "updater/MemoryMap.h"
 
 #include <QByteArray>
@@ -46,6 +47,11 @@ public:
     virtual void Start_Link(const QString& portName) = 0;
     virtual PortState portOpen() const = 0;
     virtual QString portError() const = 0;
+    // Whether the open port took low latency, and the driver's refusal when it did not.
+    virtual bool lowLatency() const { return false; }
+    virtual QString lowLatencyRefusal() const { return {}; }
+    // The answer times of the exchanges since the last call; counting starts afresh.
+    virtual ExchangeTiming takeTiming() { return {}; }
 
     // Reads the protection word where the memory map of `variant` keeps it.
     virtual Answer Read_Protection(int variant) = 0;

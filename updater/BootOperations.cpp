@@ -130,7 +130,9 @@ void Tarm_SER::serveWrite() {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    if (Wait_Ack()) {
+    const bool acknowledged = Wait_Ack();
+    timeExchange();
+    if (acknowledged) {
         m_attempts = 0;
         Address.store(address + kBlockSize);
     } else {
@@ -151,7 +153,9 @@ void Tarm_SER::serveRead() {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    if (Receive_Block()) {
+    const bool good = Receive_Block();
+    timeExchange();
+    if (good) {
         m_attempts = 0;
         m_readData.append(reinterpret_cast<const char*>(Block.bytes.data()), Block.count);
         Address.store(address + kBlockSize);
@@ -168,8 +172,10 @@ void Tarm_SER::serveSingleRead() {
     Protection_Word.store(kProtectionUnread);
     for (int attempt = 1;; ++attempt) {
         Block.clear();
-        const bool good =
-            Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock) && Receive_Block();
+        const bool sent = Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock);
+        const bool good = sent && Receive_Block();
+        if (sent)
+            timeExchange();
         if (m_portFailed) {
             // A dead port is no answer: the word stays unread.
             finishRequest(RequestResult::DeviceFailed);
@@ -204,7 +210,9 @@ void Tarm_SER::serveDescriptor() {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    if (Wait_Ack()) {
+    const bool acknowledged = Wait_Ack();
+    timeExchange();
+    if (acknowledged) {
         finishRequest(RequestResult::Done);
         return;
     }

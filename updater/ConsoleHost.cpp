@@ -1,5 +1,6 @@
 #include "updater/ConsoleHost.h"
 
+#include "updater/LinkReport.h"
 #include "updater/MemoryMap.h"
 #include "updater/ProgressLine.h"
 #include "updater/ProjectReadout.h"
@@ -9,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <algorithm>
 #include <chrono>
@@ -135,6 +137,46 @@ void ConsoleHost::writingFile(int kind, const QString& path, const QByteArray& b
         return;
     std::fprintf(m_err, "%s file: %s (%llu bytes)\n", stage, path.toLocal8Bit().constData(),
                  static_cast<unsigned long long>(bytes.size()));
+    std::fflush(m_err);
+}
+
+namespace {
+QJsonValue timerValue(int ms) {
+    return ms < 0 ? QJsonValue() : QJsonValue(ms);
+}
+} // namespace
+
+void ConsoleHost::portOpened(const AdapterFacts& port) {
+    m_port = port;
+    status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("port")},
+                             {QStringLiteral("driver"), port.driver},
+                             {QStringLiteral("latencyTimerBefore"), timerValue(port.timerBeforeMs)},
+                             {QStringLiteral("latencyTimerAfter"), timerValue(port.timerAfterMs)},
+                             {QStringLiteral("lowLatency"), port.lowLatency}});
+    if (m_progress == Progress::Off)
+        return;
+    std::fputs(portText(port).toLocal8Bit().constData(), m_err);
+    std::fflush(m_err);
+}
+
+void ConsoleHost::stageTiming(int kind, const boot::ExchangeTiming& timing) {
+    const QString stage =
+        kind == boot::FirmwareRegion ? QStringLiteral("FIRMWARE") : QStringLiteral("PROJECT");
+    status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("timing")},
+                             {QStringLiteral("stage"), stage},
+                             {QStringLiteral("exchanges"), timing.exchanges},
+                             {QStringLiteral("meanMs"), timing.meanMs()},
+                             {QStringLiteral("worstMs"), timing.worstMs},
+                             {QStringLiteral("charsPerSecond"), timing.charsPerSecond()}});
+    if (m_progress == Progress::Off)
+        return;
+    QString text = timingText(stage, timing);
+    if (!m_hintShown) {
+        const QString hint = latencyHint(m_port, timing);
+        m_hintShown = !hint.isEmpty();
+        text += hint;
+    }
+    std::fputs(text.toLocal8Bit().constData(), m_err);
     std::fflush(m_err);
 }
 

@@ -4,10 +4,11 @@
 // "INIT: <text>", "FIRMWARE: <text>" or "PROJECT: <text>" on the output, the reasons
 // behind a failure go to the error output, and waits simply block. Unless switched off,
 // the error output also shows the file each stage writes and the progress of every
-// write and read (ProgressLine: self-updating on a terminal, one line per tenth elsewhere).
+// write and read (ProgressLine: self-updating on a terminal, one line per tenth elsewhere),
+// each stage's answer times when it ends, and once a hint when the answers come late.
 // With a machine channel (--status-fd) the same goes there as JSON: "stage" events with
-// their reasons, the "file" each stage writes with the size and hash of its bytes, and
-// "progress" per tenth.
+// their reasons, the "file" each stage writes with the size and hash of its bytes,
+// "progress" per tenth, the "port" once it is open and each stage's "timing".
 
 #include "updater/UpdateSequence.h"
 
@@ -34,6 +35,8 @@ public:
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
     void writingFile(int kind, const QString& path, const QByteArray& bytes) override;
+    void portOpened(const AdapterFacts& port) override;
+    void stageTiming(int kind, const boot::ExchangeTiming& timing) override;
 
 private:
     void printIfChanged(const char* caption, QString& last, const QString& text);
@@ -46,6 +49,8 @@ private:
     std::optional<StageStatus> m_firmStatus, m_projStatus; // none before the first showing
     QString m_runningStage; // "FIRMWARE write", ...: shown by the next wait, then cleared
     QStringList m_reasons;  // reported since the last label changed: the channel sends them with it
+    AdapterFacts m_port;
+    bool m_hintShown = false; // the latency hint is given once a run
 };
 
 // The whole headless run: arguments after "--headless" ("--quiet" first switches the

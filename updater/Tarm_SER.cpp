@@ -5,6 +5,7 @@
 #include <string_view>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace boot {
 
@@ -47,11 +48,34 @@ QString Tarm_SER::portError() const {
     return Port_Open.load(std::memory_order_acquire) == PortState::Failed ? m_portError : QString();
 }
 
+bool Tarm_SER::lowLatency() const {
+    return Port_Open.load(std::memory_order_acquire) == PortState::Open && m_lowLatency;
+}
+
+QString Tarm_SER::lowLatencyRefusal() const {
+    return Port_Open.load(std::memory_order_acquire) == PortState::Open ? m_lowLatencyRefusal : QString();
+}
+
+ExchangeTiming Tarm_SER::takeTiming() {
+    std::lock_guard lock(m_timingMutex);
+    return std::exchange(m_timing, ExchangeTiming{});
+}
+
+void Tarm_SER::timeExchange() {
+    if (m_answerChars == 0)
+        return;
+    const std::chrono::duration<double, std::milli> took = m_answerAt - m_frameSentAt;
+    std::lock_guard lock(m_timingMutex);
+    m_timing.add(took.count(), m_frameChars + m_answerChars);
+}
+
 bool Tarm_SER::Open_Port() {
     // Another port may have another device behind it.
     m_ackTailLearned = false;
     m_ackTail.clear();
     if (m_port.open(Port_Name)) {
+        m_lowLatency = m_port.lowLatency() == platform::SerialPort::LowLatency::Taken;
+        m_lowLatencyRefusal = m_port.lowLatencyText();
         // A pseudo-terminal has no DTR line; that does not make the port unusable.
         m_port.setDtr(true);
         Port_Open.store(PortState::Open, std::memory_order_release);
@@ -127,6 +151,9 @@ bool Tarm_SER::sendFrame(const QByteArray& frame) {
     // Whatever an earlier frame left on the line belongs to no answer of this one.
     m_port.clearTransmit();
     m_port.clearReceive();
+    m_frameSentAt = Clock::now();
+    m_frameChars = static_cast<std::size_t>(frame.size());
+    m_answerChars = 0;
     if (!m_port.write(frame.constData(), static_cast<std::size_t>(frame.size()))) {
         m_portFailed = true;
         return false;
@@ -180,6 +207,10 @@ bool Tarm_SER::Wait_Ack() {
                 return false;
             }
             length += static_cast<std::size_t>(got);
+            if (got > 0) {
+                m_answerAt = Clock::now();
+                m_answerChars = length;
+            }
             if (got == 0 && nothingYet)
                 silentMs += elapsedMs(before);
             continue;
@@ -220,8 +251,11 @@ bool Tarm_SER::Receive_Block() {
         if (length >= static_cast<std::size_t>(kBlockReplyLength)) {
             // Whatever is queued right now is read with the reply, up to 321 characters.
             const long more = m_port.read(reply + length, sizeof reply - length);
-            if (more > 0)
+            if (more > 0) {
                 length += static_cast<std::size_t>(more);
+                m_answerAt = Clock::now();
+                m_answerChars = length;
+            }
             good = decodeBlockReply(reply, length, Block);
             break;
         }
@@ -237,6 +271,10 @@ bool Tarm_SER::Receive_Block() {
                 break;
             }
             length += static_cast<std::size_t>(got);
+            if (got > 0) {
+                m_answerAt = Clock::now();
+                m_answerChars = length;
+            }
             continue;
         }
         if (result == platform::SerialPort::WaitResult::Failed)

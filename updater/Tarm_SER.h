@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -62,6 +63,9 @@ public:
     void Start_Link(const QString& portName) override;
     PortState portOpen() const override { return Port_Open.load(std::memory_order_acquire); }
     QString portError() const override;
+    bool lowLatency() const override;
+    QString lowLatencyRefusal() const override;
+    ExchangeTiming takeTiming() override;
     Answer Read_Protection(int variant) override;
     std::uint32_t protectionWord() const override { return Protection_Word.load(std::memory_order_acquire); }
     int garbledProtectionReplies() const override {
@@ -126,6 +130,8 @@ private:
     bool pause(int ms);   // false when the thread is asked to stop
     void discardInput();
     void learnAckTail(std::string_view tail);
+    // Counts the exchange of the last frame, when an answer to it came.
+    void timeExchange();
 
     LinkTimings m_timings;
     platform::SerialPort m_port;
@@ -138,6 +144,14 @@ private:
     bool m_portFailed = false;
     bool m_ackTailLearned = false;
     std::string m_ackTail;
+    bool m_lowLatency = false; // written before Port_Open, like m_portError
+    QString m_lowLatencyRefusal;
+    // The last frame: when it was handed to the port, its size; its answer: its size and
+    // when its last character came.
+    std::chrono::steady_clock::time_point m_frameSentAt, m_answerAt;
+    std::size_t m_frameChars = 0, m_answerChars = 0;
+    std::mutex m_timingMutex;
+    ExchangeTiming m_timing;
 
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

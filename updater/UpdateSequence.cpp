@@ -35,6 +35,9 @@ void UpdateSequence::show() {
 }
 
 void UpdateSequence::Init_Link() {
+    // The adapter's latency timer as the port was found, before the link asks for low latency.
+    platform::DevSerialPortLister lister = adapterLister();
+    m_port = readAdapterFacts(lister, m_options.Port_Param);
     m_link.Start_Link(m_options.Port_Param);
     m_host.pause(kLinkStartPauseMs);
     // Opening never blocks, so the attempt is over by now; should it not be, it gets a
@@ -42,6 +45,19 @@ void UpdateSequence::Init_Link() {
     for (int waited = 0; m_link.portOpen() == boot::PortState::Opening && waited < kPortOpenGraceMs;
          waited += 100)
         m_host.pause(100);
+    if (m_link.portOpen() != boot::PortState::Open)
+        return;
+    if (!m_port.name.isEmpty())
+        m_port.timerAfterMs = lister.latencyTimer(m_port.name);
+    m_port.lowLatency = m_link.lowLatency();
+    m_port.lowLatencyRefusal = m_link.lowLatencyRefusal();
+    m_host.portOpened(m_port);
+}
+
+void UpdateSequence::reportTiming(int kind) {
+    const boot::ExchangeTiming timing = m_link.takeTiming();
+    if (timing.exchanges > 0)
+        m_host.stageTiming(kind, timing);
 }
 
 std::uint32_t UpdateSequence::sampleProtectionWord(int variant) {
@@ -205,6 +221,7 @@ void UpdateSequence::Run_Auto_Update() {
     m_host.pause(kStagePauseMs);
 
     if (m_options.Write_Firm) {
+        m_link.takeTiming(); // the protection reads belong to no stage
         const StageStatus firmware =
             writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, true);
         if (firmware == StageStatus::Ok && Variant == boot::VariantK) {
@@ -220,6 +237,7 @@ void UpdateSequence::Run_Auto_Update() {
                 }
             }
         }
+        reportTiming(boot::FirmwareRegion);
         show();
     }
 
@@ -230,7 +248,9 @@ void UpdateSequence::Run_Auto_Update() {
     if (m_options.Write_Proj) {
         m_host.resetProgress();
         const QString bankPath = findFileIgnoringCase(m_options.Bin_Folder + Bank_Name);
+        m_link.takeTiming();
         writeStage(boot::ProjectRegion, bankPath, m_options.Read_Proj, false);
+        reportTiming(boot::ProjectRegion);
         show();
     }
 }

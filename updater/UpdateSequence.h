@@ -4,6 +4,7 @@
 // thread of whoever shows the result (window or console) and talks to the device only
 // through the link; how it shows status and waits is the host's business.
 
+#include "updater/AdapterFacts.h"
 #include "updater/BootLink.h"
 #include "updater/StatusCodes.h"
 #include "updater/UpdateOptions.h"
@@ -34,6 +35,10 @@ public:
     virtual void writingFile(int kind, const QString& path, const QByteArray& bytes) {
         (void)kind, (void)path, (void)bytes;
     }
+    // The port is open: its adapter, driver and latency timer before and after the open.
+    virtual void portOpened(const AdapterFacts& port) { (void)port; }
+    // A stage has ended (kind: FirmwareRegion or ProjectRegion): how long its answers took.
+    virtual void stageTiming(int kind, const boot::ExchangeTiming& timing) { (void)kind, (void)timing; }
 };
 
 // The fixed pauses of the sequence.
@@ -66,6 +71,8 @@ public:
 private:
     friend class ProjectReadout; // reads the configuration back after the same start and check
     void Init_Link();
+    // Tells the host the timing of the stage of `kind` that has just ended.
+    void reportTiming(int kind);
     bool Check_Protection();
     // The word of the protection read at `variant`'s address just handed over, taken
     // after the fixed look; kProtectionUnread when there is none.
@@ -93,6 +100,7 @@ private:
     // A protection reply came but never with its check right: no word to judge.
     bool m_protectionGarbled = false;
     int m_garbledVariant = boot::VariantA; // whose read it was
+    AdapterFacts m_port;
 };
 
 // True when the device's copy begins with every byte of `written`. The copy is held in

@@ -24,7 +24,8 @@ for f in bin/Lumaro_MTCPs_Mm bin/Ser_94863_Update bin/lumaro-compile bin/bootsim
          share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$app_id.svg \
          share/man/man1/Lumaro_MTCPs_Mm.1.gz share/man/man1/Ser_94863_Update.1.gz \
-         share/man/man1/lumaro-compile.1.gz share/man/man1/bootsim.1.gz; do
+         share/man/man1/lumaro-compile.1.gz share/man/man1/bootsim.1.gz \
+         share/doc/lumaro-configurator/examples/99-lumaro-usb-serial-latency.rules; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -38,6 +39,8 @@ for f in LANGUAGE/English.lng LANGUAGE/DefaultFlag.bmp PROJECTS/Example/ParGen.x
 done
 [ -d "$template/PROJECTS/Example/bin" ] || fail "the example's bin folder is not installed"
 [ -z "$(find "$template" -name .gitkeep)" ] || fail ".gitkeep installed"
+# The udev rule is an example for the user to take, never a rule the package sets itself.
+[ -z "$(find "$prefix" -path '*rules.d*')" ] || fail "a udev rule installed into a rules folder"
 for f in "$prefix"/bin/*; do
   program=$(basename "$f")
   case $program in

@@ -58,8 +58,13 @@ TEST_P(ListerCases, EachPortWithWhatTheKernelKnowsOfIt) {
     std::vector<platform::SerialPortInfo> expected;
     for (const Expected& e : GetParam().expected) {
         const QString device = tree.dev() + "/" + e.name;
-        expected.push_back(
-            {e.name, device, e.stable ? tree.dev() + "/" + e.stable : device, e.description, e.console});
+        expected.push_back({e.name,
+                            device,
+                            e.stable ? tree.dev() + "/" + e.stable : device,
+                            e.description,
+                            e.console,
+                            {},
+                            -1});
     }
     EXPECT_EQ(tree.lister().list(), expected);
 }
@@ -185,3 +190,103 @@ TEST(DevSerialPortLister, TheMachinesPortsExistUnderDev) {
                   QFileInfo(port.devicePath).canonicalFilePath());
     }
 }
+
+namespace {
+
+struct AdapterCase {
+    const char* title;
+    std::function<void(SerialDevTree&)> build;
+    const char* name;
+    const char* driver;
+    int latencyTimerMs;
+};
+
+class AdapterCases : public ::testing::TestWithParam<AdapterCase> {};
+
+// Driver and latency timer as sysfs shows them; the timer is read afresh every time.
+TEST_P(AdapterCases, DriverAndLatencyTimerFromSysfs) {
+    const AdapterCase& c = GetParam();
+    SerialDevTree tree;
+    c.build(tree);
+    const std::vector<platform::SerialPortInfo> ports = tree.lister().list();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].name, c.name);
+    EXPECT_EQ(ports[0].driver, c.driver);
+    EXPECT_EQ(ports[0].latencyTimerMs, c.latencyTimerMs);
+    EXPECT_EQ(tree.lister().driver(c.name), c.driver);
+    EXPECT_EQ(tree.lister().latencyTimer(c.name), c.latencyTimerMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, AdapterCases,
+    ::testing::Values(AdapterCase{"FtdiWithItsTimer",
+                                  [](SerialDevTree& t) {
+                                      t.usbSerial("ttyUSB0", kFtdi);
+                                      t.driver("ttyUSB0", "usb-serial", "ftdi_sio");
+                                      t.latencyTimer("ttyUSB0", "16\n");
+                                  },
+                                  "ttyUSB0", "ftdi_sio", 16},
+                      AdapterCase{"FtdiInLowLatency",
+                                  [](SerialDevTree& t) {
+                                      t.usbSerial("ttyUSB0", kFtdi);
+                                      t.driver("ttyUSB0", "usb-serial", "ftdi_sio");
+                                      t.latencyTimer("ttyUSB0", "1\n");
+                                  },
+                                  "ttyUSB0", "ftdi_sio", 1},
+                      AdapterCase{
+                          "Cp210xHasNoTimer",
+                          [](SerialDevTree& t) {
+                              t.usbSerial("ttyUSB1", {"Silicon Labs", "CP2102", "0001", "10c4", "ea60"});
+                              t.driver("ttyUSB1", "usb-serial", "cp210x");
+                          },
+                          "ttyUSB1", "cp210x", -1},
+                      AdapterCase{"CdcAcmOnTheUsbInterface",
+                                  [](SerialDevTree& t) {
+                                      t.cdcAcm("ttyACM0", {"Maker", "Board", "9", "2341", "0043"});
+                                      t.driver("ttyACM0", "usb", "cdc_acm");
+                                  },
+                                  "ttyACM0", "cdc_acm", -1},
+                      AdapterCase{"OnBoardUart",
+                                  [](SerialDevTree& t) {
+                                      t.onBoard("ttyS0", "4\n");
+                                      t.driver("ttyS0", "platform", "serial8250");
+                                  },
+                                  "ttyS0", "serial8250", -1},
+                      AdapterCase{"TimerThatIsNoNumber",
+                                  [](SerialDevTree& t) {
+                                      t.usbSerial("ttyUSB2", kFtdi);
+                                      t.driver("ttyUSB2", "usb-serial", "ftdi_sio");
+                                      t.latencyTimer("ttyUSB2", "fast\n");
+                                  },
+                                  "ttyUSB2", "ftdi_sio", -1},
+                      AdapterCase{"NoDriverLink", [](SerialDevTree& t) { t.usbSerial("ttyUSB3", kFtdi); },
+                                  "ttyUSB3", "", -1}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(DevSerialPortLister, TimerReadAfreshAndPortFoundByAnyPathToIt) {
+    SerialDevTree tree;
+    tree.usbSerial("ttyUSB0", kFtdi);
+    tree.usbSerial("ttyUSB1", kFtdi);
+    tree.driver("ttyUSB1", "usb-serial", "ftdi_sio");
+    const QString timer = tree.latencyTimer("ttyUSB1", "16\n");
+    tree.byId("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "ttyUSB1");
+    platform::DevSerialPortLister lister = tree.lister();
+
+    const auto byLink =
+        lister.find(tree.dev() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    ASSERT_TRUE(byLink.has_value());
+    EXPECT_EQ(byLink->name, "ttyUSB1");
+    EXPECT_EQ(byLink->latencyTimerMs, 16);
+
+    serial_fixture::touch(timer, "1\n"); // the driver lowered it
+    EXPECT_EQ(lister.latencyTimer("ttyUSB1"), 1);
+    const auto byDevice = lister.find(tree.dev() + "/ttyUSB1");
+    ASSERT_TRUE(byDevice.has_value());
+    EXPECT_EQ(byDevice->latencyTimerMs, 1);
+
+    EXPECT_FALSE(lister.find(tree.dev() + "/ttyUSB7").has_value());
+    EXPECT_FALSE(lister.find(QString()).has_value());
+    EXPECT_FALSE(lister.find("/dev/null").has_value());
+}
+
+} // namespace

@@ -64,6 +64,23 @@ public:
     }
     void console(const QByteArray& active) { touch(sys() + "/console/active", active); }
 
+    // The sysfs folder of the tty's device (the USB-serial port, the CDC interface, the UART).
+    QString deviceDir(const QString& name) const {
+        return QFileInfo(sys() + "/" + name + "/device").canonicalFilePath();
+    }
+    // The device's `driver` link, to the driver's folder on its bus, as the kernel links it.
+    void driver(const QString& name, const QString& bus, const QString& driverName) {
+        const QString driverDir = root.path() + "/sys/bus/" + bus + "/drivers/" + driverName;
+        QDir().mkpath(driverDir);
+        link(QDir(deviceDir(name)).relativeFilePath(driverDir), deviceDir(name) + "/driver");
+    }
+    // The adapter's latency_timer attribute; returns its path.
+    QString latencyTimer(const QString& name, const QByteArray& value) {
+        const QString path = deviceDir(name) + "/latency_timer";
+        touch(path, value);
+        return path;
+    }
+
     platform::DevSerialPortLister lister() const { return platform::DevSerialPortLister(dev(), sys()); }
 
     QTemporaryDir root;

@@ -558,6 +558,41 @@ TEST(Bootsim, LineRateDelaysTheReplyByItsCharacters) {
     EXPECT_EQ(sim.stop(), 0);
 }
 
+// An adapter's latency timer holds the short rest of every answer; the timer is taken from
+// its file before each answer, so lowering it there shortens the next hold.
+TEST(Bootsim, AdapterHoldsTheShortRestOfEachAnswer) {
+    QTemporaryDir dump;
+    const QString timer = dump.filePath("latency_timer");
+    Bootsim sim;
+    ASSERT_TRUE(sim.start({"--variant", "A", "--baud", "115200", "--adapter-latency", "30", "--latency-timer-file",
+                           timer.toStdString(), "--dump", dump.path().toStdString()}));
+    EXPECT_EQ(readFile(timer).trimmed(), "30"); // the adapter as plugged in
+    const auto lineMs = [](int chars) { return chars * 10 * 1000.0 / 115200; };
+    const auto timed = [&](const std::string& frame, std::size_t want, std::string& answer) {
+        const auto t0 = Clock::now();
+        answer = sim.exchange(frame, want, 3000);
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    std::string reply, ack;
+    // 248 of the 258 characters are whole packets; the last 10 wait for the timer.
+    EXPECT_GE(timed(requestFrame(kFwA), 258, reply), lineMs(15 + 258) + 30 - 2);
+    EXPECT_TRUE(decodeReply(reply));
+    // The acknowledgement is shorter than a packet: all of it waits.
+    EXPECT_GE(timed(dataFrame(kFwA, 0x02, Bytes(128, 5)), 9, ack), lineMs(273 + 9) + 30 - 2);
+    EXPECT_TRUE(isAck(ack, 'A'));
+    QFile lowered(timer); // the driver lowered it
+    ASSERT_TRUE(lowered.open(QIODevice::WriteOnly));
+    lowered.write("1\n");
+    lowered.close();
+    EXPECT_TRUE(decodeReply(sim.exchange(requestFrame(kFwA), 258)));
+    EXPECT_EQ(sim.stop(), 0);
+    const QJsonObject adapter = readSummary(dump)["adapter"].toObject();
+    EXPECT_EQ(adapter["latency_ms"].toInt(), 30);
+    EXPECT_EQ(adapter["timer_ms"].toInt(), 1);
+    EXPECT_EQ(adapter["held_answers"].toInt(), 3);
+    EXPECT_EQ(adapter["held_ms"].toInt(), 30 + 30 + 1);
+}
+
 TEST(Bootsim, EndsAloneWhenIdleOrClosedAndDumps) {
     {
         QTemporaryDir dump;
@@ -598,6 +633,8 @@ TEST(Bootsim, UnusableCommandLineExitsWithTwo) {
         {"--variant", "A", "--drop-ack", "5-3"},
         {"--variant", "A", "--corrupt", "fw+"},
         {"--variant", "A", "--frobnicate"},
+        {"--variant", "A", "--adapter-latency", "300"},
+        {"--variant", "A", "--latency-timer-file", "/tmp/timer"}, // no adapter to follow it
     };
     for (const auto& args : cases) {
         std::vector<std::string> all{bootsimPath()};

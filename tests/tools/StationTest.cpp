@@ -1,5 +1,6 @@
 // lumaro-station against simulated devices on pseudo-terminals: several at once, a folder
 // standing in for /dev where devices appear, and Ctrl-C while writes run.
+#include "tests/support/SerialDevTree.h"
 #include "tests/updater/BootsimHarness.h"
 
 #include <QCryptographicHash>
@@ -90,8 +91,10 @@ struct StationRun {
     QString out, err;
 };
 
-StationRun runStation(const QStringList& args, int timeoutMs = 60000) {
+StationRun runStation(const QStringList& args, int timeoutMs = 60000,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess station;
+    station.setProcessEnvironment(environment);
     station.start(builtProgram("lumaro-station"), args);
     StationRun run;
     if (!station.waitForFinished(timeoutMs)) {
@@ -178,6 +181,63 @@ TEST_F(Station, FourDevicesAtOnceTheGoodOnesOkTheBadOnesWithTheirReason) {
             EXPECT_EQ(written["PROJECT"]["sha256"].toString(), sha256(e.bank));
         }
     }
+}
+
+// Each record tells the port's driver and latency timer and the answer times per stage, as
+// the updater sent them over its channel; its text about them is no reason for a failure.
+TEST_F(Station, RecordTellsTheAdapterAndTheAnswerTimes) {
+    SerialDevTree tree;
+    tree.usbSerial("ttyUSB0", {"FTDI", "FT232R USB UART", "A50285BI", "0403", "6001"});
+    tree.driver("ttyUSB0", "usb-serial", "ftdi_sio");
+    const QString timer = tree.latencyTimer("ttyUSB0", "16\n");
+    Bootsim held, heldSilent, plain;
+    ASSERT_TRUE(
+        held.start('A', {"--baud", "115200", "--adapter-latency", "16", "--latency-timer-file", timer}));
+    // Answers the protection read and the 16 write blocks, then nothing: the read-back fails.
+    ASSERT_TRUE(
+        heldSilent.start('A', {"--baud", "115200", "--adapter-latency", "16", "--silent-after", "17"}));
+    ASSERT_TRUE(plain.start('K'));
+    const QString adapter = tree.dev() + "/ttyUSB0";
+    QFile::remove(adapter);
+    ASSERT_TRUE(QFile::link(held.slave(), adapter));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LUMARO_SERIAL_TEST_ROOT", tree.root.path()); // the updaters' sysfs
+    const StationRun run = runStation(QStringList{"--log", log()} + words({"FW", "FR", "NO", "NO"}) +
+                                          QStringList{adapter, heldSilent.slave(), plain.slave()},
+                                      90000, environment);
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+
+    const QList<QJsonObject> lines = records();
+    ASSERT_EQ(lines.size(), 3);
+    const QJsonObject ftdi = byPort(lines, adapter);
+    EXPECT_EQ(ftdi["result"].toString(), "OK") << ftdi["reason"].toString().toStdString();
+    EXPECT_EQ(ftdi["driver"].toString(), "ftdi_sio");
+    EXPECT_EQ(ftdi["latency_timer_before"].toInt(-1), 16);
+    EXPECT_EQ(ftdi["latency_timer_after"].toInt(-1), 16);
+    EXPECT_EQ(ftdi["low_latency"], QJsonValue(false)); // a pseudo-terminal refuses it
+    const QJsonObject firmware = ftdi["timing"].toObject()["FIRMWARE"].toObject();
+    EXPECT_EQ(firmware["exchanges"].toInt(), 32);    // 16 blocks written, 16 read back
+    EXPECT_GT(firmware["mean_ms"].toDouble(), 16.0); // every answer's rest held 16 ms
+    EXPECT_GE(firmware["worst_ms"].toDouble(), firmware["mean_ms"].toDouble());
+    EXPECT_GT(firmware["chars_per_s"].toDouble(), 1000.0);
+    EXPECT_LT(firmware["chars_per_s"].toDouble(), 11520.0);
+    EXPECT_FALSE(ftdi["timing"].toObject().contains("PROJECT")); // not asked for
+
+    const QJsonObject failed = byPort(lines, heldSilent.slave());
+    EXPECT_EQ(failed["result"].toString(), "failed");
+    const QString reason = failed["reason"].toString();
+    EXPECT_TRUE(reason.contains("did not answer the read-back")) << reason.toStdString();
+    for (const char* text : {"Port:", "answers:", "Hint", "udev"})
+        EXPECT_FALSE(reason.contains(text)) << reason.toStdString();
+    EXPECT_EQ(failed["driver"].toString("x"), ""); // a pseudo-terminal: no driver the kernel names
+    EXPECT_TRUE(failed["latency_timer_before"].isNull());
+    EXPECT_GT(failed["timing"].toObject()["FIRMWARE"].toObject()["exchanges"].toInt(), 15);
+
+    const QJsonObject k = byPort(lines, plain.slave());
+    EXPECT_EQ(k["result"].toString(), "OK");
+    EXPECT_EQ(k["low_latency"], QJsonValue(false));
+    EXPECT_LT(k["timing"].toObject()["FIRMWARE"].toObject()["mean_ms"].toDouble(), 1000.0);
 }
 
 TEST_F(Station, UnusableCommandLinesExitWithTwo) {

@@ -72,8 +72,17 @@ QString UpdaterRun::last(const QString& caption) const {
 }
 
 UpdaterRun runHeadless(const QStringList& arguments, int timeoutMs) {
+    return runHeadless(arguments, QProcessEnvironment(), timeoutMs);
+}
+
+UpdaterRun runHeadless(const QStringList& arguments, const QProcessEnvironment& extra, int timeoutMs) {
     UpdaterRun run;
     QProcess updater;
+    if (!extra.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(extra);
+        updater.setProcessEnvironment(environment);
+    }
     QElapsedTimer clock;
     clock.start();
     updater.start(builtProgram(QStringLiteral("Ser_94863_Update")),

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,6 +43,9 @@ struct UpdaterRun {
 };
 
 UpdaterRun runHeadless(const QStringList& arguments, int timeoutMs = 120000);
+// The same with these variables added to the updater's environment.
+UpdaterRun runHeadless(const QStringList& arguments, const QProcessEnvironment& extra,
+                       int timeoutMs = 120000);
 
 // Bytes of a stand-in image of `size` bytes (no zero bytes, so padding shows).
 QByteArray imageBytes(int size, int seed);

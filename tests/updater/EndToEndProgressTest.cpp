@@ -43,8 +43,19 @@ TEST_F(Progress, OnAPipeOneLinePerTenthOfEachStage) {
     EXPECT_EQ(run.lines, kStatusLines);
 
     const QStringList errors = run.errors.split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(errors.first(),
+    ASSERT_GE(errors.size(), 2);
+    // The port in use once it is open, then the first stage's file.
+    EXPECT_TRUE(errors[0].startsWith("Port: ")) << errors[0].toStdString();
+    EXPECT_EQ(errors[1],
               QString("FIRMWARE file: %1/sim94863_A.sim (%2 bytes)").arg(master()).arg(firmware.size()));
+    // Each stage's answer times when it ends.
+    EXPECT_EQ(
+        run.errors.count(QRegularExpression("^FIRMWARE answers: 82, ", QRegularExpression::MultilineOption)),
+        1)
+        << run.errors.toStdString();
+    EXPECT_EQ(
+        run.errors.count(QRegularExpression("^PROJECT answers: 3, ", QRegularExpression::MultilineOption)), 1)
+        << run.errors.toStdString();
     EXPECT_TRUE(errors.contains(QString("PROJECT file: %1bank_A.bin (300 bytes)").arg(bin())));
     const QRegularExpression progress(R"(^(FIRMWARE|PROJECT) (write|read): +(\d+)%  (\d+)/(\d+) bytes  )");
     struct Stage {
@@ -139,8 +150,13 @@ TEST_F(Progress, OnATerminalOneLineRewritesItselfPerStage) {
     for (const QString stage : {"FIRMWARE write", "FIRMWARE read"}) // long enough to be redrawn
         EXPECT_GE(text.count("\r" + stage + ": "), 2) << stage.toStdString();
     EXPECT_EQ(screen.count("\x1b[K"), screen.count("\r") - screen.count("\r\n"));
-    // One line per stage, plus the two lines naming the files.
-    EXPECT_EQ(screen.count('\n'), 3 + 2) << screen.toStdString();
+    // One line per stage, plus the port's line, the two lines naming the files and the two
+    // with each stage's answer times (and a latency hint's lines, should a busy machine have
+    // made the answers late).
+    qsizetype hintLines = 0;
+    for (const QByteArray& line : screen.split('\n'))
+        hintLines += line.startsWith("Hint: ") || (hintLines > 0 && line.startsWith("  "));
+    EXPECT_EQ(screen.count('\n'), 3 + 1 + 2 + 2 + hintLines) << screen.toStdString();
 }
 
 } // namespace

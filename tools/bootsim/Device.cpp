@@ -345,6 +345,9 @@ std::string Device::writeDump(const std::string& dir, const LineStats& line) con
     json << "  \"protection_word\": " << protectionWord_ << ",\n";
     json << "  \"line\": {\"baud\": " << line.baud << ", \"chars_in\": " << line.charsIn
          << ", \"chars_out\": " << line.charsOut << ", \"processing_ms\": " << line.processingMs << "},\n";
+    json << "  \"adapter\": {\"latency_ms\": " << options_.adapterLatencyMs
+         << ", \"timer_ms\": " << line.adapterTimerMs << ", \"held_answers\": " << line.heldAnswers
+         << ", \"held_ms\": " << line.heldMs << "},\n";
     const Counters& c = counters_;
     json << "  \"frames\": {\"total\": " << c.frames << ", \"well_formed\": " << c.wellFormed
          << ", \"malformed\": " << c.malformed << ", \"read_requests\": " << c.readRequests

@@ -18,6 +18,11 @@ struct LineStats {
     std::uint64_t charsIn = 0;
     std::uint64_t charsOut = 0;
     double processingMs = 0;
+    // The emulated USB adapter (--adapter-latency): its timer now, and the answers whose
+    // rest it held with the time held in all.
+    double adapterTimerMs = 0;
+    std::uint64_t heldAnswers = 0;
+    double heldMs = 0;
 };
 
 struct Answer {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@ constexpr std::size_t kMaxQueued = 64 * 1024; // answers a client never reads ar
 constexpr double kMaxSleepMs = 200;           // upper bound of one wait, so signals and limits are seen
 constexpr double kBurstMs = 1.0;              // paced output leaves in bursts of about this length
 constexpr double kClosedProbeMs = 10;         // how often a closed slave side is looked at again
+constexpr std::size_t kAdapterPacket = 62;    // characters an adapter hands over without waiting
 
 double nowMs() {
     using namespace std::chrono;
@@ -33,7 +35,27 @@ LineLoop::LineLoop(const Options& options, Device& device, int masterFd, const s
     : options_(options), device_(device), master_(masterFd), waitMask_(waitMask),
       charMs_(options.baud ? 10000.0 / options.baud : 0.0) {
     stats_.baud = options.baud;
+    stats_.adapterTimerMs = options.adapterLatencyMs;
     lastActivity_ = nowMs();
+    if (!options.latencyTimerFile.empty()) {
+        // The adapter as plugged in: its driver shows the default timer.
+        if (std::FILE* f = std::fopen(options.latencyTimerFile.c_str(), "w")) {
+            std::fprintf(f, "%g\n", options.adapterLatencyMs);
+            std::fclose(f);
+        }
+    }
+}
+
+double LineLoop::adapterTimer() {
+    if (!options_.latencyTimerFile.empty()) {
+        if (std::FILE* f = std::fopen(options_.latencyTimerFile.c_str(), "r")) {
+            double ms = 0;
+            if (std::fscanf(f, "%lf", &ms) == 1 && ms >= 0 && ms <= 255)
+                stats_.adapterTimerMs = ms;
+            std::fclose(f);
+        }
+    }
+    return stats_.adapterTimerMs;
 }
 
 void LineLoop::receive(const char* data, std::size_t n, double now) {
@@ -69,10 +91,29 @@ void LineLoop::enqueueAnswer(const Answer& answer, double frameComplete) {
     if (out_.size() + answer.bytes.size() > kMaxQueued)
         return; // the client does not read: lose the answer, as a line would
     const double start = std::max(ready, txFree_);
-    for (std::size_t i = 0; i < answer.bytes.size(); ++i)
-        out_.push_back(
-            {start + static_cast<double>(i + 1) * charMs_, answer.bytes[i], i + 1 == answer.bytes.size()});
-    txFree_ = start + static_cast<double>(answer.bytes.size()) * charMs_;
+    const std::size_t n = answer.bytes.size();
+    auto crossed = [&](std::size_t i) { return start + static_cast<double>(i + 1) * charMs_; };
+    txFree_ = crossed(n - 1);
+    if (options_.adapterLatencyMs <= 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            out_.push_back({crossed(i), answer.bytes[i], i + 1 == n});
+        return;
+    }
+    // The adapter passes each full packet on once its last character has crossed the line,
+    // and holds a shorter rest until its timer runs out. Characters reach the host in order.
+    const double hold = adapterTimer();
+    const std::size_t full = n / kAdapterPacket * kAdapterPacket;
+    if (full < n && hold > 0) {
+        ++stats_.heldAnswers;
+        stats_.heldMs += hold;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool packetEnd = i < full ? (i + 1) % kAdapterPacket == 0 : i + 1 == n;
+        const std::size_t lastOfPacket = i < full ? (i / kAdapterPacket + 1) * kAdapterPacket - 1 : n - 1;
+        const double due = std::max(hostFree_, crossed(lastOfPacket) + (i < full ? 0.0 : hold));
+        hostFree_ = due;
+        out_.push_back({due, answer.bytes[i], packetEnd});
+    }
 }
 
 bool LineLoop::transmit(double now, std::string& error) {

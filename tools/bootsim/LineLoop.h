@@ -29,13 +29,15 @@ public:
 
 private:
     struct OutChar {
-        double due; // ms on the loop's clock when the character has left the line
+        double due; // ms on the loop's clock when the character reaches the host
         char c;
-        bool last; // last character of an answer
+        bool last; // last character of an answer (or of a packet the adapter hands over whole)
     };
 
     void receive(const char* data, std::size_t n, double now);
     void enqueueAnswer(const Answer& answer, double frameComplete);
+    // The adapter's timer for the next answer: from the timer file when there is one.
+    double adapterTimer();
     bool transmit(double now, std::string& error); // false on a failure
     double nextWake(double now) const;
     void lineClosed();
@@ -46,6 +48,7 @@ private:
     sigset_t waitMask_;
     double charMs_;
     double rxFree_ = 0, txFree_ = 0, deviceFree_ = 0;
+    double hostFree_ = 0; // when the adapter has handed the host the last queued character
     std::string line_;
     bool overlong_ = false;
     std::deque<OutChar> out_;

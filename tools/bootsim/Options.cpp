@@ -149,6 +149,10 @@ const char* usageText() {
            "  --line-end END         what ends an acknowledgement or refusal: CRLF (default), CR, LF\n"
            "                         or none\n"
            "  --silent-after N       answer N frames, then never again\n"
+           "  --adapter-latency MS   a USB adapter's latency timer: an answer's rest shorter than 62\n"
+           "                         characters reaches the host MS after it crossed the line\n"
+           "  --latency-timer-file F the adapter's timer as its driver shows it: written at the\n"
+           "                         start, read again before every answer\n"
            "  --corrupt ADDR         this byte reads back complemented (ADDR: number, fw+N or proj+N);\n"
            "                         repeatable\n"
            "  --project-image FILE   the project region begins with FILE's bytes (configured before)\n"
@@ -187,7 +191,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
                                                      "--dump",
                                                      "--project-image",
                                                      "--exit-after-idle",
-                                                     "--line-end"};
+                                                     "--line-end",
+                                                     "--adapter-latency",
+                                                     "--latency-timer-file"};
             for (const char* w : kWithValue) {
                 if (name == w) {
                     if (i + 1 >= argc) {
@@ -301,6 +307,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
             if (!ms || *ms <= 0)
                 return bad("expected seconds above 0");
             o.exitAfterIdleS = *ms;
+        } else if (name == "--adapter-latency") {
+            auto ms = parseMs(value);
+            if (!ms || *ms > 255)
+                return bad("expected milliseconds up to 255");
+            o.adapterLatencyMs = *ms;
+        } else if (name == "--latency-timer-file") {
+            if (value.empty())
+                return bad("expected a file");
+            o.latencyTimerFile = value;
         } else if (name == "--exit-on-close") {
             o.exitOnClose = true;
         } else if (name == "--verbose") {
@@ -312,6 +327,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
     }
     if (o.variant == 0) {
         error = "--variant A|K is required";
+        return std::nullopt;
+    }
+    if (!o.latencyTimerFile.empty() && o.adapterLatencyMs <= 0) {
+        error = "--latency-timer-file needs --adapter-latency";
         return std::nullopt;
     }
     return o;

@@ -69,6 +69,13 @@ struct Options {
     bool noiseHex = false;
     std::string lineEnd = "\r\n";             // what ends each acknowledgement or refusal
     std::optional<std::uint64_t> silentAfter; // frames answered before falling silent
+    // A USB adapter between line and host: each full 62 characters of an answer reach the
+    // host as soon as they have crossed the line, a shorter rest only after the adapter's
+    // latency timer (ms; 0: no adapter).
+    double adapterLatencyMs = 0;
+    // The adapter's timer as its driver shows it (like sysfs latency_timer): written at the
+    // start, read again before every answer, so that whatever plays the driver may change it.
+    std::string latencyTimerFile;
     std::vector<CorruptAddress> corrupt;
     std::string dumpDir;
     // A device configured before: the project region begins with these bytes (not

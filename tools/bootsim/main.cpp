@@ -117,11 +117,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bootsim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", slavePath.c_str());
-    std::fflush(stdout);
-
+    // Made before the path is printed: a client that reads it finds the device (and its
+    // adapter's timer file) ready.
     bootsim::Device device(*options);
     bootsim::LineLoop loop(*options, device, master, waitMask);
+    std::printf("%s\n", slavePath.c_str());
+    std::fflush(stdout);
     const auto end = loop.run(error);
     int code = 0;
     if (end == bootsim::LineLoop::End::Failure) {

@@ -136,6 +136,11 @@ void DeviceJob::closeChannel() {
 
 void DeviceJob::takeStatus(const QJsonObject& event) {
     const QString kind = event.value(QStringLiteral("event")).toString();
+    // Values are taken by type: anything else the updater might send counts as not given.
+    const auto number = [&](const char* key) {
+        const QJsonValue value = event.value(QLatin1String(key));
+        return value.isDouble() ? value : QJsonValue();
+    };
     if (kind == QLatin1String("file")) {
         // The updater hashed the bytes it read and wrote; the station opens nothing.
         const QString stage = event.value(QStringLiteral("stage")).toString();
@@ -157,6 +162,22 @@ void DeviceJob::takeStatus(const QJsonObject& event) {
         const QString why = event.value(QStringLiteral("reason")).toString().trimmed();
         if (!why.isEmpty())
             m_details.append(why);
+    } else if (kind == QLatin1String("port")) {
+        const QJsonValue lowLatency = event.value(QStringLiteral("lowLatency"));
+        m_port = QJsonObject{
+            {QStringLiteral("driver"), event.value(QStringLiteral("driver")).toString()},
+            {QStringLiteral("latency_timer_before"), number("latencyTimerBefore")},
+            {QStringLiteral("latency_timer_after"), number("latencyTimerAfter")},
+            {QStringLiteral("low_latency"), lowLatency.isBool() ? lowLatency : QJsonValue()},
+        };
+    } else if (kind == QLatin1String("timing")) {
+        const QString stage = event.value(QStringLiteral("stage")).toString();
+        if (!isStage(stage))
+            return;
+        m_timing.insert(stage, QJsonObject{{QStringLiteral("exchanges"), number("exchanges")},
+                                           {QStringLiteral("mean_ms"), number("meanMs")},
+                                           {QStringLiteral("worst_ms"), number("worstMs")},
+                                           {QStringLiteral("chars_per_s"), number("charsPerSecond")}});
     }
 }
 
@@ -263,12 +284,22 @@ QJsonObject DeviceJob::record() const {
     QJsonObject stages;
     for (auto it = m_status.cbegin(); it != m_status.cend(); ++it)
         stages.insert(it.key(), it.value());
+    // null while the updater never had the port open
+    const auto portValue = [&](const char* key) {
+        const QJsonValue value = m_port.value(QLatin1String(key));
+        return value.isUndefined() ? QJsonValue() : value;
+    };
     return QJsonObject{
         {QStringLiteral("time"), isoTime(m_endedAt)},
         {QStringLiteral("started"), isoTime(m_startedAt)},
         {QStringLiteral("port"), port},
         {QStringLiteral("by_id"), byId},
         {QStringLiteral("adapter_serial"), serial},
+        {QStringLiteral("driver"), portValue("driver")},
+        {QStringLiteral("latency_timer_before"), portValue("latency_timer_before")},
+        {QStringLiteral("latency_timer_after"), portValue("latency_timer_after")},
+        {QStringLiteral("low_latency"), portValue("low_latency")},
+        {QStringLiteral("timing"), m_timing},
         {QStringLiteral("files"), files},
         {QStringLiteral("stages"), stages},
         {QStringLiteral("result"), ok() ? QStringLiteral("OK") : QStringLiteral("failed")},

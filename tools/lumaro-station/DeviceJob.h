@@ -76,6 +76,10 @@ private:
     int m_channelRead = -1, m_channelWrite = -1;
     std::unique_ptr<QSocketNotifier> m_channelNotifier;
     QMap<QString, QString> m_status; // INIT/FIRMWARE/PROJECT: last text shown
+    // The port as the updater found it ("port" event; empty until the port was open) and
+    // each stage's answer times ("timing" events), as the record keeps them.
+    QJsonObject m_port;
+    QJsonObject m_timing;
     QList<WrittenFile> m_files;
     QStringList m_details;
     // INIT until the first write starts: the updater announces every label as waiting
