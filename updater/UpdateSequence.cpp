@@ -78,9 +78,10 @@ StageStatus& UpdateSequence::stageStatus(int kind) {
     return kind == boot::FirmwareRegion ? m_firm : m_proj;
 }
 
-StageStatus UpdateSequence::failStage(int kind, StageStatus status, const QString& detail) {
+StageStatus UpdateSequence::failStage(int kind, StageStatus status, bool retryable, const QString& detail) {
     if (!detail.isEmpty())
         m_host.reportDetail(detail);
+    m_retryable = retryable;
     stageStatus(kind) = status;
     show();
     return status;
@@ -91,12 +92,12 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     StageStatus& status = stageStatus(kind);
     const QFileInfo info(path);
     if (!info.isFile()) {
-        return failStage(kind, StageStatus::FileNotFound, QStringLiteral("%1 does not exist.").arg(path));
+        return failStage(kind, StageStatus::FileNotFound, false, QStringLiteral("%1 does not exist.").arg(path));
     }
     const boot::Region& target = boot::region(kind, Variant);
     if (static_cast<std::uint64_t>(info.size()) > target.size()) {
         // Written on, it would overwrite whatever lies past the region's end.
-        return failStage(kind, StageStatus::Error,
+        return failStage(kind, StageStatus::Error, false,
                          QStringLiteral("%1 holds %2 bytes; its memory region holds only %3.")
                              .arg(path)
                              .arg(info.size())
@@ -107,7 +108,7 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     std::uint64_t size = 0;
     const boot::Answer accepted = m_link.Start_Write(kind, Variant, keepSum, path, &size);
     if (accepted != boot::Answer::Accepted)
-        return failStage(kind, StageStatus::Error,
+        return failStage(kind, StageStatus::Error, accepted != boot::Answer::FileProblem,
                          accepted == boot::Answer::FileProblem
                              ? QStringLiteral("%1 cannot be read.").arg(path)
                              : QString());
@@ -115,7 +116,7 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done) {
-        return failStage(kind, StageStatus::Error,
+        return failStage(kind, StageStatus::Error, m_link.lastResult() != RequestResult::FileFailed,
                          m_link.lastResult() == RequestResult::FileFailed
                              ? QStringLiteral("%1 could not be read to the end.").arg(path)
                              : QStringLiteral("The device did not accept %1.").arg(path));
@@ -131,11 +132,11 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
         m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(size), readBackPath);
     if (reading == boot::Answer::FileProblem) {
         // Nowhere to keep the device's content: that is a difference, not a success.
-        return failStage(kind, StageStatus::ErrorAfterRead,
+        return failStage(kind, StageStatus::ErrorAfterRead, false,
                          QStringLiteral("The read-back file %1 cannot be created.").arg(readBackPath));
     }
     if (reading != boot::Answer::Accepted) {
-        return failStage(kind, StageStatus::Error);
+        return failStage(kind, StageStatus::Error, true);
     }
     status = StageStatus::Reading;
     show();
@@ -143,17 +144,20 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     switch (m_link.lastResult()) {
     case RequestResult::Done:
         status = Compare_Files(path, readBackPath) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
+        m_retryable = status == StageStatus::ErrorAfterRead;
         if (status == StageStatus::ErrorAfterRead)
             m_host.reportDetail(QStringLiteral("The device's content differs from %1.").arg(path));
         break;
     case RequestResult::FileFailed:
         QFile::remove(readBackPath);
         m_host.reportDetail(QStringLiteral("The read-back file %1 could not be written.").arg(readBackPath));
+        m_retryable = false;
         status = StageStatus::ErrorAfterRead;
         break;
     case RequestResult::DeviceFailed:
         QFile::remove(readBackPath);
         m_host.reportDetail(QStringLiteral("The device did not answer the read-back of %1.").arg(path));
+        m_retryable = true;
         status = StageStatus::Error;
         break;
     }
@@ -171,6 +175,7 @@ void UpdateSequence::Run_Auto_Update() {
     // cannot be opened is reported as such and not as a protected device.
     if (m_link.portOpen() != boot::PortState::Open) {
         m_host.reportDetail(m_link.portError());
+        m_retryable = true; // a port busy or gone for a moment (a re-plug, a modem manager)
         m_init = InitStatus::DeviceNotFound;
         show();
         return;
@@ -178,6 +183,8 @@ void UpdateSequence::Run_Auto_Update() {
 
     if (!Check_Protection()) {
         m_host.reportDetail(protectionProblem());
+        // No answer in time may be the link; a word no variant accepts is the device.
+        m_retryable = m_wordA == boot::kProtectionUnread;
         m_init = InitStatus::Protection;
         m_firm = StageStatus::FirmwareProtection;
         m_proj = StageStatus::ProjectProtection;
@@ -206,11 +213,13 @@ void UpdateSequence::Run_Auto_Update() {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
             if (m_link.Start_Write_Descriptor() != boot::Answer::Accepted) {
+                m_retryable = true;
                 m_firm = StageStatus::Error;
             } else {
                 m_host.waitForOperation(m_link);
                 if (m_link.lastResult() != RequestResult::Done) {
                     m_host.reportDetail(QStringLiteral("The device did not accept the firmware descriptor."));
+                    m_retryable = true;
                     m_firm = StageStatus::Error;
                 }
             }

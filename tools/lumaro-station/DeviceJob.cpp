@@ -166,6 +166,13 @@ QString DeviceJob::reason() const {
     return why.join(QStringLiteral("; "));
 }
 
+bool DeviceJob::retryable() const {
+    if (!m_finished || ok() || m_cancelled || m_endedByOperator || m_crashed || !m_startError.isEmpty())
+        return false;
+    // 2: the updater refused its arguments; nothing else will change that.
+    return m_exitCode == 1 && m_retryable;
+}
+
 double DeviceJob::seconds() const {
     return double(m_finished ? m_durationMs : (m_clock.isValid() ? m_clock.elapsed() : 0)) / 1000.0;
 }
