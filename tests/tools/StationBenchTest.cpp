@@ -17,7 +17,7 @@
 namespace {
 
 using station_test::readRecords;
-using station_test::Run;
+using station_test::StationRun;
 using station_test::runStation;
 using station_test::waitUntil;
 
@@ -57,10 +57,11 @@ protected:
     // with the connector's by-path link made first, as udev has it ready when the
     // station looks.
     void plug(const QString& name, const QString& slave, const QString& byPathName) {
-        if (!byPathName.isEmpty())
+        if (!byPathName.isEmpty()) {
             ASSERT_EQ(::symlink(QFile::encodeName("../../" + name).constData(),
                                 QFile::encodeName(dev() + "/serial/by-path/" + byPathName).constData()),
                       0);
+        }
         ASSERT_TRUE(QFile::link(slave, dev() + "/" + name));
     }
     void unplug(const QString& name, const QString& byPathName) {
@@ -92,12 +93,12 @@ TEST_F(Bench, ASlotFileWithABadLineIsRefusedWithItsLineNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const QString file = slotFile(c.text);
-        const Run run = runStation(QStringList{"--slots", file} + words({"FW", "NO", "NO", "NO"}), env());
+        const StationRun run = runStation(QStringList{"--slots", file} + words({"FW", "NO", "NO", "NO"}), env());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(file + c.where)) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.why)) << run.err.toStdString();
     }
-    const Run missing = runStation(QStringList{"--slots", root.filePath("none.txt")} + words({"FW", "NO", "NO", "NO"}));
+    const StationRun missing = runStation(QStringList{"--slots", root.filePath("none.txt")} + words({"FW", "NO", "NO", "NO"}));
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains(root.filePath("none.txt"))) << missing.err.toStdString();
 }
@@ -118,7 +119,7 @@ TEST_F(Bench, BatchOperatorAndRetriesThatCannotBeStoredAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
-        const Run run = runStation(c.options + words({"FW", "NO", "NO", "NO"}) + QStringList{"/dev/null"});
+        const StationRun run = runStation(c.options + words({"FW", "NO", "NO", "NO"}) + QStringList{"/dev/null"});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(c.why)) << run.err.toStdString();
     }
@@ -135,7 +136,7 @@ TEST_F(Bench, ListShowsEachPortsByPathAndByIdNamesAndDriver) {
     tree.driver("ttyACM0", "cdc_acm");
     tree.onBoard("ttyS0", "4");
 
-    const Run run = runStation({"--list"}, {{"LUMARO_STATION_DEV_DIR", tree.dev()},
+    const StationRun run = runStation({"--list"}, {{"LUMARO_STATION_DEV_DIR", tree.dev()},
                                             {"LUMARO_STATION_SYS_DIR", tree.sys()}});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString expected = tree.dev() + "/ttyACM0  Lumaro Bench Probe, USB 1d50:6018\n"
@@ -170,7 +171,7 @@ TEST_F(Bench, TheSlotsPresentAreUpdatedAndEveryRecordCarriesSlotBatchAndOperator
                                    "right  usb-Bench_Right_R1-if00-port0   # the adapter stays in this socket\n"
                                    "empty  " + kThirdPath.toUtf8() + "\n");
 
-    const Run run = runStation(QStringList{"--slots", slots, "--batch", "WO 4711/2", "--operator", "Ana Ruiz",
+    const StationRun run = runStation(QStringList{"--slots", slots, "--batch", "WO 4711/2", "--operator", "Ana Ruiz",
                                            "--log", log()} +
                                    words({"FW", "FR", "PW", "PR"}),
                                env());
@@ -228,7 +229,8 @@ TEST_F(Bench, AWatchedSlotFollowsItsConnectorUnderAnyPortName) {
 
     ::kill(static_cast<pid_t>(station.processId()), SIGINT);
     ASSERT_TRUE(station.waitForFinished(10000));
-    EXPECT_EQ(station.exitCode(), 0) << read().toStdString();
+    read();
+    EXPECT_EQ(station.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("slot 3 (" + dev() + "/ttyUSB2): OK (")) << output.toStdString();
 
     const QList<QJsonObject> lines = readRecords(log());
@@ -249,7 +251,7 @@ TEST_F(Bench, AWatchedSlotFollowsItsConnectorUnderAnyPortName) {
 TEST_F(Bench, ARetryCuresADeviceThatFailedOnce) {
     Bootsim device;
     ASSERT_TRUE(device.start('A', {"--nak", "1-5"}, /*exitOnClose=*/false));
-    const Run run = runStation(QStringList{"--retries", "2", "--log", log()} + words({"FW", "FR", "PW", "PR"}) +
+    const StationRun run = runStation(QStringList{"--retries", "2", "--log", log()} + words({"FW", "FR", "PW", "PR"}) +
                                QStringList{device.slave()});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(device.slave() + ": started, attempt 2 of 3")) << run.out.toStdString();
@@ -272,7 +274,7 @@ TEST_F(Bench, FailuresARetryCannotCureAreNotRetried) {
     Bootsim noFirmware, protectedDevice;
     ASSERT_TRUE(noFirmware.start('K', {}, /*exitOnClose=*/false));
     ASSERT_TRUE(protectedDevice.start('A', {"--refuse-protection"}, /*exitOnClose=*/false));
-    const Run run = runStation(QStringList{"--retries", "3", "--log", log()} + words({"FW", "NO", "PW", "NO"}) +
+    const StationRun run = runStation(QStringList{"--retries", "3", "--log", log()} + words({"FW", "NO", "PW", "NO"}) +
                                QStringList{noFirmware.slave(), protectedDevice.slave()});
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
     EXPECT_FALSE(run.out.contains("attempt 2")) << run.out.toStdString();

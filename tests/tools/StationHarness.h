@@ -18,20 +18,20 @@
 
 namespace station_test {
 
-struct Run {
+struct StationRun {
     int exitCode = -1; // -1: did not end in time, or by a signal
     QString out, err;
 };
 
 // `env`: variables set for the station on top of the test's own.
-inline Run runStation(const QStringList& args, const QMap<QString, QString>& env = {}, int timeoutMs = 90000) {
+inline StationRun runStation(const QStringList& args, const QMap<QString, QString>& env = {}, int timeoutMs = 90000) {
     QProcess station;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         environment.insert(it.key(), it.value());
     station.setProcessEnvironment(environment);
     station.start(builtProgram(QStringLiteral("lumaro-station")), args);
-    Run run;
+    StationRun run;
     if (!station.waitForFinished(timeoutMs)) {
         station.kill();
         station.waitForFinished(3000);

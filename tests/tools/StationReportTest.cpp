@@ -12,7 +12,7 @@
 
 namespace {
 
-using station_test::Run;
+using station_test::StationRun;
 using station_test::runStation;
 
 QString fixture() {
@@ -35,16 +35,16 @@ protected:
 };
 
 TEST_F(Report, TheSummaryGivesTheShiftsFiguresAndNamesTheDamagedLines) {
-    const Run run = runStation({"report", fixture()}, kUtc);
+    const StationRun run = runStation({"report", fixture()}, kUtc);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = run.out;
     // Lines 5 (two records glued), 12 (no object) and 13 (cut short); line 8 is empty.
     const QString expectedLines[] = {
         "Records: " + fixture() + " (12 lines)",
         "Damaged lines, skipped: 3",
-        "  " + fixture() + ":5: no JSON",
+        "  " + fixture() + ":5: no JSON (", // then the parser's own words
         "  " + fixture() + ":12: no JSON object",
-        "  " + fixture() + ":13: no JSON",
+        "  " + fixture() + ":13: no JSON (",
         "Devices:         7",
         "  OK:            5",
         "  failed:        2",
@@ -57,7 +57,7 @@ TEST_F(Report, TheSummaryGivesTheShiftsFiguresAndNamesTheDamagedLines) {
         "         1  INIT: PROTECTION",
     };
     for (const QString& line : expectedLines)
-        EXPECT_TRUE(text.contains(line + "\n")) << line.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(line.endsWith('(') ? line : line + "\n")) << line.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("Error After Read")) << "a failure cured by its retry is no failure";
 
     // Table rows: key, devices, OK, failed, first pass, median, worst.
@@ -84,7 +84,7 @@ TEST_F(Report, TheSummaryGivesTheShiftsFiguresAndNamesTheDamagedLines) {
 }
 
 TEST_F(Report, TheCsvHasOneRowPerDeviceWithItsLastAttempt) {
-    const Run run = runStation({"report", fixture(), "--csv", out("shift.csv")}, kUtc);
+    const StationRun run = runStation({"report", fixture(), "--csv", out("shift.csv")}, kUtc);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QList<QByteArray> lines = readAll(out("shift.csv")).split('\n');
     ASSERT_EQ(lines.size(), 9); // header, seven devices, and the empty rest after the last line end
@@ -107,7 +107,7 @@ TEST_F(Report, TheCsvHasOneRowPerDeviceWithItsLastAttempt) {
 }
 
 TEST_F(Report, ThePageIsOneFileWithTheFiguresAndBarsAndEscapesWhatItQuotes) {
-    const Run run = runStation({"report", fixture(), "--html", out("shift.html")}, kUtc);
+    const StationRun run = runStation({"report", fixture(), "--html", out("shift.html")}, kUtc);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString page = QString::fromUtf8(readAll(out("shift.html")));
     ASSERT_TRUE(page.startsWith("<!DOCTYPE html>"));
@@ -147,7 +147,7 @@ TEST_F(Report, RecordsThatCannotBeReadOrWouldBeWrittenOverAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const Run run = runStation(c.args, kUtc);
+        const StationRun run = runStation(c.args, kUtc);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.err.contains(c.why)) << run.err.toStdString();
     }
