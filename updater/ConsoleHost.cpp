@@ -2,6 +2,7 @@
 
 #include "updater/MemoryMap.h"
 #include "updater/ProgressLine.h"
+#include "updater/StatusChannel.h"
 #include "updater/StatusCodes.h"
 #include "updater/Tarm_SER.h"
 
@@ -18,6 +19,9 @@ void ConsoleHost::printIfChanged(const char* caption, QString& last, const QStri
         return;
     last = text;
     std::fprintf(m_out, "%s: %s\n", caption, text.toUtf8().constData());
+    status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("stage")},
+                             {QStringLiteral("stage"), QLatin1String(caption)},
+                             {QStringLiteral("status"), text}});
 }
 
 namespace {
@@ -101,13 +105,28 @@ void ConsoleHost::reportDetail(const QString& text) {
 
 int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* err) {
     QStringList arguments = givenArguments;
-    const bool quiet = !arguments.isEmpty() && arguments.first() == QLatin1String("--quiet");
-    if (quiet)
-        arguments.removeFirst();
-    if (arguments.size() != 7 || arguments.first().isEmpty()) {
+    bool quiet = false;
+    bool usable = true;
+    // The options stand before the seven parameters, in any order.
+    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {
+        const QString option = arguments.takeFirst();
+        if (option == QLatin1String("--quiet")) {
+            quiet = true;
+        } else if (option == QLatin1String("--status-fd") && !arguments.isEmpty()) {
+            bool isNumber = false;
+            const int fd = arguments.takeFirst().toInt(&isNumber);
+            // 0 to 2 are the program's own streams, never a channel.
+            if (!isNumber || fd < 3 || !status::open(fd))
+                usable = false;
+        } else {
+            usable = false;
+        }
+    }
+    if (!usable || arguments.size() != 7 || arguments.first().isEmpty()) {
         std::fprintf(err,
-                     "usage: Ser_94863_Update --headless [--quiet] PORT FW FR PW PR MASTER_DIR BIN_DIR/\n"
+                     "usage: Ser_94863_Update --headless [--quiet] [--status-fd FD] PORT FW FR PW PR MASTER_DIR BIN_DIR/\n"
                      "  --quiet: no progress on the error output\n"
+                     "  --status-fd FD: JSON lines for a program that runs many updaters (lumaro-station)\n"
                      "  FW, FR, PW, PR: the option word to switch the step on, anything else (NO) for off\n");
         return 2;
     }

@@ -3,13 +3,22 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace station {
 
 namespace {
+
+// The descriptor the updater finds its machine channel on.
+constexpr int kChannelFd = 3;
+// A channel line longer than this is no event of ours; it is dropped, not stored.
+constexpr qsizetype kMaxChannelLine = 64 * 1024;
 
 QString sha256Of(const QString& path) {
     QFile file(path);
@@ -43,8 +52,89 @@ void DeviceJob::start() {
     m_clock.start();
     // Its own process group: a Ctrl-C at the terminal reaches the station only, which
     // lets running writes end; the updater is ended only when the station says so.
-    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    m_process.start(m_updater, QStringList{QStringLiteral("--headless"), port} + m_words);
+    QStringList arguments{QStringLiteral("--headless")};
+    if (openChannel())
+        arguments << QStringLiteral("--status-fd") << QString::number(kChannelFd);
+    const int channelWrite = m_channelWrite;
+    m_process.setChildProcessModifier([channelWrite] {
+        ::setpgid(0, 0);
+        if (channelWrite >= 0) {
+            // Only async-signal-safe calls here: the child between fork and exec.
+            if (channelWrite == kChannelFd)
+                ::fcntl(kChannelFd, F_SETFD, 0);
+            else
+                ::dup2(channelWrite, kChannelFd); // the copy has no close-on-exec
+        }
+    });
+    m_process.start(m_updater, arguments + QStringList{port} + m_words);
+    // The child holds its own copy now; ours would keep the pipe open after it ends.
+    if (m_channelWrite >= 0) {
+        ::close(m_channelWrite);
+        m_channelWrite = -1;
+    }
+}
+
+bool DeviceJob::openChannel() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    // The updater's end blocks: an event is never dropped because the station was busy.
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) & ~O_NONBLOCK);
+    m_channelRead = fds[0];
+    m_channelWrite = fds[1];
+    m_channelNotifier = std::make_unique<QSocketNotifier>(m_channelRead, QSocketNotifier::Read);
+    connect(m_channelNotifier.get(), &QSocketNotifier::activated, this, &DeviceJob::readChannel);
+    return true;
+}
+
+void DeviceJob::readChannel() {
+    if (m_channelRead < 0)
+        return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_channelRead, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0 || errno != EAGAIN)
+                closeChannel(); // the updater ended, and with it its end of the pipe
+            break;
+        }
+        m_channel.append(buffer, n);
+        for (qsizetype end; (end = m_channel.indexOf('\n')) >= 0;) {
+            const QByteArray line = m_channel.left(end);
+            m_channel.remove(0, end + 1);
+            const QJsonDocument document = QJsonDocument::fromJson(line);
+            if (document.isObject())
+                takeStatus(document.object());
+        }
+        if (m_channel.size() > kMaxChannelLine)
+            m_channel.clear();
+    }
+}
+
+DeviceJob::~DeviceJob() {
+    closeChannel();
+}
+
+void DeviceJob::closeChannel() {
+    if (m_channelNotifier) {
+        // Possibly inside the notifier's own signal: it goes when control returns.
+        m_channelNotifier->setEnabled(false);
+        m_channelNotifier.release()->deleteLater();
+    }
+    if (m_channelRead >= 0)
+        ::close(m_channelRead);
+    m_channelRead = -1;
+    if (m_channelWrite >= 0)
+        ::close(m_channelWrite);
+    m_channelWrite = -1;
+    m_channel.clear();
+}
+
+void DeviceJob::takeStatus(const QJsonObject& event) {
+    const QString kind = event.value(QStringLiteral("event")).toString();
+    Q_UNUSED(kind); // each kind the station records is handled here
 }
 
 void DeviceJob::cancel() {
@@ -126,6 +216,8 @@ void DeviceJob::onFinished(int exitCode, QProcess::ExitStatus status) {
         return;
     readOutput();
     readErrors();
+    readChannel();
+    closeChannel();
     if (!m_err.isEmpty())
         takeErrorLine(QString::fromLocal8Bit(std::exchange(m_err, {})));
     m_finished = true;

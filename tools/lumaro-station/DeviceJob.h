@@ -14,6 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QSocketNotifier;
+
 namespace station {
 
 struct WrittenFile {
@@ -28,6 +32,7 @@ class DeviceJob : public QObject {
 public:
     // `words`: FW FR PW PR MASTER_DIR BIN_DIR/ as the station was given them.
     DeviceJob(QString port, QString updater, QStringList words, QObject* parent = nullptr);
+    ~DeviceJob() override;
 
     void start();
     // Ends the job without starting the updater (the station was stopped first).
@@ -62,13 +67,22 @@ Q_SIGNALS:
 private:
     void readOutput();
     void readErrors();
+    // The updater's machine channel (--status-fd): JSON lines on a pipe of its own.
+    bool openChannel();
+    void readChannel();
+    void closeChannel();
+    // One event of the channel, dispatched on its "event" member; unknown kinds are
+    // ignored, so that an updater newer than the station does no harm.
+    void takeStatus(const QJsonObject& event);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void takeErrorLine(const QString& line);
 
     QString m_updater;
     QStringList m_words;
     QProcess m_process;
-    QByteArray m_out, m_err;
+    QByteArray m_out, m_err, m_channel;
+    int m_channelRead = -1, m_channelWrite = -1;
+    std::unique_ptr<QSocketNotifier> m_channelNotifier;
     QMap<QString, QString> m_status; // INIT/FIRMWARE/PROJECT: last text shown
     QList<WrittenFile> m_files;
     QStringList m_details;
