@@ -21,7 +21,8 @@ void ConsoleHost::printIfChanged(const char* caption, QString& last, const QStri
     std::fprintf(m_out, "%s: %s\n", caption, text.toUtf8().constData());
     status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("stage")},
                              {QStringLiteral("stage"), QLatin1String(caption)},
-                             {QStringLiteral("status"), text}});
+                             {QStringLiteral("status"), text},
+                             {QStringLiteral("retryable"), m_retryable}});
 }
 
 namespace {

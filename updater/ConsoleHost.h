@@ -28,6 +28,7 @@ public:
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
     void writingFile(int kind, const QString& path, std::uint64_t size) override;
+    void failureRetryable(bool retryable) override { m_retryable = retryable; }
 
 private:
     void printIfChanged(const char* caption, QString& last, const QString& text);
@@ -39,6 +40,7 @@ private:
     QString m_init, m_firmware, m_project;
     std::optional<StageStatus> m_firmStatus, m_projStatus; // none before the first showing
     QString m_runningStage; // "FIRMWARE write", ...: shown by the next wait, then cleared
+    bool m_retryable = false; // goes with every stage event on the machine channel
 };
 
 // The whole headless run: arguments after "--headless" ("--quiet" first switches the

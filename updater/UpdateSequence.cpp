@@ -78,10 +78,15 @@ StageStatus& UpdateSequence::stageStatus(int kind) {
     return kind == boot::FirmwareRegion ? m_firm : m_proj;
 }
 
+void UpdateSequence::judgeFailure(bool retryable) {
+    m_retryable = retryable;
+    m_host.failureRetryable(retryable);
+}
+
 StageStatus UpdateSequence::failStage(int kind, StageStatus status, bool retryable, const QString& detail) {
     if (!detail.isEmpty())
         m_host.reportDetail(detail);
-    m_retryable = retryable;
+    judgeFailure(retryable);
     stageStatus(kind) = status;
     show();
     return status;
@@ -144,20 +149,21 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     switch (m_link.lastResult()) {
     case RequestResult::Done:
         status = Compare_Files(path, readBackPath) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
-        m_retryable = status == StageStatus::ErrorAfterRead;
-        if (status == StageStatus::ErrorAfterRead)
+        if (status == StageStatus::ErrorAfterRead) {
+            judgeFailure(true);
             m_host.reportDetail(QStringLiteral("The device's content differs from %1.").arg(path));
+        }
         break;
     case RequestResult::FileFailed:
         QFile::remove(readBackPath);
         m_host.reportDetail(QStringLiteral("The read-back file %1 could not be written.").arg(readBackPath));
-        m_retryable = false;
+        judgeFailure(false);
         status = StageStatus::ErrorAfterRead;
         break;
     case RequestResult::DeviceFailed:
         QFile::remove(readBackPath);
         m_host.reportDetail(QStringLiteral("The device did not answer the read-back of %1.").arg(path));
-        m_retryable = true;
+        judgeFailure(true);
         status = StageStatus::Error;
         break;
     }
@@ -175,7 +181,7 @@ void UpdateSequence::Run_Auto_Update() {
     // cannot be opened is reported as such and not as a protected device.
     if (m_link.portOpen() != boot::PortState::Open) {
         m_host.reportDetail(m_link.portError());
-        m_retryable = true; // a port busy or gone for a moment (a re-plug, a modem manager)
+        judgeFailure(true); // a port busy or gone for a moment (a re-plug, a modem manager)
         m_init = InitStatus::DeviceNotFound;
         show();
         return;
@@ -184,7 +190,7 @@ void UpdateSequence::Run_Auto_Update() {
     if (!Check_Protection()) {
         m_host.reportDetail(protectionProblem());
         // No answer in time may be the link; a word no variant accepts is the device.
-        m_retryable = m_wordA == boot::kProtectionUnread;
+        judgeFailure(m_wordA == boot::kProtectionUnread);
         m_init = InitStatus::Protection;
         m_firm = StageStatus::FirmwareProtection;
         m_proj = StageStatus::ProjectProtection;
@@ -213,13 +219,13 @@ void UpdateSequence::Run_Auto_Update() {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
             if (m_link.Start_Write_Descriptor() != boot::Answer::Accepted) {
-                m_retryable = true;
+                judgeFailure(true);
                 m_firm = StageStatus::Error;
             } else {
                 m_host.waitForOperation(m_link);
                 if (m_link.lastResult() != RequestResult::Done) {
                     m_host.reportDetail(QStringLiteral("The device did not accept the firmware descriptor."));
-                    m_retryable = true;
+                    judgeFailure(true);
                     m_firm = StageStatus::Error;
                 }
             }

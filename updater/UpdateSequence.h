@@ -31,6 +31,8 @@ public:
     virtual void writingFile(int kind, const QString& path, std::uint64_t size) {
         (void)kind, (void)path, (void)size;
     }
+    // Whether another run may cure the failure about to be shown; told before it is shown.
+    virtual void failureRetryable(bool retryable) { (void)retryable; }
 };
 
 // The fixed pauses of the sequence.
@@ -73,6 +75,8 @@ private:
     // asked, and returns the status the stage ended with. Shows each change of it.
     StageStatus writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath,
                            bool keepSum);
+    // Notes whether another run may cure the failure and tells the host.
+    void judgeFailure(bool retryable);
     // Ends a stage that failed: tells why (when `detail` says), notes whether another run
     // may cure it, sets and shows `status`.
     StageStatus failStage(int kind, StageStatus status, bool retryable, const QString& detail = QString());

@@ -264,6 +264,7 @@ TEST_F(Bench, ARetryCuresADeviceThatFailedOnce) {
     EXPECT_TRUE(lines[0]["reason"].toString().startsWith("FIRMWARE: Error")) << lines[0]["reason"].toString().toStdString();
     EXPECT_EQ(lines[1]["attempt"].toInt(), 2);
     EXPECT_EQ(lines[1]["result"].toString(), "OK");
+    device.finish(); // it serves on until ended, and writes what it holds then
     EXPECT_EQ(device.firmware(), padded(firmwareA));
 }
 

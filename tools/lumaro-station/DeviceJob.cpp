@@ -134,7 +134,11 @@ void DeviceJob::closeChannel() {
 
 void DeviceJob::takeStatus(const QJsonObject& event) {
     const QString kind = event.value(QStringLiteral("event")).toString();
-    Q_UNUSED(kind); // each kind the station records is handled here
+    if (kind == QLatin1String("stage")) {
+        // The updater judges its own failures: the last word on it counts.
+        if (const QJsonValue retryable = event.value(QStringLiteral("retryable")); retryable.isBool())
+            m_retryable = retryable.toBool();
+    }
 }
 
 void DeviceJob::cancel() {
