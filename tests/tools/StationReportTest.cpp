@@ -74,7 +74,7 @@ TEST_F(Report, TheSummaryGivesTheShiftsFiguresAndNamesTheDamagedLines) {
         {"3", {"2", "1", "1", "50.0", "%", "2.0", "s", "14.0", "s"}},
         {"/dev/ttyUSB9", {"1", "1", "0", "100.0", "%", "8.0", "s", "8.0", "s"}},
         {"sim94863_A.sim a1a1a1a1a1a1 | bank_A.bin b2b2b2b2b2b2", {"4", "4", "0", "75.0", "%", "9.0", "s", "23.0", "s"}},
-        {"- | -", {"2", "0", "2", "0.0", "%", "2.0", "s", "6.0", "s"}},
+        {"(none) | (none)", {"2", "0", "2", "0.0", "%", "2.0", "s", "6.0", "s"}},
         {"2026-12-15 07:00", {"3", "2", "1", "33.3", "%", "10.0", "s", "23.0", "s"}},
         {"2026-12-15 08:00", {"3", "2", "1", "66.7", "%", "9.0", "s", "14.0", "s"}},
         {"2026-12-15 09:00", {"1", "1", "0", "100.0", "%", "8.0", "s", "8.0", "s"}},
@@ -126,7 +126,7 @@ TEST_F(Report, ThePageIsOneFileWithTheFiguresAndBarsAndEscapesWhatItQuotes) {
     EXPECT_TRUE(page.contains("<tr><td>1</td><td class=\"chart\"><span class=\"bar ok\" style=\"width:100.0%\"></span>"
                               "<span class=\"bar failed\" style=\"width:0.0%\"></span></td>"))
         << page.toStdString();
-    EXPECT_EQ(page.count("class=\"chart\""), 4 + 3);
+    EXPECT_EQ(page.count("<td class=\"chart\">"), 4 + 3);
     EXPECT_TRUE(page.contains("Ana &lt;night shift&gt;"));
     EXPECT_FALSE(page.contains("<night shift>"));
     EXPECT_TRUE(page.contains("@media print"));

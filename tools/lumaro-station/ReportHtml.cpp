@@ -19,7 +19,7 @@ table { border-collapse: collapse; }
 th, td { border: 1px solid #999; padding: 2px 8px; text-align: right; vertical-align: middle; }
 th { background: #e8e8e8; }
 th:first-child, td:first-child, td.text { text-align: left; }
-td.chart { width: 22em; text-align: left; }
+td.chart, th.chart { width: 22em; text-align: left; }
 .bar { display: inline-block; height: .9em; vertical-align: middle; }
 .ok { background: #3a8f4c; }
 .failed { background: #c0392b; }
@@ -30,10 +30,15 @@ td.chart { width: 22em; text-align: left; }
 @media print { body { margin: 0; } h2 { break-after: avoid; } tr { break-inside: avoid; } }
 )";
 
-QString row(const QStringList& cells, bool header = false) {
+// `chartColumn`: the column that holds bars, aligned left.
+QString row(const QStringList& cells, bool header = false, qsizetype chartColumn = -1) {
     QString html = QStringLiteral("<tr>");
-    for (const QString& c : cells)
-        html += header ? QStringLiteral("<th>%1</th>").arg(c) : QStringLiteral("<td>%1</td>").arg(c);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QString& c = cells[i];
+        const char* tag = header ? "th" : "td";
+        html += i == chartColumn ? QStringLiteral("<%1 class=\"chart\">%2</%1>").arg(QLatin1String(tag), c)
+                                 : QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), c);
+    }
     return html + QStringLiteral("</tr>\n");
 }
 
@@ -55,11 +60,12 @@ QString tallyTable(const QString& title, const QString& keyTitle, const QMap<QSt
         largest = std::max(largest, t.devices);
     QString html = QStringLiteral("<h2>%1</h2>\n<table>\n").arg(esc(title));
     QStringList head{esc(keyTitle)};
-    if (chart)
-        head << QStringLiteral("<span class=\"key ok\"></span> OK &nbsp; <span class=\"key failed\"></span> failed");
     head << QStringLiteral("Devices") << QStringLiteral("OK") << QStringLiteral("Failed") << QStringLiteral("First pass")
          << QStringLiteral("Median") << QStringLiteral("Worst");
-    html += row(head, true);
+    if (chart) // the chart's legend heads its column
+        head.insert(1, QStringLiteral("<span class=\"key ok\"></span> OK &nbsp; "
+                                      "<span class=\"key failed\"></span> failed"));
+    html += row(head, true, chart ? 1 : -1);
     for (const QString& key : naturalOrder(rows.keys())) {
         const Tally& t = rows[key];
         QString cells = QStringLiteral("<tr><td>%1</td>").arg(esc(label(key)));

@@ -69,7 +69,7 @@ QString reasonGroup(const QString& reason) {
 
 QString fileKey(const QString& path, const QString& sha256) {
     if (path.isEmpty() && sha256.isEmpty())
-        return QStringLiteral("-");
+        return QStringLiteral("(none)");
     const QString name = QFileInfo(path).fileName();
     const QString hash = sha256.isEmpty() ? QStringLiteral("(unread)") : sha256.left(12);
     return name.isEmpty() ? hash : name + QLatin1Char(' ') + hash;

@@ -101,7 +101,7 @@ private:
 
 // The part of a failure reason that groups alike failures: up to the first "; ".
 QString reasonGroup(const QString& reason);
-// "sim94863_A.sim 1a2b3c4d5e6f" from a path and a SHA-256; "-" when there was no file.
+// "sim94863_A.sim 1a2b3c4d5e6f" from a path and a SHA-256; "(none)" when there was no file.
 QString fileKey(const QString& path, const QString& sha256);
 
 } // namespace station
