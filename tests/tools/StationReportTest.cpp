@@ -132,6 +132,26 @@ TEST_F(Report, ThePageIsOneFileWithTheFiguresAndBarsAndEscapesWhatItQuotes) {
     EXPECT_TRUE(page.contains("@media print"));
 }
 
+// Slots as a person counts them, and a line far longer than any record (no line end for
+// megabytes) skipped without holding it: the lines after it still count.
+TEST_F(Report, SlotsInNaturalOrderAndAnOverlongLineSkipped) {
+    QByteArray log;
+    for (const char* slot : {"10", "B10", "2", "B2", "1"})
+        log += QByteArray(R"({"port":"/dev/ttyUSB0","slot":")") + slot +
+               R"(","result":"OK","time":"2026-12-15T07:00:00.000Z","duration_s":1.5})" + "\n";
+    log.insert(log.indexOf('\n') + 1, QByteArray(3 << 20, '{') + "\n");
+    writeBytes(out("odd.jsonl"), log);
+    const StationRun run = runStation({"report", out("odd.jsonl")}, kUtc);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Devices:         5\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(out("odd.jsonl") + ":2: longer than 1048576 bytes\n")) << run.out.toStdString();
+    const QString table = run.out.section("Per slot\n", 1).section("\n\n", 0, 0);
+    QStringList order;
+    for (const QString& line : table.split('\n').mid(1))
+        order << line.section(' ', 2, 2);
+    EXPECT_EQ(order, (QStringList{"1", "2", "10", "B2", "B10"})) << table.toStdString();
+}
+
 TEST_F(Report, RecordsThatCannotBeReadOrWouldBeWrittenOverAreRefused) {
     struct Case {
         QStringList args;

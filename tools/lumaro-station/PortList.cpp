@@ -20,11 +20,20 @@ QMultiHash<QString, QString> linksByDevice(const QString& folder) {
     return links;
 }
 
-// The kernel driver that serves the tty `name`: the last part of its device's driver link.
+// The kernel driver that serves the tty `name`: the last part of its device's driver
+// link. Newer kernels put the serial core's own port and controller devices between a
+// UART and its driver; those are passed over for the driver above them.
 QString driverOf(const QString& sysTtyDir, const QString& name) {
-    const QFileInfo link(QStringLiteral("%1/%2/device/driver").arg(sysTtyDir, name));
-    const QString target = link.symLinkTarget();
-    return target.isEmpty() ? QString() : QFileInfo(target).fileName();
+    QString device = QFileInfo(QStringLiteral("%1/%2/device").arg(sysTtyDir, name)).canonicalFilePath();
+    for (int depth = 0; depth < 3 && !device.isEmpty(); ++depth) {
+        const QString target = QFileInfo(device + QStringLiteral("/driver")).symLinkTarget();
+        if (target.isEmpty())
+            return {};
+        if (!target.contains(QLatin1String("/bus/serial-base/")))
+            return QFileInfo(target).fileName();
+        device = QFileInfo(device).path();
+    }
+    return {};
 }
 } // namespace
 

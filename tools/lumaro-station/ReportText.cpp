@@ -1,6 +1,5 @@
 #include "tools/lumaro-station/ReportOutput.h"
 
-#include <QCollator>
 #include <QDateTime>
 
 namespace station {
@@ -23,11 +22,42 @@ QString hourLabel(const QString& utcHour) {
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:00"));
 }
 
+namespace {
+// Runs of digits compare by their value, everything else character by character.
+bool naturalLess(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            // Leading zeros aside, the longer run is the larger number.
+            QStringView da = QStringView(a).mid(i, ei - i), db = QStringView(b).mid(j, ej - j);
+            while (da.size() > 1 && da.front() == u'0')
+                da = da.mid(1);
+            while (db.size() > 1 && db.front() == u'0')
+                db = db.mid(1);
+            if (da.size() != db.size())
+                return da.size() < db.size();
+            if (const int c = da.compare(db); c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+} // namespace
+
 QStringList naturalOrder(QStringList keys) {
-    QCollator collator(QLocale::c());
-    collator.setNumericMode(true);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(keys.begin(), keys.end(), naturalLess);
     return keys;
 }
 
