@@ -19,7 +19,7 @@ namespace {
 using station_test::readRecords;
 using station_test::StationRun;
 using station_test::runStation;
-using station_test::waitUntil;
+using station_test::waitFor;
 
 const QString kLeftPath = "pci-0000:00:14.0-usb-0:1.1:1.0-port0";
 const QString kRightPath = "pci-0000:00:14.0-usb-0:1.2:1.0-port0";
@@ -217,15 +217,15 @@ TEST_F(Bench, AWatchedSlotFollowsItsConnectorUnderAnyPortName) {
         output += QString::fromUtf8(station.readAllStandardOutput());
         return output;
     };
-    ASSERT_TRUE(waitUntil([&] { return read().contains("watching"); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return read().contains("watching"); }, 10000));
 
     plug("ttyUSB1", first.slave(), kThirdPath);
     plug("ttyUSB4", elsewhere.slave(), kOtherPath);
-    ASSERT_TRUE(waitUntil([&] { return readRecords(log()).size() == 1; }, 30000)) << read().toStdString();
+    ASSERT_TRUE(waitFor([&] { return readRecords(log()).size() == 1; }, 30000)) << read().toStdString();
     unplug("ttyUSB1", kThirdPath);
     QThread::msleep(800);
     plug("ttyUSB2", second.slave(), kThirdPath);
-    ASSERT_TRUE(waitUntil([&] { return readRecords(log()).size() == 2; }, 30000)) << read().toStdString();
+    ASSERT_TRUE(waitFor([&] { return readRecords(log()).size() == 2; }, 30000)) << read().toStdString();
 
     ::kill(static_cast<pid_t>(station.processId()), SIGINT);
     ASSERT_TRUE(station.waitForFinished(10000));

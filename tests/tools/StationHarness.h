@@ -63,7 +63,7 @@ inline QList<QJsonObject> readRecords(const QString& path) {
 }
 
 // Waits until `condition` holds, at most `ms`.
-template <class F> bool waitUntil(F condition, int ms) {
+template <class F> bool waitFor(F condition, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {

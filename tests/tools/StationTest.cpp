@@ -1,6 +1,6 @@
 // lumaro-station against simulated devices on pseudo-terminals: several at once, a folder
 // standing in for /dev where devices appear, and Ctrl-C while writes run.
-#include "tests/updater/BootsimHarness.h"
+#include "tests/tools/StationHarness.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -46,23 +46,7 @@ protected:
     QStringList words(const QStringList& options) const { return options + QStringList{master(), bin()}; }
 
     // The record's lines, each checked to be one whole JSON object.
-    QList<QJsonObject> records() const {
-        QFile f(log());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray all = f.readAll();
-        EXPECT_TRUE(all.isEmpty() || all.endsWith('\n'));
-        QList<QJsonObject> out;
-        for (const QByteArray& line : all.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-            EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-            out.append(doc.object());
-        }
-        return out;
-    }
+    QList<QJsonObject> records() const { return station_test::readRecords(log()); }
     static QJsonObject byPort(const QList<QJsonObject>& records, const QString& port) {
         for (const QJsonObject& r : records)
             if (r["port"].toString() == port)
@@ -81,37 +65,9 @@ protected:
     QByteArray firmwareA, firmwareK, bankA, bankK;
 };
 
-struct StationRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-StationRun runStation(const QStringList& args, int timeoutMs = 60000) {
-    QProcess station;
-    station.start(builtProgram("lumaro-station"), args);
-    StationRun run;
-    if (!station.waitForFinished(timeoutMs)) {
-        station.kill();
-        station.waitForFinished(3000);
-        return run;
-    }
-    run.exitCode = station.exitStatus() == QProcess::NormalExit ? station.exitCode() : -1;
-    run.out = QString::fromUtf8(station.readAllStandardOutput());
-    run.err = QString::fromUtf8(station.readAllStandardError());
-    return run;
-}
-
-// Waits until `condition` holds, at most `ms`.
-template <class F> bool waitFor(F condition, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using station_test::runStation;
+using station_test::StationRun;
+using station_test::waitFor;
 
 TEST_F(Station, FourDevicesAtOnceTheGoodOnesOkTheBadOnesWithTheirReason) {
     Bootsim goodA, goodK, silent, corrupt;
