@@ -36,6 +36,7 @@ seeds_of() {
     fuzz_boot_replies) echo "$data/fuzz/boot_replies" ;;
     fuzz_command_line) echo "$data/fuzz/command_line" ;;
     fuzz_http_reply) echo "$data/fuzz/http_reply" ;;
+    fuzz_station_records) echo "$data/station" ;;
     *) echo "" ;;
   esac
 }

@@ -166,12 +166,12 @@ TEST_F(Bench, TheSlotsPresentAreUpdatedAndEveryRecordCarriesSlotBatchAndOperator
     plug("ttyUSB2", elsewhere.slave(), kOtherPath);
     // The right slot by its adapter's by-id name, the empty one by a location nobody uses.
     ASSERT_EQ(::symlink("../../ttyUSB0", QFile::encodeName(dev() + "/serial/by-id/usb-Bench_Right_R1-if00-port0")), 0);
-    const QString slots = slotFile("# bench 7, left to right\n"
+    const QString slotsFile = slotFile("# bench 7, left to right\n"
                                    "left   /dev/serial/by-path/" + kLeftPath.toUtf8() + "\n"
                                    "right  usb-Bench_Right_R1-if00-port0   # the adapter stays in this socket\n"
                                    "empty  " + kThirdPath.toUtf8() + "\n");
 
-    const StationRun run = runStation(QStringList{"--slots", slots, "--batch", "WO 4711/2", "--operator", "Ana Ruiz",
+    const StationRun run = runStation(QStringList{"--slots", slotsFile, "--batch", "WO 4711/2", "--operator", "Ana Ruiz",
                                            "--log", log()} +
                                    words({"FW", "FR", "PW", "PR"}),
                                env());
@@ -202,14 +202,14 @@ TEST_F(Bench, AWatchedSlotFollowsItsConnectorUnderAnyPortName) {
     ASSERT_TRUE(first.start('A'));
     ASSERT_TRUE(second.start('K'));
     ASSERT_TRUE(elsewhere.start('A'));
-    const QString slots = slotFile("1 " + kLeftPath.toUtf8() + "\n3 " + kThirdPath.toUtf8() + "\n");
+    const QString slotsFile = slotFile("1 " + kLeftPath.toUtf8() + "\n3 " + kThirdPath.toUtf8() + "\n");
 
     QProcess station;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LUMARO_STATION_DEV_DIR", dev());
     station.setProcessEnvironment(environment);
     station.start(builtProgram("lumaro-station"),
-                  QStringList{"--watch", "--slots", slots, "--log", log()} + words({"FW", "NO", "PW", "NO"}));
+                  QStringList{"--watch", "--slots", slotsFile, "--log", log()} + words({"FW", "NO", "PW", "NO"}));
     ASSERT_TRUE(station.waitForStarted(5000));
     QString output;
     const auto read = [&] {

@@ -34,7 +34,7 @@ QString locationName(const QString& given) {
 } // namespace
 
 std::optional<QList<Slot>> parseSlots(const QByteArray& text, const QString& name, QString& error) {
-    QList<Slot> slots;
+    QList<Slot> bench;
     QHash<QString, int> labels, locations; // -> line
     const QList<QByteArray> lines = text.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -66,13 +66,13 @@ std::optional<QList<Slot>> parseSlots(const QByteArray& text, const QString& nam
             return refuse(QStringLiteral("the location %1 is given on line %2 already").arg(location).arg(before));
         labels.insert(label, lineNumber);
         locations.insert(location, lineNumber);
-        slots.append(Slot{label, location, lineNumber});
+        bench.append(Slot{label, location, lineNumber});
     }
-    if (slots.isEmpty()) {
+    if (bench.isEmpty()) {
         error = QStringLiteral("%1: no slot in it").arg(name);
         return std::nullopt;
     }
-    return slots;
+    return bench;
 }
 
 std::optional<QList<Slot>> readSlotFile(const QString& path, QString& error) {

@@ -33,10 +33,10 @@ std::optional<QList<Slot>> parseSlots(const QByteArray& text, const QString& nam
 class SlotMap {
 public:
     SlotMap() = default;
-    SlotMap(QList<Slot> slots, QString devDir) : m_slots(std::move(slots)), m_devDir(std::move(devDir)) {}
+    SlotMap(QList<Slot> bench, QString devDir) : m_slots(std::move(bench)), m_devDir(std::move(devDir)) {}
 
     bool isEmpty() const { return m_slots.isEmpty(); }
-    const QList<Slot>& slots() const { return m_slots; }
+    const QList<Slot>& all() const { return m_slots; }
     // The label of the slot whose location leads to the same device as `port` does
     // now; empty when none does.
     QString labelOf(const QString& port) const;

@@ -26,7 +26,7 @@ QString cell(const QString& text, int width) {
 
 Station::Station(StationOptions options, StationSetup setup, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_setup(std::move(setup)),
-      m_slotMap(m_setup.slots, m_setup.devDir) {
+      m_slotMap(m_setup.bench, m_setup.devDir) {
     m_rescanTimer.setSingleShot(true);
     m_rescanTimer.setInterval(kSettleMs);
     connect(&m_rescanTimer, &QTimer::timeout, this, &Station::rescan);
@@ -67,7 +67,7 @@ bool Station::start(QString& error) {
         for (const platform::SerialPortInfo& info :
              platform::DevSerialPortLister(m_setup.devDir, m_setup.sysTtyDir).list())
             present.append(info.devicePath);
-        for (const Slot& slot : m_slotMap.slots()) {
+        for (const Slot& slot : m_slotMap.all()) {
             const QString device = m_slotMap.deviceAt(slot);
             if (device.isEmpty() || devices.contains(device))
                 continue;
@@ -302,15 +302,15 @@ void Station::redraw() {
     }
     QStringList lines;
     // With slots the slot leads the port's cell; with retries a column tells the attempt.
-    const bool slots = !m_slotMap.isEmpty();
+    const bool withSlots = !m_slotMap.isEmpty();
     const bool tries = m_options.retries > 0;
-    const auto deviceCell = [slots](const DeviceJob* job) {
-        return slots ? QStringLiteral("%1 %2").arg(job->slot.isEmpty() ? QStringLiteral("-") : job->slot,
+    const auto deviceCell = [withSlots](const DeviceJob* job) {
+        return withSlots ? QStringLiteral("%1 %2").arg(job->slot.isEmpty() ? QStringLiteral("-") : job->slot,
                                                    QFileInfo(job->port).fileName())
                      : job->port;
     };
     lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                 .arg(cell(slots ? QStringLiteral("SLOT PORT") : QStringLiteral("PORT"), 20) +
+                 .arg(cell(withSlots ? QStringLiteral("SLOT PORT") : QStringLiteral("PORT"), 20) +
                           (tries ? QStringLiteral(" TRY") : QString()),
                       cell(QStringLiteral("ADAPTER"), 14),
                       cell(QStringLiteral("STAGE"), 15), QStringLiteral("   %"),

@@ -29,7 +29,7 @@ struct StationSetup {
     QString sysTtyDir; // what the kernel says of them
     bool terminal = false;
     std::FILE* out = stdout;
-    QList<Slot> slots; // empty: devices are named by port
+    QList<Slot> bench; // the slot file's slots; empty: devices are named by port
 };
 
 class Station : public QObject {

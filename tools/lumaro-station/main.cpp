@@ -37,20 +37,20 @@ int main(int argc, char** argv) {
         station::printPortList(devDir, sysTtyDir, stdout);
         return 0;
     }
-    QList<station::Slot> slots;
+    QList<station::Slot> bench;
     if (!options->slotsFile.isEmpty()) {
         const auto read = station::readSlotFile(options->slotsFile, error);
         if (!read) {
             std::fprintf(stderr, "lumaro-station: %s\n", qPrintable(error));
             return 2;
         }
-        slots = *read;
+        bench = *read;
     }
 
     station::StationSetup setup;
     setup.updater = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Ser_94863_Update"));
     setup.devDir = devDir;
-    setup.slots = slots;
+    setup.bench = bench;
     setup.sysTtyDir = sysTtyDir;
     setup.terminal = ::isatty(STDOUT_FILENO) == 1;
     if (!QFileInfo(setup.updater).isExecutable()) {
