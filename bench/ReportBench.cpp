@@ -24,11 +24,14 @@ namespace {
 QByteArray recordLine(qint64 i, int attempt, bool ok, const QDateTime& at, double seconds) {
     const int slot = static_cast<int>(i % 8) + 1;
     const QString port = QStringLiteral("/dev/ttyUSB%1").arg(slot - 1);
-    const QJsonArray files{
-        QJsonObject{{"stage", "FIRMWARE"}, {"path", "/srv/bench/MASTER/sim94863_A.sim"}, {"size", 131072},
-                    {"sha256", QString(64, QLatin1Char(i % 1000 < 990 ? 'a' : 'c'))}},
-        QJsonObject{{"stage", "PROJECT"}, {"path", "/srv/bench/PROJECTS/line 3/bin/bank_A.bin"}, {"size", 3412},
-                    {"sha256", QString(64, QLatin1Char('b'))}}};
+    const QJsonArray files{QJsonObject{{"stage", "FIRMWARE"},
+                                       {"path", "/srv/bench/MASTER/sim94863_A.sim"},
+                                       {"size", 131072},
+                                       {"sha256", QString(64, QLatin1Char(i % 1000 < 990 ? 'a' : 'c'))}},
+                           QJsonObject{{"stage", "PROJECT"},
+                                       {"path", "/srv/bench/PROJECTS/line 3/bin/bank_A.bin"},
+                                       {"size", 3412},
+                                       {"sha256", QString(64, QLatin1Char('b'))}}};
     const QJsonObject record{
         {"time", at.addMSecs(qint64(seconds * 1000)).toString(Qt::ISODateWithMs)},
         {"started", at.toString(Qt::ISODateWithMs)},
@@ -36,9 +39,12 @@ QByteArray recordLine(qint64 i, int attempt, bool ok, const QDateTime& at, doubl
         {"by_id", QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5%1-if00-port0").arg(slot)},
         {"adapter_serial", QStringLiteral("A50285B%1").arg(slot)},
         {"files", files},
-        {"stages", QJsonObject{{"INIT", "OK"}, {"FIRMWARE", ok ? "OK" : "Error After Read"}, {"PROJECT", "OK"}}},
+        {"stages",
+         QJsonObject{{"INIT", "OK"}, {"FIRMWARE", ok ? "OK" : "Error After Read"}, {"PROJECT", "OK"}}},
         {"result", ok ? "OK" : "failed"},
-        {"reason", ok ? "" : "FIRMWARE: Error After Read; The device's content differs from /srv/bench/MASTER/sim94863_A.sim."},
+        {"reason", ok ? ""
+                      : "FIRMWARE: Error After Read; The device's content differs from "
+                        "/srv/bench/MASTER/sim94863_A.sim."},
         {"exit_code", ok ? 0 : 1},
         {"duration_s", seconds},
         {"slot", QString::number(slot)},
@@ -57,7 +63,8 @@ bool writeRecord(const QString& path, qint64 lines) {
     for (qint64 i = 0; i < lines;) {
         const double seconds = 20.0 + double(i % 97) / 10.0;
         if (i % 100000 == 99999) {
-            chunk += "{\"time\":\"2026-12-01T06:00:00.000Z\",\"port\":\"/dev/ttyUSB0\",\"res{\"time\":\"\n"; // glued
+            chunk +=
+                "{\"time\":\"2026-12-01T06:00:00.000Z\",\"port\":\"/dev/ttyUSB0\",\"res{\"time\":\"\n"; // glued
             ++i;
         } else if (i % 20 == 7 && i + 1 < lines) {
             // Failed once, cured by its retry: two lines for one board.
@@ -103,14 +110,17 @@ int main(int argc, char** argv) {
         return 0;
 
     QProcess report;
-    report.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumaro-station")));
-    report.setArguments({QStringLiteral("report"), record, QStringLiteral("--csv"), dir.filePath(QStringLiteral("r.csv")),
-                         QStringLiteral("--html"), dir.filePath(QStringLiteral("r.html"))});
+    report.setProgram(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumaro-station")));
+    report.setArguments({QStringLiteral("report"), record, QStringLiteral("--csv"),
+                         dir.filePath(QStringLiteral("r.csv")), QStringLiteral("--html"),
+                         dir.filePath(QStringLiteral("r.html"))});
     report.setStandardOutputFile(QProcess::nullDevice());
     clock.restart();
     report.start();
     if (!report.waitForFinished(-1) || report.exitCode() != 0) {
-        std::fprintf(stderr, "bench_report: the report failed: %s\n", report.readAllStandardError().constData());
+        std::fprintf(stderr, "bench_report: the report failed: %s\n",
+                     report.readAllStandardError().constData());
         return 1;
     }
     const double wall = double(clock.elapsed()) / 1000.0;
@@ -118,7 +128,8 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_CHILDREN, &usage);
     const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    std::printf("report over %lld lines (with --csv and --html): wall %.2f s, processor %.2f s, peak memory %.1f MB\n",
+    std::printf("report over %lld lines (with --csv and --html): wall %.2f s, processor %.2f s, peak memory "
+                "%.1f MB\n",
                 static_cast<long long>(lines), wall, cpu, double(usage.ru_maxrss) / 1024.0);
     return 0;
 }

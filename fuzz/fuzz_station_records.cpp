@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto bench = station::parseSlots(text, QStringLiteral("fuzz"), error)) {
         QSet<QString> labels, locations;
         for (const station::Slot& slot : *bench) {
-            if (labels.contains(slot.label) || locations.contains(slot.location) || slot.location.contains('/'))
+            if (labels.contains(slot.label) || locations.contains(slot.location) ||
+                slot.location.contains('/'))
                 std::abort();
             labels.insert(slot.label);
             locations.insert(slot.location);

@@ -97,7 +97,8 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     StageStatus& status = stageStatus(kind);
     const QFileInfo info(path);
     if (!info.isFile()) {
-        return failStage(kind, StageStatus::FileNotFound, false, QStringLiteral("%1 does not exist.").arg(path));
+        return failStage(kind, StageStatus::FileNotFound, false,
+                         QStringLiteral("%1 does not exist.").arg(path));
     }
     const boot::Region& target = boot::region(kind, Variant);
     if (static_cast<std::uint64_t>(info.size()) > target.size()) {

@@ -17,8 +17,8 @@
 namespace {
 
 using station_test::readRecords;
-using station_test::StationRun;
 using station_test::runStation;
+using station_test::StationRun;
 using station_test::waitFor;
 
 const QString kLeftPath = "pci-0000:00:14.0-usb-0:1.1:1.0-port0";
@@ -84,21 +84,27 @@ TEST_F(Bench, ASlotFileWithABadLineIsRefusedWithItsLineNumber) {
         {"1 " + kLeftPath.toUtf8() + "\n2 " + kRightPath.toUtf8() + "\n3 /dev/serial/by-path/" +
              kLeftPath.toUtf8() + "\n",
          ":3:", "given on line 1 already"},
-        {"A " + kLeftPath.toUtf8() + "\n\nA " + kRightPath.toUtf8() + "\n", ":3:", "label A is given on line 1"},
+        {"A " + kLeftPath.toUtf8() + "\n\nA " + kRightPath.toUtf8() + "\n",
+         ":3:", "label A is given on line 1"},
         {"1 ../../ttyUSB0\n", ":1:", "no name in /dev/serial/by-path or /dev/serial/by-id"},
         {"1 /dev/ttyUSB0\n", ":1:", "no name in /dev/serial/by-path or /dev/serial/by-id"},
-        {"\x01" "1 " + kLeftPath.toUtf8() + "\n", ":1:", "control character"},
+        {"\x01"
+         "1 " +
+             kLeftPath.toUtf8() + "\n",
+         ":1:", "control character"},
         {"# nothing yet\n\n", "", "no slot in it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const QString file = slotFile(c.text);
-        const StationRun run = runStation(QStringList{"--slots", file} + words({"FW", "NO", "NO", "NO"}), env());
+        const StationRun run =
+            runStation(QStringList{"--slots", file} + words({"FW", "NO", "NO", "NO"}), env());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(file + c.where)) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.why)) << run.err.toStdString();
     }
-    const StationRun missing = runStation(QStringList{"--slots", root.filePath("none.txt")} + words({"FW", "NO", "NO", "NO"}));
+    const StationRun missing =
+        runStation(QStringList{"--slots", root.filePath("none.txt")} + words({"FW", "NO", "NO", "NO"}));
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains(root.filePath("none.txt"))) << missing.err.toStdString();
 }
@@ -119,7 +125,8 @@ TEST_F(Bench, BatchOperatorAndRetriesThatCannotBeStoredAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
-        const StationRun run = runStation(c.options + words({"FW", "NO", "NO", "NO"}) + QStringList{"/dev/null"});
+        const StationRun run =
+            runStation(c.options + words({"FW", "NO", "NO", "NO"}) + QStringList{"/dev/null"});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(c.why)) << run.err.toStdString();
     }
@@ -136,20 +143,25 @@ TEST_F(Bench, ListShowsEachPortsByPathAndByIdNamesAndDriver) {
     tree.driver("ttyACM0", "cdc_acm");
     tree.onBoard("ttyS0", "4");
 
-    const StationRun run = runStation({"--list"}, {{"LUMARO_STATION_DEV_DIR", tree.dev()},
-                                            {"LUMARO_STATION_SYS_DIR", tree.sys()}});
+    const StationRun run = runStation(
+        {"--list"}, {{"LUMARO_STATION_DEV_DIR", tree.dev()}, {"LUMARO_STATION_SYS_DIR", tree.sys()}});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QString expected = tree.dev() + "/ttyACM0  Lumaro Bench Probe, USB 1d50:6018\n"
+    const QString expected = tree.dev() +
+                             "/ttyACM0  Lumaro Bench Probe, USB 1d50:6018\n"
                              "  driver   cdc_acm\n"
                              "  by-path  pci-0000:00:14.0-usb-0:2:1.0\n"
                              "  by-id    -\n" +
-                             tree.dev() + "/ttyS0  on-board serial port\n"
+                             tree.dev() +
+                             "/ttyS0  on-board serial port\n"
                              "  driver   -\n"
                              "  by-path  -\n"
                              "  by-id    -\n" +
-                             tree.dev() + "/ttyUSB0  FTDI FT232R USB UART, serial A50285BI, USB 0403:6001\n"
+                             tree.dev() +
+                             "/ttyUSB0  FTDI FT232R USB UART, serial A50285BI, USB 0403:6001\n"
                              "  driver   ftdi_sio\n"
-                             "  by-path  " + kLeftPath + "\n"
+                             "  by-path  " +
+                             kLeftPath +
+                             "\n"
                              "  by-id    usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n";
     EXPECT_EQ(run.out.toStdString(), expected.toStdString());
 }
@@ -165,16 +177,22 @@ TEST_F(Bench, TheSlotsPresentAreUpdatedAndEveryRecordCarriesSlotBatchAndOperator
     plug("ttyUSB1", left.slave(), kLeftPath);
     plug("ttyUSB2", elsewhere.slave(), kOtherPath);
     // The right slot by its adapter's by-id name, the empty one by a location nobody uses.
-    ASSERT_EQ(::symlink("../../ttyUSB0", QFile::encodeName(dev() + "/serial/by-id/usb-Bench_Right_R1-if00-port0")), 0);
-    const QString slotsFile = slotFile("# bench 7, left to right\n"
-                                   "left   /dev/serial/by-path/" + kLeftPath.toUtf8() + "\n"
-                                   "right  usb-Bench_Right_R1-if00-port0   # the adapter stays in this socket\n"
-                                   "empty  " + kThirdPath.toUtf8() + "\n");
+    ASSERT_EQ(
+        ::symlink("../../ttyUSB0", QFile::encodeName(dev() + "/serial/by-id/usb-Bench_Right_R1-if00-port0")),
+        0);
+    const QString slotsFile =
+        slotFile("# bench 7, left to right\n"
+                 "left   /dev/serial/by-path/" +
+                 kLeftPath.toUtf8() +
+                 "\n"
+                 "right  usb-Bench_Right_R1-if00-port0   # the adapter stays in this socket\n"
+                 "empty  " +
+                 kThirdPath.toUtf8() + "\n");
 
-    const StationRun run = runStation(QStringList{"--slots", slotsFile, "--batch", "WO 4711/2", "--operator", "Ana Ruiz",
-                                           "--log", log()} +
-                                   words({"FW", "FR", "PW", "PR"}),
-                               env());
+    const StationRun run = runStation(
+        QStringList{"--slots", slotsFile, "--batch", "WO 4711/2", "--operator", "Ana Ruiz", "--log", log()} +
+            words({"FW", "FR", "PW", "PR"}),
+        env());
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("slot left (" + dev() + "/ttyUSB1): OK (")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("2 device(s): 2 OK, 0 failed")) << run.out.toStdString();
@@ -189,7 +207,8 @@ TEST_F(Bench, TheSlotsPresentAreUpdatedAndEveryRecordCarriesSlotBatchAndOperator
         EXPECT_EQ(r["attempt"].toInt(), 1);
         portOfSlot[r["slot"].toString()] = r["port"].toString();
     }
-    EXPECT_EQ(portOfSlot, (QMap<QString, QString>{{"left", dev() + "/ttyUSB1"}, {"right", dev() + "/ttyUSB0"}}));
+    EXPECT_EQ(portOfSlot,
+              (QMap<QString, QString>{{"left", dev() + "/ttyUSB1"}, {"right", dev() + "/ttyUSB0"}}));
     EXPECT_EQ(left.firmware(), padded(firmwareA));
     EXPECT_EQ(right.firmware(), padded(firmwareK));
     EXPECT_EQ(elsewhere.finish()["frames"].toObject()["total"].toInt(-1), 0);
@@ -209,7 +228,8 @@ TEST_F(Bench, AWatchedSlotFollowsItsConnectorUnderAnyPortName) {
     environment.insert("LUMARO_STATION_DEV_DIR", dev());
     station.setProcessEnvironment(environment);
     station.start(builtProgram("lumaro-station"),
-                  QStringList{"--watch", "--slots", slotsFile, "--log", log()} + words({"FW", "NO", "PW", "NO"}));
+                  QStringList{"--watch", "--slots", slotsFile, "--log", log()} +
+                      words({"FW", "NO", "PW", "NO"}));
     ASSERT_TRUE(station.waitForStarted(5000));
     QString output;
     const auto read = [&] {
@@ -251,8 +271,8 @@ TEST_F(Bench, AWatchedSlotFollowsItsConnectorUnderAnyPortName) {
 TEST_F(Bench, ARetryCuresADeviceThatFailedOnce) {
     Bootsim device;
     ASSERT_TRUE(device.start('A', {"--nak", "1-5"}, /*exitOnClose=*/false));
-    const StationRun run = runStation(QStringList{"--retries", "2", "--log", log()} + words({"FW", "FR", "PW", "PR"}) +
-                               QStringList{device.slave()});
+    const StationRun run = runStation(QStringList{"--retries", "2", "--log", log()} +
+                                      words({"FW", "FR", "PW", "PR"}) + QStringList{device.slave()});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(device.slave() + ": started, attempt 2 of 3")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("1 device(s): 1 OK, 0 failed")) << run.out.toStdString();
@@ -261,7 +281,8 @@ TEST_F(Bench, ARetryCuresADeviceThatFailedOnce) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0]["attempt"].toInt(), 1);
     EXPECT_EQ(lines[0]["result"].toString(), "failed");
-    EXPECT_TRUE(lines[0]["reason"].toString().startsWith("FIRMWARE: Error")) << lines[0]["reason"].toString().toStdString();
+    EXPECT_TRUE(lines[0]["reason"].toString().startsWith("FIRMWARE: Error"))
+        << lines[0]["reason"].toString().toStdString();
     EXPECT_EQ(lines[1]["attempt"].toInt(), 2);
     EXPECT_EQ(lines[1]["result"].toString(), "OK");
     device.finish(); // it serves on until ended, and writes what it holds then
@@ -275,8 +296,9 @@ TEST_F(Bench, FailuresARetryCannotCureAreNotRetried) {
     Bootsim noFirmware, protectedDevice;
     ASSERT_TRUE(noFirmware.start('K', {}, /*exitOnClose=*/false));
     ASSERT_TRUE(protectedDevice.start('A', {"--refuse-protection"}, /*exitOnClose=*/false));
-    const StationRun run = runStation(QStringList{"--retries", "3", "--log", log()} + words({"FW", "NO", "PW", "NO"}) +
-                               QStringList{noFirmware.slave(), protectedDevice.slave()});
+    const StationRun run =
+        runStation(QStringList{"--retries", "3", "--log", log()} + words({"FW", "NO", "PW", "NO"}) +
+                   QStringList{noFirmware.slave(), protectedDevice.slave()});
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
     EXPECT_FALSE(run.out.contains("attempt 2")) << run.out.toStdString();
 

@@ -24,7 +24,8 @@ struct StationRun {
 };
 
 // `env`: variables set for the station on top of the test's own.
-inline StationRun runStation(const QStringList& args, const QMap<QString, QString>& env = {}, int timeoutMs = 90000) {
+inline StationRun runStation(const QStringList& args, const QMap<QString, QString>& env = {},
+                             int timeoutMs = 90000) {
     QProcess station;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.cbegin(); it != env.cend(); ++it)

@@ -305,16 +305,17 @@ TEST_P(FirmwareFaultTest, EndsTheSequence) {
     EXPECT_EQ(host.judged, std::vector<bool>{GetParam().retryable}) << fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FirmwareFaultTest,
-                         ::testing::Values(FirmwareFault{"missing", StageStatus::FileNotFound, false},
-                                           FirmwareFault{"too large", StageStatus::Error, false},
-                                           FirmwareFault{"refused", StageStatus::Error, true},
-                                           FirmwareFault{"write failed", StageStatus::Error, true},
-                                           FirmwareFault{"read failed", StageStatus::Error, true},
-                                           FirmwareFault{"mismatch", StageStatus::ErrorAfterRead, true},
-                                           FirmwareFault{"read-back short", StageStatus::ErrorAfterRead, true},
-                                           FirmwareFault{"no read-back file", StageStatus::ErrorAfterRead, false},
-                                           FirmwareFault{"descriptor", StageStatus::Error, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FirmwareFaultTest,
+    ::testing::Values(FirmwareFault{"missing", StageStatus::FileNotFound, false},
+                      FirmwareFault{"too large", StageStatus::Error, false},
+                      FirmwareFault{"refused", StageStatus::Error, true},
+                      FirmwareFault{"write failed", StageStatus::Error, true},
+                      FirmwareFault{"read failed", StageStatus::Error, true},
+                      FirmwareFault{"mismatch", StageStatus::ErrorAfterRead, true},
+                      FirmwareFault{"read-back short", StageStatus::ErrorAfterRead, true},
+                      FirmwareFault{"no read-back file", StageStatus::ErrorAfterRead, false},
+                      FirmwareFault{"descriptor", StageStatus::Error, true}));
 
 // Before any stage: a port or a device that did not answer may come right; a device of
 // no accepted variant will not. A run that succeeds judges nothing.

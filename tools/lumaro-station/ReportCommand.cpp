@@ -63,7 +63,8 @@ int runReport(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     bool csvFailed = false;
     if (!csvPath.isEmpty()) {
         if (!csv.open(QIODevice::WriteOnly)) {
-            std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(csvPath), qPrintable(csv.errorString()));
+            std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(csvPath),
+                         qPrintable(csv.errorString()));
             return 1;
         }
         csv.write(csvHeader());
@@ -79,13 +80,15 @@ int runReport(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     }
     report.finish();
     if (!csvPath.isEmpty() && !csv.commit()) {
-        std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(csvPath), qPrintable(csv.errorString()));
+        std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(csvPath),
+                     qPrintable(csv.errorString()));
         csvFailed = true;
     }
     if (!htmlPath.isEmpty()) {
         QSaveFile html(htmlPath);
         if (!html.open(QIODevice::WriteOnly) || html.write(reportHtml(report, logs)) < 0 || !html.commit()) {
-            std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(htmlPath), qPrintable(html.errorString()));
+            std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(htmlPath),
+                         qPrintable(html.errorString()));
             exitCode = 1;
         }
     }

@@ -29,20 +29,21 @@ QByteArray csvLine(const QStringList& fields) {
 } // namespace
 
 QByteArray csvHeader() {
-    return csvLine({QStringLiteral("time"), QStringLiteral("started"), QStringLiteral("slot"), QStringLiteral("port"),
-                    QStringLiteral("by_id"), QStringLiteral("adapter_serial"), QStringLiteral("batch"),
-                    QStringLiteral("operator"), QStringLiteral("result"), QStringLiteral("attempts"),
-                    QStringLiteral("first_pass"), QStringLiteral("reason"), QStringLiteral("firmware"),
-                    QStringLiteral("firmware_sha256"), QStringLiteral("bank"), QStringLiteral("bank_sha256"),
-                    QStringLiteral("duration_s"), QStringLiteral("total_s")});
+    return csvLine({QStringLiteral("time"), QStringLiteral("started"), QStringLiteral("slot"),
+                    QStringLiteral("port"), QStringLiteral("by_id"), QStringLiteral("adapter_serial"),
+                    QStringLiteral("batch"), QStringLiteral("operator"), QStringLiteral("result"),
+                    QStringLiteral("attempts"), QStringLiteral("first_pass"), QStringLiteral("reason"),
+                    QStringLiteral("firmware"), QStringLiteral("firmware_sha256"), QStringLiteral("bank"),
+                    QStringLiteral("bank_sha256"), QStringLiteral("duration_s"), QStringLiteral("total_s")});
 }
 
 QByteArray csvRow(const DeviceResult& d) {
     const AttemptRecord& r = d.last;
-    return csvLine({r.time, r.started, r.slot, r.port, r.byId, r.adapterSerial, r.batch, r.operatorName, r.result,
-                    QString::number(d.attempts), d.firstPass() ? QStringLiteral("yes") : QStringLiteral("no"),
-                    r.reason, r.firmwarePath, r.firmwareSha256, r.bankPath, r.bankSha256,
-                    QString::number(r.durationS, 'f', 3), QString::number(d.totalS, 'f', 3)});
+    return csvLine({r.time, r.started, r.slot, r.port, r.byId, r.adapterSerial, r.batch, r.operatorName,
+                    r.result, QString::number(d.attempts),
+                    d.firstPass() ? QStringLiteral("yes") : QStringLiteral("no"), r.reason, r.firmwarePath,
+                    r.firmwareSha256, r.bankPath, r.bankSha256, QString::number(r.durationS, 'f', 3),
+                    QString::number(d.totalS, 'f', 3)});
 }
 
 } // namespace station

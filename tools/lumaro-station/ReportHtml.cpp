@@ -44,7 +44,9 @@ QString row(const QStringList& cells, bool header = false, qsizetype chartColumn
 
 // A bar of OK and failed devices, scaled to the largest row of its chart.
 QString bar(const Tally& t, qint64 largest) {
-    const auto width = [largest](qint64 n) { return largest > 0 ? 100.0 * double(n) / double(largest) : 0.0; };
+    const auto width = [largest](qint64 n) {
+        return largest > 0 ? 100.0 * double(n) / double(largest) : 0.0;
+    };
     return QStringLiteral("<span class=\"bar ok\" style=\"width:%1%\"></span>"
                           "<span class=\"bar failed\" style=\"width:%2%\"></span>")
         .arg(width(t.ok), 0, 'f', 1)
@@ -60,8 +62,8 @@ QString tallyTable(const QString& title, const QString& keyTitle, const QMap<QSt
         largest = std::max(largest, t.devices);
     QString html = QStringLiteral("<h2>%1</h2>\n<table>\n").arg(esc(title));
     QStringList head{esc(keyTitle)};
-    head << QStringLiteral("Devices") << QStringLiteral("OK") << QStringLiteral("Failed") << QStringLiteral("First pass")
-         << QStringLiteral("Median") << QStringLiteral("Worst");
+    head << QStringLiteral("Devices") << QStringLiteral("OK") << QStringLiteral("Failed")
+         << QStringLiteral("First pass") << QStringLiteral("Median") << QStringLiteral("Worst");
     if (chart) // the chart's legend heads its column
         head.insert(1, QStringLiteral("<span class=\"key ok\"></span> OK &nbsp; "
                                       "<span class=\"key failed\"></span> failed"));
@@ -71,9 +73,9 @@ QString tallyTable(const QString& title, const QString& keyTitle, const QMap<QSt
         QString cells = QStringLiteral("<tr><td>%1</td>").arg(esc(label(key)));
         if (chart)
             cells += QStringLiteral("<td class=\"chart\">%1</td>").arg(bar(t, largest));
-        for (const QString& c : {QString::number(t.devices), QString::number(t.ok), QString::number(t.failed),
-                                 percent(t.firstPass, t.devices), seconds(t.durations.median()),
-                                 seconds(t.durations.worst())})
+        for (const QString& c :
+             {QString::number(t.devices), QString::number(t.ok), QString::number(t.failed),
+              percent(t.firstPass, t.devices), seconds(t.durations.median()), seconds(t.durations.worst())})
             cells += QStringLiteral("<td>%1</td>").arg(esc(c));
         html += cells + QStringLiteral("</tr>\n");
     }
@@ -96,11 +98,14 @@ QByteArray reportHtml(const ShiftReport& r, const QStringList& sources) {
     fact(QStringLiteral("Devices"), QString::number(t.devices));
     fact(QStringLiteral("OK"), QString::number(t.ok));
     fact(QStringLiteral("Failed"), QString::number(t.failed));
-    fact(QStringLiteral("First-pass yield"),
-         QStringLiteral("%1 (%2 of %3 OK at the first attempt)").arg(percent(t.firstPass, t.devices)).arg(t.firstPass).arg(t.devices));
+    fact(QStringLiteral("First-pass yield"), QStringLiteral("%1 (%2 of %3 OK at the first attempt)")
+                                                 .arg(percent(t.firstPass, t.devices))
+                                                 .arg(t.firstPass)
+                                                 .arg(t.devices));
     fact(QStringLiteral("Attempts"), QString::number(t.attempts));
     fact(QStringLiteral("Duration per device"),
-         QStringLiteral("median %1, worst %2").arg(seconds(t.durations.median()), seconds(t.durations.worst())));
+         QStringLiteral("median %1, worst %2")
+             .arg(seconds(t.durations.median()), seconds(t.durations.worst())));
     if (!r.batches.isEmpty())
         fact(QStringLiteral("Batches"), QStringList(r.batches.keys()).join(QStringLiteral(", ")));
     if (!r.operators.isEmpty())
@@ -122,14 +127,16 @@ QByteArray reportHtml(const ShiftReport& r, const QStringList& sources) {
         QList<std::pair<qint64, QString>> reasons;
         for (auto it = r.failureReasons.cbegin(); it != r.failureReasons.cend(); ++it)
             reasons.append({it.value(), it.key()});
-        std::stable_sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(reasons.begin(), reasons.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& [n, reason] : reasons)
             html += row({esc(reason), QString::number(n)});
         html += QStringLiteral("</table>\n");
     }
     const auto same = [](const QString& key) { return key; };
     html += tallyTable(QStringLiteral("Per slot"), QStringLiteral("Slot"), r.bySlot, same, true);
-    html += tallyTable(QStringLiteral("Per hour (local time)"), QStringLiteral("Hour"), r.byHour, hourLabel, true);
+    html += tallyTable(QStringLiteral("Per hour (local time)"), QStringLiteral("Hour"), r.byHour, hourLabel,
+                       true);
     html += tallyTable(QStringLiteral("Per firmware and bank file (name, first 12 digits of SHA-256)"),
                        QStringLiteral("Firmware | bank"), r.byFiles, same, false);
     html += QStringLiteral("<p>Made by lumaro-station report, %1.</p>\n</body>\n</html>\n")

@@ -22,9 +22,9 @@ QByteArray csvHeader();
 QByteArray csvRow(const DeviceResult& device);
 
 // Shared by the text and the page.
-QString percent(qint64 part, qint64 whole);  // "91.7 %", "-" when whole is 0
-QString seconds(double s);                   // "12.3 s"
-QString hourLabel(const QString& utcHour);   // "2026-12-15 07:00" in local time, from "2026-12-15T07"
+QString percent(qint64 part, qint64 whole); // "91.7 %", "-" when whole is 0
+QString seconds(double s);                  // "12.3 s"
+QString hourLabel(const QString& utcHour);  // "2026-12-15 07:00" in local time, from "2026-12-15T07"
 // The keys of a table as a person counts: slot 2 before slot 10.
 QStringList naturalOrder(QStringList keys);
 

@@ -78,16 +78,18 @@ void tallyTable(QStringList& out, const QString& title, const QString& keyTitle,
     width = std::min(width, 60);
     out << QString() << title;
     out << QStringLiteral("  %1  %2 %3 %4 %5 %6 %7")
-               .arg(cell(keyTitle, width), cell(QStringLiteral("DEVICES"), 8, true), cell(QStringLiteral("OK"), 8, true),
-                    cell(QStringLiteral("FAILED"), 8, true), cell(QStringLiteral("FIRST PASS"), 10, true),
-                    cell(QStringLiteral("MEDIAN"), 9, true), cell(QStringLiteral("WORST"), 9, true));
+               .arg(cell(keyTitle, width), cell(QStringLiteral("DEVICES"), 8, true),
+                    cell(QStringLiteral("OK"), 8, true), cell(QStringLiteral("FAILED"), 8, true),
+                    cell(QStringLiteral("FIRST PASS"), 10, true), cell(QStringLiteral("MEDIAN"), 9, true),
+                    cell(QStringLiteral("WORST"), 9, true));
     for (const QString& key : keys) {
         const Tally& t = rows[key];
         out << QStringLiteral("  %1  %2 %3 %4 %5 %6 %7")
                    .arg(cell(label(key), width), cell(QString::number(t.devices), 8, true),
                         cell(QString::number(t.ok), 8, true), cell(QString::number(t.failed), 8, true),
                         cell(percent(t.firstPass, t.devices), 10, true),
-                        cell(seconds(t.durations.median()), 9, true), cell(seconds(t.durations.worst()), 9, true));
+                        cell(seconds(t.durations.median()), 9, true),
+                        cell(seconds(t.durations.worst()), 9, true));
     }
 }
 } // namespace
@@ -117,9 +119,11 @@ QString reportText(const ShiftReport& r, const QStringList& sources) {
     out << QStringLiteral("Duration:        median %1, worst %2 (per device, all its attempts)")
                .arg(seconds(t.durations.median()), seconds(t.durations.worst()));
     if (!r.batches.isEmpty())
-        out << QStringLiteral("Batches:         %1").arg(QStringList(r.batches.keys()).join(QStringLiteral(", ")));
+        out << QStringLiteral("Batches:         %1")
+                   .arg(QStringList(r.batches.keys()).join(QStringLiteral(", ")));
     if (!r.operators.isEmpty())
-        out << QStringLiteral("Operators:       %1").arg(QStringList(r.operators.keys()).join(QStringLiteral(", ")));
+        out << QStringLiteral("Operators:       %1")
+                   .arg(QStringList(r.operators.keys()).join(QStringLiteral(", ")));
 
     if (!r.failureReasons.isEmpty()) {
         out << QString() << QStringLiteral("Failures by reason");
@@ -127,7 +131,8 @@ QString reportText(const ShiftReport& r, const QStringList& sources) {
         QList<std::pair<qint64, QString>> reasons;
         for (auto it = r.failureReasons.cbegin(); it != r.failureReasons.cend(); ++it)
             reasons.append({it.value(), it.key()});
-        std::stable_sort(reasons.begin(), reasons.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(reasons.begin(), reasons.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& [n, reason] : reasons)
             out << QStringLiteral("  %1  %2").arg(cell(QString::number(n), 8, true), reason);
     }

@@ -213,12 +213,13 @@ void ShiftReport::count(const DeviceResult& device) {
         addTo(failureReasons, reasonGroup(r.reason), [](qint64& n) { ++n; });
     const auto add = [&device](Tally& t) { addDevice(t, device); };
     addTo(bySlot, r.slot.isEmpty() ? r.port : r.slot, add);
-    addTo(byFiles, fileKey(r.firmwarePath, r.firmwareSha256) + QStringLiteral(" | ") +
-                       fileKey(r.bankPath, r.bankSha256),
+    addTo(byFiles,
+          fileKey(r.firmwarePath, r.firmwareSha256) + QStringLiteral(" | ") +
+              fileKey(r.bankPath, r.bankSha256),
           add);
     // "2026-12-15T07:41:03.120Z": the hour is the text up to its first colon.
-    const QString hour = r.time.size() >= 13 && r.time[10] == QLatin1Char('T') ? r.time.left(13)
-                                                                                 : QStringLiteral("(no time)");
+    const QString hour =
+        r.time.size() >= 13 && r.time[10] == QLatin1Char('T') ? r.time.left(13) : QStringLiteral("(no time)");
     addTo(byHour, hour, add);
     if (!r.batch.isEmpty())
         addTo(batches, r.batch, [](qint64& n) { ++n; });

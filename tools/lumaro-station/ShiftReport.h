@@ -66,8 +66,8 @@ std::optional<AttemptRecord> parseRecordLine(const QByteArray& line, QString& wh
 
 class ShiftReport {
 public:
-    static constexpr int kMaxRows = 1000;        // keys per table; the rest count as "(others)"
-    static constexpr int kNamedDamaged = 20;     // damaged lines named one by one
+    static constexpr int kMaxRows = 1000;    // keys per table; the rest count as "(others)"
+    static constexpr int kNamedDamaged = 20; // damaged lines named one by one
     static constexpr qint64 kMaxLineBytes = 1 << 20;
 
     // Called with every device as soon as its last attempt is known (the CSV rows).

@@ -59,11 +59,13 @@ std::optional<QList<Slot>> parseSlots(const QByteArray& text, const QString& nam
             return refuse(QStringLiteral("the label %1").arg(problem));
         const QString location = locationName(words[1]);
         if (location.isEmpty())
-            return refuse(QStringLiteral("%1 is no name in /dev/serial/by-path or /dev/serial/by-id").arg(words[1]));
+            return refuse(
+                QStringLiteral("%1 is no name in /dev/serial/by-path or /dev/serial/by-id").arg(words[1]));
         if (const int before = labels.value(label); before > 0)
             return refuse(QStringLiteral("the label %1 is given on line %2 already").arg(label).arg(before));
         if (const int before = locations.value(location); before > 0)
-            return refuse(QStringLiteral("the location %1 is given on line %2 already").arg(location).arg(before));
+            return refuse(
+                QStringLiteral("the location %1 is given on line %2 already").arg(location).arg(before));
         labels.insert(label, lineNumber);
         locations.insert(location, lineNumber);
         bench.append(Slot{label, location, lineNumber});

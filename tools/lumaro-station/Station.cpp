@@ -146,8 +146,8 @@ void Station::onJobFinished(DeviceJob* job) {
     m_running.remove(key);
     // A failure that another attempt may cure gets one, with a fresh updater, while the
     // device is still there and the operator has not stopped the station.
-    const bool retry = !job->ok() && job->retryable() && job->attempt <= m_options.retries && !job->vanished &&
-                       m_interrupts == 0;
+    const bool retry = !job->ok() && job->retryable() && job->attempt <= m_options.retries &&
+                       !job->vanished && m_interrupts == 0;
     if (!retry)
         ++(job->ok() ? m_okCount : m_failedCount);
     if (m_log.isOpen()) {
@@ -306,15 +306,14 @@ void Station::redraw() {
     const bool tries = m_options.retries > 0;
     const auto deviceCell = [withSlots](const DeviceJob* job) {
         return withSlots ? QStringLiteral("%1 %2").arg(job->slot.isEmpty() ? QStringLiteral("-") : job->slot,
-                                                   QFileInfo(job->port).fileName())
-                     : job->port;
+                                                       QFileInfo(job->port).fileName())
+                         : job->port;
     };
     lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
                  .arg(cell(withSlots ? QStringLiteral("SLOT PORT") : QStringLiteral("PORT"), 20) +
                           (tries ? QStringLiteral(" TRY") : QString()),
-                      cell(QStringLiteral("ADAPTER"), 14),
-                      cell(QStringLiteral("STAGE"), 15), QStringLiteral("   %"),
-                      cell(QStringLiteral("RESULT"), 8), QStringLiteral("  TIME"));
+                      cell(QStringLiteral("ADAPTER"), 14), cell(QStringLiteral("STAGE"), 15),
+                      QStringLiteral("   %"), cell(QStringLiteral("RESULT"), 8), QStringLiteral("  TIME"));
     // The latest devices when they do not all fit.
     const qsizetype rows = std::min<qsizetype>({m_jobs.size(), kMaxTableRows, std::max(1, height - 3)});
     for (qsizetype i = m_jobs.size() - rows; i < m_jobs.size(); ++i) {
@@ -324,7 +323,8 @@ void Station::redraw() {
                                                   : QStringLiteral("failed");
         QString row =
             QStringLiteral("%1 %2 %3 %4 %5 %6")
-                .arg(cell(deviceCell(job), 20) + (tries ? QStringLiteral(" %1").arg(job->attempt, 3) : QString()),
+                .arg(cell(deviceCell(job), 20) +
+                         (tries ? QStringLiteral(" %1").arg(job->attempt, 3) : QString()),
                      cell(job->serial.isEmpty() ? QStringLiteral("-") : job->serial, 14),
                      cell(job->isFinished() ? QString() : job->stage(), 15),
                      job->percent() >= 0 && !job->isFinished() ? QStringLiteral("%1%").arg(job->percent(), 3)

@@ -21,7 +21,8 @@ QString valueName(const QString& option) {
 
 const char* stationUsage() {
     return "usage: lumaro-station [--log FILE] [--watch] [--quiet] [--slots FILE] [--retries N]\n"
-           "                      [--batch TEXT] [--operator TEXT] FW FR PW PR MASTER_DIR BIN_DIR/ [PORT...]\n"
+           "                      [--batch TEXT] [--operator TEXT] FW FR PW PR MASTER_DIR BIN_DIR/ "
+           "[PORT...]\n"
            "       lumaro-station --list\n"
            "       lumaro-station report LOG.jsonl... [--csv FILE] [--html FILE]\n"
            "  FW FR PW PR       the updater's option words (anything else, e.g. NO, switches one off)\n"
@@ -54,7 +55,8 @@ QString recordTextProblem(const QString& text) {
         case QChar::Other_Format:
         case QChar::Separator_Line:
         case QChar::Separator_Paragraph:
-            return QStringLiteral("holds the control character U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            return QStringLiteral("holds the control character U+%1")
+                .arg(c.unicode(), 4, 16, QLatin1Char('0'));
         default:
             break;
         }
@@ -83,9 +85,9 @@ std::optional<StationOptions> parseStationArguments(const QStringList& arguments
             o.quiet = true;
         } else if (!optionsDone && a == QLatin1String("--list")) {
             o.list = true;
-        } else if (!optionsDone && (isValueOption(a, "--log") || isValueOption(a, "--slots") ||
-                                    isValueOption(a, "--batch") || isValueOption(a, "--operator") ||
-                                    isValueOption(a, "--retries"))) {
+        } else if (!optionsDone &&
+                   (isValueOption(a, "--log") || isValueOption(a, "--slots") || isValueOption(a, "--batch") ||
+                    isValueOption(a, "--operator") || isValueOption(a, "--retries"))) {
             const QString name = a.section(QLatin1Char('='), 0, 0);
             QString value;
             if (a == name) {
@@ -109,7 +111,9 @@ std::optional<StationOptions> parseStationArguments(const QStringList& arguments
                 bool number = false;
                 o.retries = value.toInt(&number);
                 if (!number || o.retries < 0 || o.retries > kMaxRetries) {
-                    error = QStringLiteral("--retries takes a number from 0 to %1, not %2").arg(kMaxRetries).arg(value);
+                    error = QStringLiteral("--retries takes a number from 0 to %1, not %2")
+                                .arg(kMaxRetries)
+                                .arg(value);
                     return std::nullopt;
                 }
             } else {

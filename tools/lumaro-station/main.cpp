@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
 
     // For tests only: folders that stand in for /dev and /sys/class/tty.
     const QString devDir = qEnvironmentVariable("LUMARO_STATION_DEV_DIR", QStringLiteral("/dev"));
-    const QString sysTtyDir = qEnvironmentVariable("LUMARO_STATION_SYS_DIR", QStringLiteral("/sys/class/tty"));
+    const QString sysTtyDir =
+        qEnvironmentVariable("LUMARO_STATION_SYS_DIR", QStringLiteral("/sys/class/tty"));
     if (options->list) {
         station::printPortList(devDir, sysTtyDir, stdout);
         return 0;
