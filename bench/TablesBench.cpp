@@ -1,8 +1,10 @@
 // Load and OK of a full translate table (1400 rows of var.xml): the model alone
-// and the dialog with its grid attached.
+// and the dialog with its grid attached; its export to CSV and import back.
 #include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/editors/TableCsv.h"
 #include "configurator/editors/TranslateTableModel.h"
 #include "configurator/lang/MessageTable.h"
+#include "configurator/project/AtomicFile.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/ui/MessageBoxes.h"
 
@@ -104,7 +106,41 @@ void BM_DialogOk(benchmark::State& state) {
         state.SkipWithError("OK did not close the dialog");
 }
 
+// var.xml to a CSV file, as `lumaro-config export` and the editor's Export do it.
+void BM_CsvExport(benchmark::State& state) {
+    const QString csvPath = workspace().dir.filePath("translate.csv");
+    editors::TranslateTableModel model;
+    for (auto _ : state) {
+        if (!model.load(workspace().ctx.state.File_Var).isEmpty())
+            state.SkipWithError("load failed");
+        project::writeFileAtomically(csvPath, editors::exportTableCsv(editors::TableKind::Translate,
+                                                                      model.rowsOfCells(model.extent())));
+    }
+}
+
+// The CSV file back: parsed, every row checked, var.xml written.
+void BM_CsvImport(benchmark::State& state) {
+    const QString csvPath = workspace().dir.filePath("translate.csv");
+    {
+        editors::TranslateTableModel model;
+        model.load(workspace().ctx.state.File_Var);
+        project::writeFileAtomically(csvPath, editors::exportTableCsv(editors::TableKind::Translate,
+                                                                      model.rowsOfCells(model.extent())));
+    }
+    editors::TranslateTableModel model;
+    for (auto _ : state) {
+        const editors::CsvImport imported = editors::importTableCsvFile(
+            csvPath, editors::TableKind::Translate, workspace().ctx.messages, false);
+        if (!imported.passes() || imported.rows.size() != 1400)
+            state.SkipWithError("import refused");
+        model.setRows(imported.rows);
+        model.save(workspace().ctx.state.File_Var);
+    }
+}
+
 BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelCheckAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogFormShow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogOk)->Unit(benchmark::kMillisecond);

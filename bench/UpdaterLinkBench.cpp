@@ -35,15 +35,9 @@ int main(int argc, char** argv) {
     const QString binDir = QCoreApplication::applicationDirPath();
 
     QTemporaryDir work;
-    const QString image = work.filePath(QStringLiteral("sim94863_A.sim"));
-    {
-        QFile f(image);
-        f.open(QIODevice::WriteOnly);
-        QByteArray bytes(128 * 1024, '\0');
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>((i * 131) ^ (i >> 7));
-        f.write(bytes);
-    }
+    QByteArray image(128 * 1024, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 131) ^ (i >> 7));
 
     QProcess device;
     device.start(QDir(binDir).filePath(QStringLiteral("bootsim")),
@@ -71,13 +65,11 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         const double cpuBefore = cpuSeconds();
         clock.start();
-        std::uint64_t size = 0;
-        link.Start_Write(boot::FirmwareRegion, boot::VariantA, false, image, &size);
+        link.Start_Write(boot::FirmwareRegion, boot::VariantA, false, image);
         while (!link.waitIdle(1000)) {
         }
         const bool written = link.lastResult() == boot::RequestResult::Done;
-        link.Start_Read(boot::FirmwareRegion, boot::VariantA, static_cast<std::uint32_t>(size),
-                        work.filePath(QStringLiteral("readback.b79")));
+        link.Start_Read(boot::FirmwareRegion, boot::VariantA, static_cast<std::uint32_t>(image.size()));
         while (!link.waitIdle(1000)) {
         }
         seconds = double(clock.nsecsElapsed()) / 1e9;

@@ -6,6 +6,7 @@
 
 #include "updater/MemoryMap.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -15,8 +16,7 @@ namespace boot {
 // How a start operation answered.
 enum class Answer {
     Accepted,
-    Busy,        // another request is still running; nothing was changed
-    FileProblem, // the request's file could not be opened or created
+    Busy, // another request is still running; nothing was changed
 };
 
 // Where the link's attempt to open its port stands.
@@ -30,7 +30,6 @@ enum class PortState {
 enum class RequestResult : int {
     Done = 0,
     DeviceFailed = 1, // the device kept refusing or the port failed: the retry bound was reached
-    FileFailed = 2,   // the request's own file could not be read or written
 };
 
 struct LinkProgress {
@@ -52,13 +51,19 @@ public:
     virtual Answer Read_Protection(int variant) = 0;
     Answer Read_Protection_A() { return Read_Protection(VariantA); }
     Answer Read_Protection_K() { return Read_Protection(VariantK); }
+    // kProtectionUnread until a reply with a correct check byte gave the word.
     virtual std::uint32_t protectionWord() const = 0;
+    // Replies to the running or last protection read that came but failed their check.
+    virtual int garbledProtectionReplies() const { return 0; }
     virtual void setVariant(int variant) = 0;
 
-    // kind: FirmwareRegion or ProjectRegion. fileSize receives the file's size.
-    virtual Answer Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
-                               std::uint64_t* fileSize) = 0;
-    virtual Answer Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) = 0;
+    // kind: FirmwareRegion or ProjectRegion. The link writes these bytes, the file's
+    // content as the sequence read it, and reads back into memory of its own: nothing
+    // of a request lives in a file another updater could also be using.
+    virtual Answer Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) = 0;
+    virtual Answer Start_Read(int kind, int variant, std::uint32_t length) = 0;
+    // What the last read took from the device, in whole blocks; valid once the link is idle.
+    virtual QByteArray readBack() const = 0;
     virtual Answer Start_Write_Descriptor() = 0;
 
     virtual bool isIdle() const = 0;

@@ -2,31 +2,16 @@
 #include "updater/MemoryMap.h"
 #include "updater/Tarm_SER.h"
 
-#include <QFile>
+#include <algorithm>
 
 namespace boot {
 
-namespace {
-std::FILE* openFile(const QString& name, const char* mode) {
-    return std::fopen(QFile::encodeName(name).constData(), mode);
-}
-} // namespace
-
 // ---- start operations -------------------------------------------------------------
 
-Answer Tarm_SER::Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
-                             std::uint64_t* fileSize) {
+Answer Tarm_SER::Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) {
     if (!isIdle())
         return Answer::Busy;
-    std::FILE* file = openFile(fileName, "rb");
-    if (!file)
-        return Answer::FileProblem;
-    std::uint64_t size = 0;
-    if (std::fseek(file, 0, SEEK_END) != 0 ||
-        (size = static_cast<std::uint64_t>(std::ftell(file)), std::fseek(file, 0, SEEK_SET) != 0)) {
-        std::fclose(file);
-        return Answer::FileProblem;
-    }
+    const auto size = static_cast<std::uint64_t>(bytes.size());
     Mem_Type.store(0);
     Sum_Enabled.store(false);
     if (keepSum) {
@@ -38,12 +23,10 @@ Answer Tarm_SER::Start_Write(int kind, int variant, bool keepSum, const QString&
     const std::uint32_t start = region(kind, variant).first;
     Start_Address.store(start);
     Address.store(start);
-    File_Name = fileName;
-    m_file = file;
+    m_writeData = bytes;
+    m_writeOffset = 0;
     // The file's last byte in the device; an empty file still writes one block.
     End_Address.store(static_cast<std::uint32_t>(start + size - 1));
-    if (fileSize)
-        *fileSize = size;
     if (keepSum) {
         Desc_Start.store(start);
         Desc_End.store(static_cast<std::uint32_t>(start + size));
@@ -53,12 +36,9 @@ Answer Tarm_SER::Start_Write(int kind, int variant, bool keepSum, const QString&
     return Answer::Accepted;
 }
 
-Answer Tarm_SER::Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) {
+Answer Tarm_SER::Start_Read(int kind, int variant, std::uint32_t length) {
     if (!isIdle())
         return Answer::Busy;
-    std::FILE* file = openFile(fileName, "wb");
-    if (!file)
-        return Answer::FileProblem;
     Mem_Type.store(0);
     Sum_Enabled.store(false);
     const std::uint32_t start = region(kind, variant).first;
@@ -66,10 +46,15 @@ Answer Tarm_SER::Start_Read(int kind, int variant, std::uint32_t length, const Q
     // Length 0 reads the one block an empty file was written as.
     End_Address.store(start + length - 1);
     Address.store(start);
-    File_Name = fileName;
-    m_file = file;
+    m_readData.clear();
+    m_readData.reserve(static_cast<qsizetype>(blockCount(length) * kBlockSize));
     hand(kRequestReadToFile);
     return Answer::Accepted;
+}
+
+QByteArray Tarm_SER::readBack() const {
+    // Written by the link before it set Request back to 0; read once it is idle.
+    return isIdle() ? m_readData : QByteArray();
 }
 
 Answer Tarm_SER::Read_Protection(int variant) {
@@ -78,6 +63,7 @@ Answer Tarm_SER::Read_Protection(int variant) {
     const std::uint32_t address = variantMap(variant).protectionAddress;
     Mem_Type.store(0);
     Protection_Word.store(kProtectionUnread);
+    Protection_Garbled.store(0);
     Address.store(address);
     Start_Address.store(address);
     End_Address.store(address);
@@ -127,11 +113,10 @@ void Tarm_SER::serveStep(int code) {
 void Tarm_SER::serveWrite() {
     if (!Resend) {
         Block.clear();
-        const std::size_t got = std::fread(Block.bytes.data(), 1, Block.bytes.size(), m_file);
-        if (got < Block.bytes.size() && std::ferror(m_file)) {
-            finishRequest(RequestResult::FileFailed);
-            return;
-        }
+        const qsizetype got = std::min<qsizetype>(kBlockSize, m_writeData.size() - m_writeOffset);
+        if (got > 0)
+            std::copy_n(m_writeData.constData() + m_writeOffset, got, Block.bytes.begin());
+        m_writeOffset += got;
         if (Sum_Enabled.load()) {
             std::uint32_t sum = Sum.load();
             for (const std::uint8_t byte : Block.bytes)
@@ -168,11 +153,7 @@ void Tarm_SER::serveRead() {
     }
     if (Receive_Block()) {
         m_attempts = 0;
-        const auto count = static_cast<std::size_t>(Block.count);
-        if (std::fwrite(Block.bytes.data(), 1, count, m_file) != count) {
-            finishRequest(RequestResult::FileFailed);
-            return;
-        }
+        m_readData.append(reinterpret_cast<const char*>(Block.bytes.data()), Block.count);
         Address.store(address + kBlockSize);
         if (Address.load() > End_Address.load())
             finishRequest(RequestResult::Done);
@@ -185,17 +166,34 @@ void Tarm_SER::serveRead() {
 
 void Tarm_SER::serveSingleRead() {
     Protection_Word.store(kProtectionUnread);
-    Block.clear();
-    if (Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock))
-        Receive_Block();
-    if (m_portFailed) {
-        // A dead port is no answer: the word stays unread, never the 0 that variant A accepts.
-        finishRequest(RequestResult::DeviceFailed);
-        return;
+    for (int attempt = 1;; ++attempt) {
+        Block.clear();
+        const bool good =
+            Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock) && Receive_Block();
+        if (m_portFailed) {
+            // A dead port is no answer: the word stays unread.
+            finishRequest(RequestResult::DeviceFailed);
+            return;
+        }
+        // Only a whole block with its check byte right gives the word. A reply that fails
+        // its check decodes to whatever it decodes to, often zeros, which variant A would
+        // accept: it is no word, and it is asked for again within the bound.
+        if (good && Block.count == kBlockSize) {
+            Protection_Word.store(protectionWordOf(Block.bytes.data()), std::memory_order_release);
+            finishRequest(RequestResult::Done);
+            return;
+        }
+        // Silence is not asked again: the sequence has stopped looking by then.
+        if (!m_replyHeard) {
+            finishRequest(RequestResult::DeviceFailed);
+            return;
+        }
+        Protection_Garbled.fetch_add(1, std::memory_order_release);
+        if (attempt >= m_timings.protectionAttempts || !pause(m_timings.badReplyPauseMs)) {
+            finishRequest(RequestResult::DeviceFailed);
+            return;
+        }
     }
-    // Judged by the caller whatever happened: a failed read gives what was decoded, or 0.
-    Protection_Word.store(protectionWordOf(Block.bytes.data()), std::memory_order_release);
-    finishRequest(RequestResult::Done);
 }
 
 void Tarm_SER::serveDescriptor() {

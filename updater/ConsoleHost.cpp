@@ -6,6 +6,9 @@
 #include "updater/StatusCodes.h"
 #include "updater/Tarm_SER.h"
 
+#include <QCryptographicHash>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -19,10 +22,14 @@ void ConsoleHost::printIfChanged(const char* caption, QString& last, const QStri
         return;
     last = text;
     std::fprintf(m_out, "%s: %s\n", caption, text.toUtf8().constData());
-    status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("stage")},
-                             {QStringLiteral("stage"), QLatin1String(caption)},
-                             {QStringLiteral("status"), text},
-                             {QStringLiteral("retryable"), m_retryable}});
+    QJsonObject event{{QStringLiteral("event"), QStringLiteral("stage")},
+                      {QStringLiteral("stage"), QLatin1String(caption)},
+                      {QStringLiteral("status"), text},
+                      {QStringLiteral("retryable"), m_retryable}};
+    // The reasons reported just before belong to the first label they changed.
+    if (!m_reasons.isEmpty())
+        event.insert(QStringLiteral("reason"), std::exchange(m_reasons, {}).join(QStringLiteral("; ")));
+    status::send(event);
 }
 
 namespace {
@@ -60,7 +67,8 @@ void ConsoleHost::waitForOperation(boot::BootLink& link) {
     // The link bounds every request itself; this only sleeps until it is done. Only a
     // write or read that a status change announced shows progress (not the descriptor).
     const QString stage = std::exchange(m_runningStage, QString());
-    if (m_progress == Progress::Off || stage.isEmpty()) {
+    const bool events = status::isOpen();
+    if ((m_progress == Progress::Off && !events) || stage.isEmpty()) {
         while (!link.waitIdle(1000)) {
         }
         return;
@@ -76,30 +84,64 @@ void ConsoleHost::waitForOperation(boot::BootLink& link) {
     };
     ProgressLine line(stage, m_progress == Progress::Terminal);
     auto print = [&](const QString& text) {
-        if (text.isEmpty())
+        if (text.isEmpty() || m_progress == Progress::Off)
             return;
         std::fputs(text.toUtf8().constData(), m_err);
         std::fflush(m_err);
     };
+    // On the channel: "FIRMWARE" and "write" apart, once per tenth, as the lines do.
+    const QStringList parts = stage.split(QLatin1Char(' '));
+    int tenthSent = -1;
+    auto send = [&](const ProgressSample& s) {
+        if (!events)
+            return;
+        const int percent = s.total == 0 ? 100 : static_cast<int>(std::min(s.done, s.total) * 100 / s.total);
+        if (percent / 10 == tenthSent)
+            return;
+        tenthSent = percent / 10;
+        status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("progress")},
+                                 {QStringLiteral("stage"), parts.value(0)},
+                                 {QStringLiteral("operation"), parts.value(1)},
+                                 {QStringLiteral("percent"), percent}});
+    };
     // A terminal line is redrawn five times a second; the tenths are looked for more
     // often, so that one is seldom passed over (a tenth of a small file is quick).
     const int everyMs = m_progress == Progress::Terminal ? 200 : 25;
-    while (!link.waitIdle(everyMs))
-        print(line.update(sample()));
-    print(line.finish(sample(), link.lastResult() == boot::RequestResult::Done));
+    while (!link.waitIdle(everyMs)) {
+        const ProgressSample s = sample();
+        print(line.update(s));
+        send(s);
+    }
+    ProgressSample last = sample();
+    const bool completed = link.lastResult() == boot::RequestResult::Done;
+    print(line.finish(last, completed));
+    if (completed)
+        last.done = last.total;
+    send(last);
 }
 
-void ConsoleHost::writingFile(int kind, const QString& path, std::uint64_t size) {
+void ConsoleHost::writingFile(int kind, const QString& path, const QByteArray& bytes) {
+    const char* stage = kind == boot::FirmwareRegion ? "FIRMWARE" : "PROJECT";
+    // Size and hash of the very bytes that go into the device, as the updater read them:
+    // the path is only a name, and a name proves nothing about what was written.
+    status::send(QJsonObject{
+        {QStringLiteral("event"), QStringLiteral("file")},
+        {QStringLiteral("stage"), QLatin1String(stage)},
+        {QStringLiteral("path"), path},
+        {QStringLiteral("size"), bytes.size()},
+        {QStringLiteral("sha256"),
+         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}});
     if (m_progress == Progress::Off)
         return;
-    std::fprintf(m_err, "%s file: %s (%llu bytes)\n", kind == boot::FirmwareRegion ? "FIRMWARE" : "PROJECT",
-                 path.toLocal8Bit().constData(), static_cast<unsigned long long>(size));
+    std::fprintf(m_err, "%s file: %s (%llu bytes)\n", stage, path.toLocal8Bit().constData(),
+                 static_cast<unsigned long long>(bytes.size()));
     std::fflush(m_err);
 }
 
 void ConsoleHost::reportDetail(const QString& text) {
     if (text.isEmpty())
         return;
+    m_reasons.append(text);
     std::fprintf(m_err, "%s\n", text.toLocal8Bit().constData());
     std::fflush(m_err);
 }

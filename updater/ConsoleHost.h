@@ -5,10 +5,14 @@
 // behind a failure go to the error output, and waits simply block. Unless switched off,
 // the error output also shows the file each stage writes and the progress of every
 // write and read (ProgressLine: self-updating on a terminal, one line per tenth elsewhere).
+// With a machine channel (--status-fd) the same goes there as JSON: "stage" events with
+// their reasons, the "file" each stage writes with the size and hash of its bytes, and
+// "progress" per tenth.
 
 #include "updater/UpdateSequence.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <optional>
@@ -27,7 +31,7 @@ public:
     void resetProgress() override {}
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
-    void writingFile(int kind, const QString& path, std::uint64_t size) override;
+    void writingFile(int kind, const QString& path, const QByteArray& bytes) override;
     void failureRetryable(bool retryable) override { m_retryable = retryable; }
 
 private:
@@ -40,6 +44,7 @@ private:
     QString m_init, m_firmware, m_project;
     std::optional<StageStatus> m_firmStatus, m_projStatus; // none before the first showing
     QString m_runningStage; // "FIRMWARE write", ...: shown by the next wait, then cleared
+    QStringList m_reasons;  // reported since the last label changed: the channel sends them with it
     bool m_retryable = false; // goes with every stage event on the machine channel
 };
 

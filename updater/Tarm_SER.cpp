@@ -31,8 +31,6 @@ Tarm_SER::~Tarm_SER() {
     m_requestCv.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_file)
-        std::fclose(m_file);
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
 }
@@ -93,11 +91,7 @@ void Tarm_SER::hand(int code) {
 }
 
 void Tarm_SER::finishRequest(RequestResult result) {
-    if (m_file) {
-        if (std::fclose(m_file) != 0 && result == RequestResult::Done)
-            result = RequestResult::FileFailed;
-        m_file = nullptr;
-    }
+    m_writeData.clear();
     Last_Result.store(result, std::memory_order_relaxed);
     Request.store(kRequestIdle, std::memory_order_release);
     { std::lock_guard lock(m_mutex); }
@@ -220,6 +214,7 @@ bool Tarm_SER::Receive_Block() {
     char reply[kBlockReplyMaxRead];
     std::size_t length = 0;
     bool good = false;
+    m_replyHeard = false;
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_timings.replyLimitMs);
     for (;;) {
         if (length >= static_cast<std::size_t>(kBlockReplyLength)) {
@@ -250,6 +245,7 @@ bool Tarm_SER::Receive_Block() {
             break;
         break;
     }
+    m_replyHeard = length > 0;
     discardInput();
     return good;
 }

@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -48,6 +47,10 @@ struct LinkTimings {
     // hundred (three attempts would fail it two times in three), while a device that has
     // gone silent is given up within 5 x 11 s.
     int maxAttempts = 5;
+    // Reads of a protection word whose reply came but failed its check. Such a reply is
+    // no word (taken as one, its zeros would pass for variant A); at line speed three
+    // fit in the sequence's 100 ms look.
+    int protectionAttempts = 3;
 };
 
 class Tarm_SER final : public BootLink {
@@ -61,10 +64,13 @@ public:
     QString portError() const override;
     Answer Read_Protection(int variant) override;
     std::uint32_t protectionWord() const override { return Protection_Word.load(std::memory_order_acquire); }
+    int garbledProtectionReplies() const override {
+        return Protection_Garbled.load(std::memory_order_acquire);
+    }
     void setVariant(int variant) override { Variant.store(variant, std::memory_order_release); }
-    Answer Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
-                       std::uint64_t* fileSize) override;
-    Answer Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) override;
+    Answer Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) override;
+    Answer Start_Read(int kind, int variant, std::uint32_t length) override;
+    QByteArray readBack() const override;
     Answer Start_Write_Descriptor() override;
     bool isIdle() const override { return Request.load(std::memory_order_acquire) == kRequestIdle; }
     bool waitIdle(int timeoutMs) override;
@@ -83,6 +89,8 @@ public:
     bool ackTailLearned() const { return m_ackTailLearned; }
     const std::string& ackTail() const { return m_ackTail; }
     bool Receive_Block();
+    // Whether the last Receive_Block got any character at all (a garbled reply, not silence).
+    bool replyHeard() const { return m_replyHeard; }
 
     // Shared fields (see the class comment for who writes them when).
     QString Port_Name;
@@ -92,7 +100,6 @@ public:
     std::atomic<std::uint32_t> Address{0};
     std::atomic<std::uint32_t> Start_Address{0};
     std::atomic<std::uint32_t> End_Address{0};
-    QString File_Name;
     BlockBuffer Block; // link thread only (and tests between requests)
     bool Resend = false;
     std::atomic<bool> Sum_Enabled{false};
@@ -100,6 +107,7 @@ public:
     std::atomic<std::uint32_t> Desc_Start{0};
     std::atomic<std::uint32_t> Desc_End{0};
     std::atomic<std::uint32_t> Protection_Word{kProtectionUnread};
+    std::atomic<int> Protection_Garbled{0};
     std::atomic<int> Variant{0};
     std::atomic<RequestResult> Last_Result{RequestResult::Done};
 
@@ -122,7 +130,10 @@ private:
     LinkTimings m_timings;
     platform::SerialPort m_port;
     QString m_portError;
-    std::FILE* m_file = nullptr;
+    QByteArray m_writeData; // the bytes of the running write
+    qsizetype m_writeOffset = 0;
+    QByteArray m_readData; // what the running or last read took from the device
+    bool m_replyHeard = false;
     int m_attempts = 0;
     bool m_portFailed = false;
     bool m_ackTailLearned = false;

@@ -2,9 +2,9 @@
 
 #include "updater/MemoryMap.h"
 #include "updater/StatusCodes.h"
+#include "updater/UpdateFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace updater {
@@ -37,37 +37,57 @@ void UpdateSequence::Init_Link() {
         m_host.pause(100);
 }
 
-bool UpdateSequence::Check_Protection() {
-    // The word is sampled after a fixed 100 ms on purpose: a read that failed decodes to
-    // 0, which variant A accepts, so waiting for the read to end would take a dead device
-    // for variant A.
-    m_link.Read_Protection(boot::VariantA);
+std::uint32_t UpdateSequence::sampleProtectionWord(int variant) {
+    // The word is taken after a fixed 100 ms: a device that answers later counts as not
+    // answering. A reply that came in time but failed its check is asked for again by the
+    // link; the device is talking, so those few attempts are waited for.
+    // (An erased word reads 0xFFFFFFFF, the same as no word yet: how the read ended tells.)
     m_host.pause(kProtectionSampleMs);
-    m_wordA = m_link.protectionWord();
+    for (int waited = 0;
+         m_link.garbledProtectionReplies() > 0 && !m_link.isIdle() && waited < kProtectionRetryWaitMs;
+         waited += 10)
+        m_host.pause(10);
+    m_protectionGarbled = m_link.garbledProtectionReplies() > 0 &&
+                          (!m_link.isIdle() || m_link.lastResult() != RequestResult::Done);
+    m_garbledVariant = variant;
+    return m_protectionGarbled ? boot::kProtectionUnread : m_link.protectionWord();
+}
+
+bool UpdateSequence::Check_Protection() {
+    // A failed read leaves the word unread, never the zeros of an empty block: those
+    // would pass for variant A and put A's firmware into whatever device this is.
+    m_link.Read_Protection(boot::VariantA);
+    m_wordA = sampleProtectionWord(boot::VariantA);
     m_wordK = boot::kProtectionUnread;
+    if (m_protectionGarbled)
+        return Protection_OK = false;
     if (boot::acceptedForA(m_wordA)) {
         Protection_OK = true;
         Variant = boot::VariantA;
         return true;
     }
     m_link.Read_Protection(boot::VariantK); // refused while the first read still runs
-    m_host.pause(kProtectionSampleMs);
-    m_wordK = m_link.protectionWord();
-    Protection_OK = boot::acceptedForK(m_wordK);
+    m_wordK = sampleProtectionWord(boot::VariantK);
+    Protection_OK = !m_protectionGarbled && boot::acceptedForK(m_wordK);
     if (Protection_OK)
         Variant = boot::VariantK;
     return Protection_OK;
 }
 
 QString UpdateSequence::protectionProblem() const {
+    const auto hex = [](std::uint32_t word) {
+        return QStringLiteral("0x%1").arg(word, 8, 16, QLatin1Char('0'));
+    };
+    if (m_protectionGarbled) {
+        return QStringLiteral("The device's reply to the protection read at %1 failed its check every time.")
+            .arg(QStringLiteral("0x") +
+                 QString::number(boot::variantMap(m_garbledVariant).protectionAddress, 16).toUpper());
+    }
     // A word still unread is no word the device gave: it did not answer in time (the
     // second read is refused while the first still runs, so the first one tells).
     if (m_wordA == boot::kProtectionUnread)
         return QStringLiteral("The device did not answer the protection read within %1 ms.")
             .arg(kProtectionSampleMs);
-    const auto hex = [](std::uint32_t word) {
-        return QStringLiteral("0x%1").arg(word, 8, 16, QLatin1Char('0'));
-    };
     if (m_wordK == boot::kProtectionUnread)
         return QStringLiteral("The device's protection word %1 is not accepted.").arg(hex(m_wordA));
     return QStringLiteral("The device's protection words %1 and %2 are not accepted.")
@@ -92,41 +112,40 @@ StageStatus UpdateSequence::failStage(int kind, StageStatus status, bool retryab
     return status;
 }
 
-StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readBack,
-                                       const QString& readBackPath, bool keepSum) {
+StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readBack, bool keepSum) {
     StageStatus& status = stageStatus(kind);
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        return failStage(kind, StageStatus::FileNotFound, false,
-                         QStringLiteral("%1 does not exist.").arg(path));
-    }
     const boot::Region& target = boot::region(kind, Variant);
-    if (static_cast<std::uint64_t>(info.size()) > target.size()) {
+    // Read once: these bytes are what is written, compared and reported, whatever
+    // happens to the file meanwhile.
+    const UpdateFile file = loadUpdateFile(path, target.size());
+    switch (file.problem) {
+    case UpdateFile::Problem::None:
+        break;
+    case UpdateFile::Problem::Missing:
+        return failStage(kind, StageStatus::FileNotFound, false, QStringLiteral("%1 does not exist.").arg(path));
+    case UpdateFile::Problem::NotRegular:
+        return failStage(kind, StageStatus::FileNotFound, false,
+                         QStringLiteral("%1 is not a regular file.").arg(path));
+    case UpdateFile::Problem::TooLarge:
         // Written on, it would overwrite whatever lies past the region's end.
         return failStage(kind, StageStatus::Error, false,
                          QStringLiteral("%1 holds %2 bytes; its memory region holds only %3.")
                              .arg(path)
-                             .arg(info.size())
+                             .arg(file.size)
                              .arg(target.size()));
+    case UpdateFile::Problem::Unreadable:
+        return failStage(kind, StageStatus::Error, false,
+                         QStringLiteral("%1 cannot be read: %2").arg(path, file.error));
     }
 
-    m_host.writingFile(kind, path, static_cast<std::uint64_t>(info.size()));
-    std::uint64_t size = 0;
-    const boot::Answer accepted = m_link.Start_Write(kind, Variant, keepSum, path, &size);
-    if (accepted != boot::Answer::Accepted)
-        return failStage(kind, StageStatus::Error, accepted != boot::Answer::FileProblem,
-                         accepted == boot::Answer::FileProblem
-                             ? QStringLiteral("%1 cannot be read.").arg(path)
-                             : QString());
+    m_host.writingFile(kind, path, file.bytes);
+    if (m_link.Start_Write(kind, Variant, keepSum, file.bytes) != boot::Answer::Accepted)
+        return failStage(kind, StageStatus::Error, true); // the link was busy
     status = StageStatus::Writing;
     show();
     m_host.waitForOperation(m_link);
-    if (m_link.lastResult() != RequestResult::Done) {
-        return failStage(kind, StageStatus::Error, m_link.lastResult() != RequestResult::FileFailed,
-                         m_link.lastResult() == RequestResult::FileFailed
-                             ? QStringLiteral("%1 could not be read to the end.").arg(path)
-                             : QStringLiteral("The device did not accept %1.").arg(path));
-    }
+    if (m_link.lastResult() != RequestResult::Done)
+        return failStage(kind, StageStatus::Error, true, QStringLiteral("The device did not accept %1.").arg(path));
     m_host.pause(kStagePauseMs);
 
     if (!readBack) {
@@ -134,39 +153,23 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
         return status;
     }
     m_host.resetProgress();
-    const boot::Answer reading =
-        m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(size), readBackPath);
-    if (reading == boot::Answer::FileProblem) {
-        // Nowhere to keep the device's content: that is a difference, not a success.
-        return failStage(kind, StageStatus::ErrorAfterRead, false,
-                         QStringLiteral("The read-back file %1 cannot be created.").arg(readBackPath));
-    }
-    if (reading != boot::Answer::Accepted) {
+    if (m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(file.bytes.size())) !=
+        boot::Answer::Accepted) {
         return failStage(kind, StageStatus::Error, true);
     }
     status = StageStatus::Reading;
     show();
     m_host.waitForOperation(m_link);
-    switch (m_link.lastResult()) {
-    case RequestResult::Done:
-        status = Compare_Files(path, readBackPath) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
-        if (status == StageStatus::ErrorAfterRead) {
-            judgeFailure(true);
-            m_host.reportDetail(QStringLiteral("The device's content differs from %1.").arg(path));
-        }
-        break;
-    case RequestResult::FileFailed:
-        QFile::remove(readBackPath);
-        m_host.reportDetail(QStringLiteral("The read-back file %1 could not be written.").arg(readBackPath));
-        judgeFailure(false);
-        status = StageStatus::ErrorAfterRead;
-        break;
-    case RequestResult::DeviceFailed:
-        QFile::remove(readBackPath);
+    if (m_link.lastResult() != RequestResult::Done) {
         m_host.reportDetail(QStringLiteral("The device did not answer the read-back of %1.").arg(path));
         judgeFailure(true);
         status = StageStatus::Error;
-        break;
+        return status;
+    }
+    status = Compare_Files(file.bytes, m_link.readBack()) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
+    if (status == StageStatus::ErrorAfterRead) {
+        judgeFailure(true);
+        m_host.reportDetail(QStringLiteral("The device's content differs from %1.").arg(path));
     }
     return status;
 }
@@ -210,12 +213,8 @@ void UpdateSequence::Run_Auto_Update() {
     m_host.pause(kStagePauseMs);
 
     if (m_options.Write_Firm) {
-        // The read-back file goes to the MASTER folder as given, not beside a firmware
-        // file that was found under another spelling.
-        const QString readBackPath =
-            firmwareReadBackName(m_options.Master_Folder, readBackStamp(QDateTime::currentDateTime()));
         const StageStatus firmware =
-            writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, readBackPath, true);
+            writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, true);
         if (firmware == StageStatus::Ok && Variant == boot::VariantK) {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
@@ -241,51 +240,14 @@ void UpdateSequence::Run_Auto_Update() {
     if (m_options.Write_Proj) {
         m_host.resetProgress();
         const QString bankPath = findFileIgnoringCase(m_options.Bin_Folder + Bank_Name);
-        const QString readBackPath =
-            bankReadBackName(m_options.Bin_Folder, readBackStamp(QDateTime::currentDateTime()));
-        writeStage(boot::ProjectRegion, bankPath, m_options.Read_Proj, readBackPath, false);
+        writeStage(boot::ProjectRegion, bankPath, m_options.Read_Proj, false);
         show();
     }
 }
 
-QString readBackStamp(const QDateTime& when) {
-    const QDate d = when.date();
-    const QTime t = when.time();
-    QString stamp;
-    for (const int part : {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()})
-        stamp += QString::number(part);
-    return stamp;
-}
-
-QString firmwareReadBackName(const QString& masterFolder, const QString& stamp) {
-    return masterFolder + QStringLiteral("/USB") + stamp + QStringLiteral(".b79");
-}
-
-QString bankReadBackName(const QString& binFolder, const QString& stamp) {
-    return binFolder + QStringLiteral("ParGen_") + stamp + QStringLiteral(".b79");
-}
-
-bool Compare_Files(const QString& written, const QString& copy) {
-    constexpr qint64 kPass = 200;
-    bool equal = true;
-    {
-        QFile original(written);
-        QFile readBack(copy);
-        if (!original.open(QIODevice::ReadOnly) || !readBack.open(QIODevice::ReadOnly)) {
-            equal = false;
-        } else {
-            qint64 remaining = original.size();
-            while (equal && remaining > 0) {
-                const QByteArray mine = original.read(kPass);
-                const QByteArray theirs = readBack.read(kPass);
-                if (mine.isEmpty() || theirs.size() < mine.size() || !theirs.startsWith(mine))
-                    equal = false;
-                remaining -= kPass;
-            }
-        }
-    }
-    QFile::remove(copy);
-    return equal;
+bool Compare_Files(const QByteArray& written, const QByteArray& copy) {
+    // The device is read in whole blocks: the copy's bytes past the file's are not looked at.
+    return copy.size() >= written.size() && copy.startsWith(written);
 }
 
 QString findFileIgnoringCase(const QString& path) {

@@ -8,7 +8,7 @@
 #include "updater/StatusCodes.h"
 #include "updater/UpdateOptions.h"
 
-#include <QDateTime>
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -27,9 +27,10 @@ public:
     virtual void waitForOperation(boot::BootLink& link) = 0;
     // Why the last status is what it is, in words for the user (port, file, size).
     virtual void reportDetail(const QString& text) { (void)text; }
-    // The file a stage is about to write (kind: FirmwareRegion or ProjectRegion).
-    virtual void writingFile(int kind, const QString& path, std::uint64_t size) {
-        (void)kind, (void)path, (void)size;
+    // The file a stage is about to write (kind: FirmwareRegion or ProjectRegion): its
+    // path and the bytes the updater read from it, which are what goes into the device.
+    virtual void writingFile(int kind, const QString& path, const QByteArray& bytes) {
+        (void)kind, (void)path, (void)bytes;
     }
     // Whether another run may cure the failure about to be shown; told before it is shown.
     virtual void failureRetryable(bool retryable) { (void)retryable; }
@@ -39,6 +40,9 @@ public:
 constexpr int kLinkStartPauseMs = 1200;
 constexpr int kProtectionSampleMs = 100;
 constexpr int kStagePauseMs = 500;
+// How long the look at a protection word waits for the link's new attempts after a reply
+// that failed its check (three attempts of at most 0.5 s each).
+constexpr int kProtectionRetryWaitMs = 2000;
 // How long past kLinkStartPauseMs the port's open attempt may still take.
 constexpr int kPortOpenGraceMs = 5000;
 
@@ -66,15 +70,17 @@ public:
 private:
     void Init_Link();
     bool Check_Protection();
+    // The word of the protection read at `variant`'s address just handed over, taken
+    // after the fixed look; kProtectionUnread when there is none.
+    std::uint32_t sampleProtectionWord(int variant);
     // Why the protection check failed, from the words it sampled.
     QString protectionProblem() const;
     void show();
     // The status label of the stage that writes the region of `kind`.
     StageStatus& stageStatus(int kind);
-    // Writes `path` into the region of `kind`, reads it back into `readBackPath` when
-    // asked, and returns the status the stage ended with. Shows each change of it.
-    StageStatus writeStage(int kind, const QString& path, bool readBack, const QString& readBackPath,
-                           bool keepSum);
+    // Writes `path` into the region of `kind`, reads it back and compares when asked, and
+    // returns the status the stage ended with. Shows each change of it.
+    StageStatus writeStage(int kind, const QString& path, bool readBack, bool keepSum);
     // Notes whether another run may cure the failure and tells the host.
     void judgeFailure(bool retryable);
     // Ends a stage that failed: tells why (when `detail` says), notes whether another run
@@ -91,15 +97,14 @@ private:
     // The protection words as the check sampled them (0xFFFFFFFF: no answer in time).
     std::uint32_t m_wordA = 0xFFFFFFFF;
     std::uint32_t m_wordK = 0xFFFFFFFF;
+    // A protection reply came but never with its check right: no word to judge.
+    bool m_protectionGarbled = false;
+    int m_garbledVariant = boot::VariantA; // whose read it was
 };
 
-// Year, month, day, hour, minute, second and millisecond, each without leading zeros.
-QString readBackStamp(const QDateTime& when);
-QString firmwareReadBackName(const QString& masterFolder, const QString& stamp);
-QString bankReadBackName(const QString& binFolder, const QString& stamp);
-
-// True when the copy begins with every byte of `written`. The copy is deleted in any case.
-bool Compare_Files(const QString& written, const QString& copy);
+// True when the device's copy begins with every byte of `written`. The copy is held in
+// memory by the updater that read it, so updaters sharing a folder never see each other's.
+bool Compare_Files(const QByteArray& written, const QByteArray& copy);
 
 // `path` itself when it exists, else the one entry of its folder whose name equals its
 // name without regard to case, else `path` unchanged.

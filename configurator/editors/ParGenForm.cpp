@@ -110,6 +110,11 @@ ParGen parGenFileFromForm(const ParGenForm& form) {
 }
 
 int firstParGenError(const ParGenForm& form) {
+    const std::vector<int> errors = allParGenErrors(form);
+    return errors.empty() ? 0 : errors.front();
+}
+
+std::vector<int> allParGenErrors(const ParGenForm& form) {
     struct Check {
         bool applies;
         bool passes;
@@ -140,10 +145,11 @@ int firstParGenError(const ParGenForm& form) {
         {true, inRange(form.idDevice, 1, 247), 161},
         {true, !(form.stopBits > 0 && form.parity > 0), 265},
     };
+    std::vector<int> errors;
     for (const Check& check : checks)
         if (check.applies && !check.passes)
-            return check.message;
-    return 0;
+            errors.push_back(check.message);
+    return errors;
 }
 
 } // namespace editors

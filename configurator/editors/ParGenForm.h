@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace editors {
 
@@ -56,5 +57,7 @@ project::ParGen parGenFileFromForm(const ParGenForm& form);
 // The checks before saving, in their fixed order. Returns the message number of
 // the first check that fails, or 0 when every check passes.
 int firstParGenError(const ParGenForm& form);
+// The message numbers of every check that fails, in the same order.
+std::vector<int> allParGenErrors(const ParGenForm& form);
 
 } // namespace editors

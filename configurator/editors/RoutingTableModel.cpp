@@ -32,10 +32,7 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
 
     m_broadcastEnable = false;
     try {
-        if (const auto parGen = project::readParGen(parGenPath, project::RootLookup::FirstNode)) {
-            const auto text = parGen->value(QStringLiteral("ENABLE_BROADCAST"));
-            m_broadcastEnable = text && cellInteger(*text) == 1;
-        }
+        m_broadcastEnable = readBroadcastEnable(parGenPath);
     } catch (const FileError& e) {
         errors.append(e.text());
     }
@@ -95,7 +92,23 @@ int RoutingTableModel::extent() const {
     return rowsUpToBlank(SlaveId);
 }
 
+bool RoutingTableModel::readBroadcastEnable(const QString& parGenPath) {
+    if (const auto parGen = project::readParGen(parGenPath, project::RootLookup::FirstNode)) {
+        const auto text = parGen->value(QStringLiteral("ENABLE_BROADCAST"));
+        return text && cellInteger(*text) == 1;
+    }
+    return false;
+}
+
 std::optional<CheckError> RoutingTableModel::check(const MessageTable& messages) const {
+    std::vector<CheckError> errors = checkAll(messages);
+    if (errors.empty())
+        return std::nullopt;
+    return errors.front();
+}
+
+std::vector<CheckError> RoutingTableModel::checkAll(const MessageTable& messages) const {
+    std::vector<CheckError> errors;
     std::map<int, int> firstRowOfSlaveId; // slave ID -> first 1-based row holding it
     int reserved = 0;
     for (int r = 0; r < RowCount; ++r) {
@@ -103,50 +116,54 @@ std::optional<CheckError> RoutingTableModel::check(const MessageTable& messages)
             continue;
         const int row = r + 1;
         const int slaveId = cellInteger(cell(r, SlaveId));
-        CheckError error;
-        error.row = row;
-        auto fail = [&](int message) {
+        auto fail = [&](int message, int column, const QString& more = QString()) {
+            CheckError error;
             error.message = message;
-            error.text = messages.text(217) + QString::number(row) + messages.text(message);
-            return error;
+            error.row = row;
+            error.text = messages.text(217) + QString::number(row) + messages.text(message) + more;
+            error.column = column;
+            errors.push_back(std::move(error));
         };
 
+        bool slaveIdInRange = true;
         if (m_broadcastEnable) {
-            if (!inRange(slaveId, 0, 247))
-                return fail(259);
-            if (slaveId == 0 && cell(r, ReservedSock).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
-                return fail(258);
+            slaveIdInRange = inRange(slaveId, 0, 247);
+            if (!slaveIdInRange)
+                fail(259, SlaveId);
+            else if (slaveId == 0 &&
+                     cell(r, ReservedSock).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+                fail(258, ReservedSock);
         } else if (!inRange(slaveId, 1, 247)) {
-            return fail(218);
+            slaveIdInRange = false;
+            fail(218, SlaveId);
         }
-        if (slaveId != 0) {
+        if (slaveIdInRange && slaveId != 0) {
             const auto [earlier, inserted] = firstRowOfSlaveId.emplace(slaveId, row);
             if (!inserted) {
-                error.message = 219;
-                error.earlierRow = earlier->second;
-                error.text = messages.text(217) + QString::number(row) + messages.text(219) +
-                             QString::number(slaveId) + messages.text(220) + QString::number(earlier->second);
-                return error;
+                fail(219, SlaveId,
+                     QString::number(slaveId) + messages.text(220) + QString::number(earlier->second));
+                errors.back().earlierRow = earlier->second;
             }
         }
         quint8 ip[4] = {0, 0, 0, 0};
         if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
-            return fail(221);
+            fail(221, IpAddressTcp);
         if (!inRange(cellInteger(cell(r, SlaveIdTcp)), 0, 255))
-            return fail(222);
+            fail(222, SlaveIdTcp);
         if (cell(r, ReservedSock) == QLatin1String("Y")) {
             ++reserved;
             if (!inRange(cellInteger(cell(r, ErrorsSock)), 0, 10000))
-                return fail(255);
+                fail(255, ErrorsSock);
         }
     }
     if (reserved > MaxReservedSockets) {
         CheckError error;
         error.message = 256;
         error.text = messages.text(256) + QString::number(MaxReservedSockets) + messages.text(257);
-        return error;
+        error.column = ReservedSock;
+        errors.push_back(std::move(error));
     }
-    return std::nullopt;
+    return errors;
 }
 
 std::vector<project::TableRow> RoutingTableModel::rowsToSave() const {

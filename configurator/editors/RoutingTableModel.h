@@ -50,6 +50,14 @@ public:
     // skipped, filled rows below them are checked too), then the limit on
     // reserved sockets; nullopt when all pass.
     std::optional<CheckError> check(const MessageTable& messages) const;
+    // Every failing check, row by row in the order of the checks, then the limit
+    // on reserved sockets; the first is the one check() gives. A Slave ID out of
+    // range is not compared with the others.
+    std::vector<CheckError> checkAll(const MessageTable& messages) const;
+
+    // Broadcast_Enable as ParGen.xml at `path` sets it; no file leaves it clear.
+    // Throws FileError when the file is there but cannot be read.
+    static bool readBroadcastEnable(const QString& parGenPath);
 
     // The rows 1..extent() as Routing.xml rows; meant for a table that passed check().
     std::vector<project::TableRow> rowsToSave() const;

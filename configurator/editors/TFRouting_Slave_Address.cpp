@@ -28,6 +28,9 @@ editors::TableEditorDescription description() {
         .check = [](const TextTableModel& m, const MessageTable& texts) { return routing(m).check(texts); },
         .save = [](const TextTableModel& m, const AppState& s) { routing(m).save(s.File_Routing); },
         .setUpGrid = nullptr,
+        .csvKind = editors::TableKind::Routing,
+        .extent = [](const TextTableModel& m) { return routing(m).extent(); },
+        .broadcastEnable = [](const TextTableModel& m) { return routing(m).Broadcast_Enable(); },
     };
 }
 

@@ -31,6 +31,9 @@ editors::TableEditorDescription description() {
             [](editors::TableGrid& grid) {
                 grid.setDropDownColumn(TranslateTableModel::DataType, TranslateTableModel::dataTypeTexts());
             },
+        .csvKind = editors::TableKind::Translate,
+        .extent = [](const TextTableModel& m) { return translate(m).extent(); },
+        .broadcastEnable = [](const TextTableModel&) { return false; },
     };
 }
 

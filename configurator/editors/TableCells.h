@@ -19,14 +19,17 @@ bool isBlank(const QString& text);
 // leaves the bytes as they were.
 bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3, quint8& IP4);
 
-// The first error a table check found: the message that explains it (the check's
-// own message number), the 1-based row (0 for a whole-table error), the earlier
-// row of a duplicate (0 otherwise) and the complete text for the error box.
+// An error a table check found: the message that explains it (the check's own
+// message number), the 1-based row (0 for a whole-table error), the earlier row
+// of a duplicate (0 otherwise), the complete text for the error box and the
+// model column of the cell at fault (for a whole-table error the column whose
+// cells it counts; -1 for none).
 struct CheckError {
     int message = 0;
     int row = 0;
     int earlierRow = 0;
     QString text;
+    int column = -1;
 };
 
 } // namespace editors

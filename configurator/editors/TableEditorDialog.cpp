@@ -1,12 +1,17 @@
 #include "configurator/editors/TableEditorDialog.h"
 #include "configurator/ui/DialogLook.h"
 
+#include "configurator/editors/CsvErrorsDialog.h"
 #include "configurator/editors/TableGrid.h"
 #include "configurator/editors/TextTableModel.h"
+#include "configurator/lang/MessageIds.h"
+#include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/AppContext.h"
+#include "configurator/ui/FileChooser.h"
 #include "configurator/ui/MessageBoxes.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +20,8 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace editors {
 
@@ -59,6 +66,8 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
     Btn_Cancel = makeButton("Btn_Cancel", this);
     Btn_DelRow = makeButton("Btn_DelRow", this);
     Btn_InsRow = makeButton("Btn_InsRow", this);
+    Btn_Export = makeButton("Btn_Export", this);
+    Btn_Import = makeButton("Btn_Import", this);
     QHBoxLayout* buttonLayout =
         addButtonBand({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
     buttonLayout->addWidget(Btn_OK);
@@ -66,11 +75,15 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
     buttonLayout->addWidget(Btn_DelRow);
     buttonLayout->addWidget(Btn_InsRow);
     buttonLayout->addStretch(1);
+    buttonLayout->addWidget(Btn_Export);
+    buttonLayout->addWidget(Btn_Import);
 
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_DelRow, &QPushButton::clicked, this, [this] { Btn_DelRowClick(); });
     connect(Btn_InsRow, &QPushButton::clicked, this, [this] { Btn_InsRowClick(); });
+    connect(Btn_Export, &QPushButton::clicked, this, [this] { Btn_ExportClick(); });
+    connect(Btn_Import, &QPushButton::clicked, this, [this] { Btn_ImportClick(); });
 
     sga->setNumberingWidth(m_description.numberingWidth);
     for (int c = 0; c < m_description.columnWidths.size(); ++c)
@@ -89,6 +102,15 @@ void TableEditorDialog::Set_Lang() {
     Btn_Cancel->setText(m_ctx.msg(first + 3));
     Btn_DelRow->setText(m_ctx.msg(first + 4));
     Btn_InsRow->setText(m_ctx.msg(first + 5));
+    Btn_Export->setText(m_ctx.msg(MessageId::CsvExportButton));
+    Btn_Import->setText(m_ctx.msg(MessageId::CsvImportButton));
+    // Six buttons share the band: in a language with long texts none may be squeezed
+    // below its text, the dialog grows instead.
+    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_Export, Btn_Import}) {
+        button->setMinimumWidth(std::max(kButtonWidth, button->sizeHint().width()));
+    }
+    if (m_csvErrors)
+        m_csvErrors->Set_Lang();
     sga->setNumberingTitle(m_ctx.msg(first + 6));
     QStringList headers;
     for (int number : std::as_const(m_description.headerMessages))
@@ -140,6 +162,60 @@ void TableEditorDialog::Btn_DelRowClick() {
 
 void TableEditorDialog::Btn_InsRowClick() {
     Insert_Row(currentRow(), *m_model);
+}
+
+namespace {
+
+QString suggestedCsvFile(const AppState& state, TableKind kind) {
+    return QDir(state.Dir_Conf)
+        .filePath(kind == TableKind::Translate ? QStringLiteral("translate.csv")
+                                               : QStringLiteral("routing.csv"));
+}
+
+} // namespace
+
+void TableEditorDialog::Btn_ExportClick() {
+    sga->commitOpenEditor();
+    const QString path = FileChooser::current().saveFile(this, m_ctx.msg(MessageId::CsvExportTitle),
+                                                         suggestedCsvFile(m_ctx.state, m_description.csvKind),
+                                                         m_ctx.msg(MessageId::CsvFileFilter));
+    if (path.isEmpty())
+        return;
+    const QByteArray csv =
+        exportTableCsv(m_description.csvKind, m_model->rowsOfCells(m_description.extent(*m_model)));
+    try {
+        project::writeFileAtomically(path, csv);
+    } catch (const FileError& e) {
+        Show_Error(this, e.text());
+    }
+}
+
+void TableEditorDialog::Btn_ImportClick() {
+    sga->commitOpenEditor();
+    const QString path = FileChooser::current().openFile(this, m_ctx.msg(MessageId::CsvImportTitle),
+                                                         suggestedCsvFile(m_ctx.state, m_description.csvKind),
+                                                         m_ctx.msg(MessageId::CsvFileFilter));
+    if (path.isEmpty())
+        return;
+    const CsvImport imported = importTableCsvFile(path, m_description.csvKind, m_ctx.messages,
+                                                  m_description.broadcastEnable(*m_model));
+    if (!imported.readable()) {
+        showCsvProblems(m_ctx.msg(MessageId::CsvNotImported), imported.describe(m_ctx.messages));
+        return;
+    }
+    // The rows go into the grid even when some fail a check: the user corrects them
+    // there, and OK checks again before anything is written.
+    m_model->setRows(imported.rows);
+    resetCurrentCell();
+    if (!imported.rowProblems.empty())
+        showCsvProblems(m_ctx.msg(MessageId::CsvImportedWithErrors), imported.describe(m_ctx.messages));
+}
+
+void TableEditorDialog::showCsvProblems(const QString& summary, const QStringList& problems) {
+    if (!m_csvErrors)
+        m_csvErrors = new CsvErrorsDialog(m_ctx, this);
+    m_csvErrors->setProblems(summary, problems);
+    m_csvErrors->open();
 }
 
 int TableEditorDialog::currentRow() const {

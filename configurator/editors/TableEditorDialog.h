@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configurator/editors/TableCells.h"
+#include "configurator/editors/TableCsv.h"
 #include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
 
@@ -17,6 +18,7 @@ struct AppState;
 
 namespace editors {
 
+class CsvErrorsDialog;
 class TableGrid;
 class TextTableModel;
 
@@ -41,11 +43,19 @@ struct TableEditorDescription {
     std::function<void(const TextTableModel&, const AppState&)> save;
     // Per-column editors beyond plain text (check box columns come from the model).
     std::function<void(TableGrid&)> setUpGrid;
+    // The table as CSV: its columns, the rows that make up the table (those
+    // before the first blank key) and whether the checks allow slave ID 0.
+    TableKind csvKind;
+    std::function<int(const TextTableModel&)> extent;
+    std::function<bool(const TextTableModel&)> broadcastEnable;
 };
 
 // A table editor: the title band, the grid `sga` in the middle, and the button band
-// (OK, Cancel, Delete Row, Insert Row). Every showing reloads the files; OK checks
-// and saves; Cancel and the close box leave without saving.
+// (OK, Cancel, Delete Row, Insert Row, Export..., Import...). Every showing reloads
+// the files; OK checks and saves; Cancel and the close box leave without saving.
+// Export writes the table as the grid shows it to a CSV file; Import reads one into
+// the grid (the file is written only by OK), or leaves the grid as it was when the
+// file cannot be read as the table, and lists the problems it found.
 class TableEditorDialog : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
@@ -70,10 +80,14 @@ public:
     void Btn_OKClick();
     void Btn_DelRowClick();
     void Btn_InsRowClick();
+    void Btn_ExportClick();
+    void Btn_ImportClick();
 
     // The grid's model; the cells are the table between loading and saving.
     TextTableModel& model() const { return *m_model; }
     TableGrid* grid() const { return sga; }
+    // The list of the last import's problems (nullptr before the first).
+    CsvErrorsDialog* csvErrors() const { return m_csvErrors; }
 
     // 1-based number of the row holding the grid's focused cell (row 1 when none).
     int currentRow() const;
@@ -84,6 +98,8 @@ protected:
     // Shows the errors of a load. During a showing they wait until the dialog
     // is on screen, so that each box stands over the editor it belongs to.
     void reportLoadErrors(const QStringList& errors);
+    // Opens the list of an import's problems over the editor, without blocking.
+    void showCsvProblems(const QString& summary, const QStringList& problems);
 
     AppContext& m_ctx;
     TableEditorDescription m_description;
@@ -94,6 +110,9 @@ protected:
     QPushButton* Btn_Cancel;
     QPushButton* Btn_DelRow;
     QPushButton* Btn_InsRow;
+    QPushButton* Btn_Export;
+    QPushButton* Btn_Import;
+    CsvErrorsDialog* m_csvErrors = nullptr;
 };
 
 } // namespace editors

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace editors {
 
 namespace {
@@ -119,6 +121,33 @@ void TextTableModel::clearCells() {
     beginResetModel();
     emptyAllCells();
     endResetModel();
+}
+
+void TextTableModel::setRows(const std::vector<QStringList>& rows) {
+    beginResetModel();
+    emptyAllCells();
+    const int count = std::min(static_cast<int>(rows.size()), m_rows);
+    for (int r = 0; r < count; ++r) {
+        const QStringList& cells = rows[static_cast<std::size_t>(r)];
+        const int columns = std::min(static_cast<int>(cells.size()), m_columns);
+        for (int c = 0; c < columns; ++c)
+            at(r, c) = cells.at(c);
+    }
+    endResetModel();
+}
+
+std::vector<QStringList> TextTableModel::rowsOfCells(int count) const {
+    std::vector<QStringList> rows;
+    count = std::clamp(count, 0, m_rows);
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        QStringList cells;
+        cells.reserve(m_columns);
+        for (int c = 0; c < m_columns; ++c)
+            cells.append(at(r, c));
+        rows.push_back(std::move(cells));
+    }
+    return rows;
 }
 
 void TextTableModel::emptyAllCells() {

@@ -35,6 +35,11 @@ public:
 
     // Empties every cell.
     void clearCells();
+    // Empties every cell and fills the first rows with `rows` (cells in column
+    // order; rows beyond the table and cells beyond its columns are left out).
+    void setRows(const std::vector<QStringList>& rows);
+    // The cells of rows 0..count-1, in column order.
+    std::vector<QStringList> rowsOfCells(int count) const;
     // Moves rows row..last-1 down by one and empties `row`; the last row's content is lost.
     void insertEmptyRow(int row);
     // Moves rows row+1..last up by one and empties the last row.

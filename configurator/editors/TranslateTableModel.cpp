@@ -91,33 +91,42 @@ int TranslateTableModel::extent() const {
 }
 
 std::optional<CheckError> TranslateTableModel::check(const MessageTable& messages) const {
+    std::vector<CheckError> errors = checkAll(messages);
+    if (errors.empty())
+        return std::nullopt;
+    return errors.front();
+}
+
+std::vector<CheckError> TranslateTableModel::checkAll(const MessageTable& messages) const {
+    std::vector<CheckError> errors;
     const int rows = extent();
     for (int r = 0; r < rows; ++r) {
-        int failure = 0;
+        auto fail = [&](int message, int column) {
+            CheckError error;
+            error.message = message;
+            error.row = r + 1;
+            error.text = messages.text(198) + QString::number(r + 1) + messages.text(message);
+            error.column = column;
+            errors.push_back(std::move(error));
+        };
         const QString dataType = normalisedDataType(cell(r, DataType));
         quint8 ip[4] = {0, 0, 0, 0};
+        const bool knownType = kUpperDataTypes.contains(dataType);
         const bool registers = dataType == kUpperDataTypes.at(2) || dataType == kUpperDataTypes.at(3);
-        if (!kUpperDataTypes.contains(dataType))
-            failure = 199;
-        else if (!inRange(cell(r, Address), 0, 65535))
-            failure = 200;
-        else if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
-            failure = 201;
-        else if (!inRange(cell(r, AddressTcp), 0, 65535))
-            failure = 202;
-        else if (registers && !inRange(cell(r, NPoint), 1, 127))
-            failure = 203;
-        else if (!registers && !inRange(cell(r, NPoint), 1, 255))
-            failure = 204;
-        if (failure != 0) {
-            CheckError error;
-            error.message = failure;
-            error.row = r + 1;
-            error.text = messages.text(198) + QString::number(r + 1) + messages.text(failure);
-            return error;
-        }
+        if (!knownType)
+            fail(199, DataType);
+        if (!inRange(cell(r, Address), 0, 65535))
+            fail(200, Address);
+        if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
+            fail(201, IpAddressTcp);
+        if (!inRange(cell(r, AddressTcp), 0, 65535))
+            fail(202, AddressTcp);
+        if (knownType && registers && !inRange(cell(r, NPoint), 1, 127))
+            fail(203, NPoint);
+        if (knownType && !registers && !inRange(cell(r, NPoint), 1, 255))
+            fail(204, NPoint);
     }
-    return std::nullopt;
+    return errors;
 }
 
 std::vector<project::TableRow> TranslateTableModel::rowsToSave() const {

@@ -35,6 +35,10 @@ public:
 
     // The first failing check over the table's rows, or nullopt when all pass.
     std::optional<CheckError> check(const MessageTable& messages) const;
+    // Every failing check over the table's rows, row by row in the order of the
+    // checks; the first is the one check() gives. A row with an unknown Data
+    // Type has no NPoint limit to check against.
+    std::vector<CheckError> checkAll(const MessageTable& messages) const;
 
     // The table's rows as var.xml rows; meant for a table that passed check().
     std::vector<project::TableRow> rowsToSave() const;

@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
     EXPECT_FALSE(s.En_Internet);
     EXPECT_FALSE(s.En_Update);
     EXPECT_FALSE(w.Timer_Update->isActive());
-    EXPECT_EQ(w.ctx().messages.size(), 700);
+    EXPECT_EQ(w.ctx().messages.size(), MessageTable::Count);
     EXPECT_EQ(text("L_Name_Conf"), "None Configuration Opened ");
     EXPECT_EQ(text("L_Name_Conf_L2"), "Use Step1 to open or create new configuration");
     EXPECT_EQ(text("L_SW_Code"), "DI94863");

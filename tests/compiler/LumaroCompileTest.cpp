@@ -1,6 +1,7 @@
 #include "CompilerFixture.h"
 
 #include "configurator/compiler/Compiler.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/OddFiles.h"
 
 #include <QDir>
@@ -15,32 +16,8 @@ using namespace compiler_test;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 ToolRun runTool(const QStringList& arguments) {
-    const QString program =
-        QDir(QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"))).filePath("lumaro-compile");
-    QProcess process;
-    process.start(program, arguments);
-    ToolRun run;
-    if (!process.waitForStarted(10000)) {
-        ADD_FAILURE() << "cannot start " << program.toStdString();
-        return run;
-    }
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        ADD_FAILURE() << "lumaro-compile did not finish";
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runBuiltProgram(QStringLiteral("lumaro-compile"), arguments, 30000);
 }
 
 std::map<QString, QByteArray> filesIn(const QString& dir) {

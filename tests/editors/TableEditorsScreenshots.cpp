@@ -1,10 +1,13 @@
-// Renders both table editors offscreen with a few rows, and the translate
-// editor with its Data Type drop-down open, into PNG files for a visual check:
+// Renders both table editors offscreen with a few rows, the translate editor
+// with its Data Type drop-down open, and the list of a CSV import's problems
+// (a refused file, and rows that fail the checks), into PNG files for a visual check:
 //   tables_screenshots OUTPUT_DIR
+#include "configurator/editors/CsvErrorsDialog.h"
 #include "configurator/editors/TFRouting_Slave_Address.h"
 #include "configurator/editors/TFTranslateTable_863.h"
 #include "configurator/editors/TableGrid.h"
 #include "configurator/project/ParGenFile.h"
+#include "configurator/ui/FileChooser.h"
 
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
@@ -37,6 +40,14 @@ QImage grabWithPopups(QWidget& dialog) {
     }
     return image;
 }
+
+// Always chooses the one file it was given.
+class OneFile : public FileChooser {
+public:
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString path;
+};
 
 } // namespace
 
@@ -85,5 +96,30 @@ int main(int argc, char** argv) {
     routing.grid()->setCurrentIndex(routing.model().index(1, 1));
     QTest::qWait(50);
     ok &= save(routing.grab().toImage(), out + "/routing.png");
+
+    // The problems of an import, as the user gets them over the editor.
+    OneFile chooser;
+    FileChooser::install(&chooser);
+    chooser.path = ws.file("refused.csv");
+    TempWorkspace::writeFile(chooser.path, "DATA_TYPE;RTU_ADDRESS;TCP_ADD_DEV;TCP_ADDRESS;NPOINTS;MNEMONIC\n"
+                                           "Coil Status;1;10.0.0.1;0;1;x\n");
+    translate.Btn_ImportClick();
+    QTest::qWait(50);
+    if (editors::CsvErrorsDialog* list = translate.csvErrors())
+        ok &= save(list->grab().toImage(), out + "/csv_refused.png");
+    translate.csvErrors()->close();
+    chooser.path = ws.file("rows.csv");
+    QByteArray rows =
+        "Slave ID,IP Address TCP,Slave ID TCP,Reserved Sock,Errors Sock,UDP,Broadcast,Mnemonic\r\n";
+    for (int r = 1; r <= 30; ++r)
+        rows += QByteArray::number(r % 7 == 0 ? 300 : r) + ",10.0.0." + QByteArray::number(r) + "," +
+                (r % 5 == 0 ? "256" : "1") + ",N,,N,N,\"Drive " + QByteArray::number(r) + ", north\"\r\n";
+    TempWorkspace::writeFile(chooser.path, rows);
+    routing.Btn_ImportClick();
+    QTest::qWait(50);
+    if (editors::CsvErrorsDialog* list = routing.csvErrors())
+        ok &= save(list->grab().toImage(), out + "/csv_row_errors.png");
+    ok &= save(routing.grab().toImage(), out + "/routing_imported.png");
+    FileChooser::install(nullptr);
     return ok && boxes.shown.isEmpty() ? 0 : 1;
 }

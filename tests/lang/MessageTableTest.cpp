@@ -8,10 +8,12 @@
 
 namespace {
 
-TEST(MessageTable, DefaultsHoldSevenHundredTextsAsWritten) {
+TEST(MessageTable, DefaultsHoldTheFirstSevenHundredTextsAsWritten) {
     MessageTable t;
     t.Set_Default_Messages();
-    ASSERT_EQ(t.size(), 700);
+    // The first table's 700 texts, then the numbers that came after it.
+    ASSERT_EQ(t.size(), MessageTable::Count);
+    ASSERT_GT(MessageTable::Count, 700);
     EXPECT_EQ(t.text(0), "Begin");
     EXPECT_EQ(t.text(9), "None Configuration Opened ");
     EXPECT_EQ(t.text(18), "Error! Project not Valid");
@@ -23,7 +25,8 @@ TEST(MessageTable, DefaultsHoldSevenHundredTextsAsWritten) {
     EXPECT_EQ(t.text(599), " ");
     EXPECT_EQ(t.text(611), "Error Secondary DNS!! DNS 4 must be between 0 and 255");
     EXPECT_EQ(t.text(699), " ");
-    EXPECT_EQ(t.text(700), "");
+    EXPECT_EQ(t.text(MessageTable::Count), "");
+    EXPECT_EQ(t.text(-1), "");
 }
 
 TEST(MessageTable, LanguageFileOverridesAndRestartsFromDefaults) {

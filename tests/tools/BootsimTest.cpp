@@ -418,7 +418,7 @@ struct FaultCase {
     std::vector<std::string> options;
     // Three write blocks at the firmware start of variant A, then one read of the first block.
     std::vector<const char*> writes; // "ack", "none", "nak"
-    const char* read;                // "good", "bad", "corrupt", "none"
+    const char* read;                // "good", "bad", "garbled", "corrupt", "noise", "none"
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -460,6 +460,10 @@ TEST_P(BootsimFault, ShowsOnTheLine) {
         auto decoded = decodeReply(reply);
         if (want == "bad") {
             EXPECT_FALSE(decoded);
+        } else if (want == "garbled") {
+            // Its length kept, not one hex digit left in it.
+            EXPECT_FALSE(decoded);
+            EXPECT_EQ(reply.find_first_of("0123456789ABCDEFabcdef"), std::string::npos) << reply;
         } else {
             ASSERT_TRUE(decoded);
             Bytes expected = block;
@@ -479,6 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"wrong_offset", {"--wrong-ack", "1,3"}, {"nak", "ack", "nak"}, "good"},
                       FaultCase{"refused", {"--nak", "1-2"}, {"nak", "nak", "ack"}, "good"},
                       FaultCase{"bad_check", {"--bad-check", "1"}, {"ack"}, "bad"},
+                      FaultCase{"garbled", {"--garble", "1"}, {"ack"}, "garbled"},
                       FaultCase{"corrupt_byte", {"--corrupt", "fw+5"}, {"ack"}, "corrupt"},
                       FaultCase{"corrupt_absolute", {"--corrupt", "0x4005"}, {"ack"}, "corrupt"},
                       FaultCase{"noise", {"--noise", "2", "--noise-len", "4"}, {"ack"}, "noise"},

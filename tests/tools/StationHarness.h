@@ -44,6 +44,10 @@ inline StationRun runStation(const QStringList& args, const QMap<QString, QStrin
     return run;
 }
 
+inline StationRun runStation(const QStringList& args, int timeoutMs) {
+    return runStation(args, {}, timeoutMs);
+}
+
 // The record's lines, each checked to be one whole JSON object.
 inline QList<QJsonObject> readRecords(const QString& path) {
     QFile f(path);

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -149,6 +151,85 @@ TEST_F(Station, UnusableCommandLinesExitWithTwo) {
     EXPECT_EQ(runStation({"--help"}).exitCode, 0);
 }
 
+// A bin folder whose name carries a line of its own ("PROJECT file: ... (7 bytes)") names
+// another file, a regular one or a FIFO. The record holds the bank file that was written,
+// hashed from the bytes the updater wrote; the named file is never opened, so a FIFO
+// cannot hang the station.
+TEST_F(Station, AFolderNameForgesNoRecord) {
+    const QString secret = root.filePath("secret.txt");
+    writeBytes(secret, "secret!");
+    const QString fifo = root.filePath("secret.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& named : {secret, fifo}) {
+        SCOPED_TRACE(named.toStdString());
+        const QString evilBin =
+            root.filePath(QStringLiteral("x\nPROJECT file: %1 (7 bytes)\nx").arg(named)) + "/";
+        ASSERT_TRUE(QDir().mkpath(evilBin));
+        writeBytes(evilBin + "bank_A.bin", bankA);
+        Bootsim device;
+        ASSERT_TRUE(device.start('A'));
+        QFile::remove(log());
+        const StationRun run = runStation(
+            QStringList{"--log", log(), "FW", "NO", "PW", "NO", master(), evilBin, device.slave()}, 30000);
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const QList<QJsonObject> lines = records();
+        ASSERT_EQ(lines.size(), 1);
+        const auto written = files(lines[0]);
+        EXPECT_EQ(written.size(), 2);
+        EXPECT_EQ(written["PROJECT"]["path"].toString(), evilBin + "bank_A.bin");
+        EXPECT_EQ(written["PROJECT"]["size"].toInteger(), bankA.size());
+        EXPECT_EQ(written["PROJECT"]["sha256"].toString(), sha256(bankA));
+        EXPECT_EQ(written["FIRMWARE"]["sha256"].toString(), sha256(firmwareA));
+        for (const QJsonValue& f : lines[0]["files"].toArray())
+            EXPECT_NE(f.toObject()["path"].toString(), named);
+        EXPECT_EQ(device.project(), padded(bankA));
+    }
+}
+
+// --log must name a regular file or a new one: a FIFO is refused at once (it used to
+// hang the station in open(), deaf to Ctrl-C), and so is anything else that is no file.
+TEST_F(Station, LogThatIsNoRegularFileIsRefusedAtOnce) {
+    const QString fifo = root.filePath("record.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& target : {fifo, root.path(), QStringLiteral("/dev/null")}) {
+        QElapsedTimer clock;
+        clock.start();
+        const StationRun run = runStation(
+            QStringList{"--log", target} + words({"FW", "NO", "NO", "NO"}) + QStringList{"/dev/null"}, 10000);
+        EXPECT_EQ(run.exitCode, 2) << target.toStdString();
+        EXPECT_TRUE(run.err.contains(target + " is not a regular file")) << run.err.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000) << target.toStdString();
+    }
+}
+
+// The quiet station says only the results, also of devices it never started because it
+// was stopped first: no warning of Qt's leaks into its output.
+TEST_F(Station, QuietPrintsOnlyResults) {
+    // Started 150 ms apart: the later ones never start. (Ports that do not exist: the
+    // updaters that do start end on their own at once.)
+    QStringList ports;
+    for (int i = 1; i <= 10; ++i)
+        ports << root.filePath(QStringLiteral("ttyGONE%1").arg(i));
+    QProcess station;
+    station.start(builtProgram("lumaro-station"),
+                  QStringList{"--quiet"} + words({"FW", "NO", "PW", "NO"}) + ports);
+    ASSERT_TRUE(station.waitForStarted(5000));
+    QThread::msleep(400);
+    ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+    ASSERT_TRUE(station.waitForFinished(60000));
+    const QString out = QString::fromUtf8(station.readAllStandardOutput());
+    const QString err = QString::fromUtf8(station.readAllStandardError());
+    EXPECT_EQ(station.exitCode(), 1);
+    EXPECT_EQ(err, "");
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), ports.size() + 1) << out.toStdString();
+    for (const QString& port : ports)
+        EXPECT_EQ(lines.filter(port + ": failed (").size(), 1) << port.toStdString();
+    EXPECT_TRUE(out.contains(ports.last() + ": failed (0.0 s): not started: the station was stopped first"))
+        << out.toStdString();
+    EXPECT_EQ(lines.last(), "10 device(s): 0 OK, 10 failed");
+}
+
 // Devices appear in a folder that stands in for /dev: each is updated once, again only
 // after it has gone and come back; one that was there before the station is left alone.
 TEST_F(Station, WatchUpdatesEachDeviceThatAppearsOnce) {
@@ -210,28 +291,30 @@ class StationInterrupted : public Station {
 protected:
     // Two devices at the line's real rate, so that their writes take a while; the station
     // in a process group of its own, as a shell puts a job, so that a signal to the
-    // group is what Ctrl-C at a terminal sends.
-    void startWriting() {
+    // group is what Ctrl-C at a terminal sends. Returns once both updaters are past
+    // `stage` 10% (say "FIRMWARE write").
+    void startWriting(const QStringList& options = {"FW", "NO", "PW", "NO"},
+                      const QString& stage = "FIRMWARE write") {
         ASSERT_TRUE(a.start('A', {"--baud", "115200"}));
         ASSERT_TRUE(k.start('K', {"--baud", "115200"}));
         big = imageBytes(160 * 128, 21);
         writeBytes(master() + "/sim94863_A.sim", big);
         writeBytes(master() + "/sim94863_K.sim", big);
         station.setChildProcessModifier([] { ::setpgid(0, 0); });
-        station.start(builtProgram("lumaro-station"), QStringList{"--log", log()} +
-                                                          words({"FW", "NO", "PW", "NO"}) +
-                                                          QStringList{a.slave(), k.slave()});
+        station.start(builtProgram("lumaro-station"),
+                      QStringList{"--log", log()} + words(options) + QStringList{a.slave(), k.slave()});
         ASSERT_TRUE(station.waitForStarted(5000));
         ASSERT_TRUE(waitFor(
             [&] {
                 station.waitForReadyRead(10);
                 output += QString::fromUtf8(station.readAllStandardOutput());
-                return output.count("FIRMWARE write 10%") + output.count("FIRMWARE write 20%") >= 2;
+                return output.count(stage + " 10%") + output.count(stage + " 20%") >= 2;
             },
             30000))
             << output.toStdString();
     }
-    void ctrlC() { ::kill(-static_cast<pid_t>(station.processId()), SIGINT); }
+    void signalGroup(int signal) { ::kill(-static_cast<pid_t>(station.processId()), signal); }
+    void ctrlC() { signalGroup(SIGINT); }
 
     Bootsim a, k;
     QByteArray big;
@@ -239,11 +322,17 @@ protected:
     QString output;
 };
 
-TEST_F(StationInterrupted, CtrlCLetsTheRunningWritesEnd) {
+class StationStopped : public StationInterrupted, public ::testing::WithParamInterface<int> {};
+
+// Ctrl-C, a closed terminal or a dropped connection (SIGHUP) and SIGTERM all stop the
+// station the same way: nothing new starts, the running writes end whole, and each
+// device gets its record.
+TEST_P(StationStopped, LetsTheRunningWritesEnd) {
     startWriting();
-    ctrlC();
+    signalGroup(GetParam());
     ASSERT_TRUE(station.waitForFinished(60000));
     output += QString::fromUtf8(station.readAllStandardOutput());
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit) << strsignal(GetParam());
     EXPECT_EQ(station.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("stopping: waiting for 2 running update(s)")) << output.toStdString();
     const QList<QJsonObject> lines = records();
@@ -253,6 +342,13 @@ TEST_F(StationInterrupted, CtrlCLetsTheRunningWritesEnd) {
     EXPECT_EQ(a.firmware(), padded(big));
     EXPECT_EQ(k.firmware(), padded(big));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StationStopped, ::testing::Values(SIGINT, SIGHUP, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT   ? "CtrlC"
+                                                : info.param == SIGHUP ? "Hangup"
+                                                                       : "Terminate");
+                         });
 
 TEST_F(StationInterrupted, SecondCtrlCEndsTheUpdaters) {
     startWriting();
@@ -271,6 +367,38 @@ TEST_F(StationInterrupted, SecondCtrlCEndsTheUpdaters) {
     }
     // The updaters closed their ports: the devices end by themselves and hold part only.
     EXPECT_LT(a.firmware().size(), big.size());
+}
+
+// Updaters ended in the middle of their read-backs leave nothing behind in the folders
+// they share: what they read stays in their own memory.
+TEST_F(StationInterrupted, SecondCtrlCDuringTheReadBackLeavesNoFiles) {
+    startWriting({"FW", "FR", "PW", "PR"}, "FIRMWARE read");
+    ctrlC();
+    QThread::msleep(300);
+    ctrlC();
+    ASSERT_TRUE(station.waitForFinished(20000));
+    EXPECT_EQ(station.exitCode(), 1);
+    EXPECT_EQ(records().size(), 2);
+    for (const QString& folder : {master(), bin()})
+        EXPECT_TRUE(QDir(folder).entryList({"*.b79"}, QDir::Files | QDir::Hidden).isEmpty())
+            << folder.toStdString();
+    EXPECT_EQ(QDir(master()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"sim94863_A.sim", "sim94863_K.sim"}));
+}
+
+// A station that vanishes (killed outright, its terminal and pipes gone) leaves its
+// updaters writing to nobody: they finish their devices all the same.
+TEST_F(StationInterrupted, UpdatersOutliveAVanishedStation) {
+    startWriting();
+    ::kill(static_cast<pid_t>(station.processId()), SIGKILL);
+    ASSERT_TRUE(station.waitForFinished(5000));
+    // Each device ends once its updater closed the port.
+    EXPECT_TRUE(a.waitClosed(60000));
+    EXPECT_TRUE(k.waitClosed(60000));
+    EXPECT_EQ(a.firmware(), padded(big));
+    EXPECT_EQ(k.firmware(), padded(big));
+    EXPECT_EQ(a.project(), padded(bankA));
+    EXPECT_EQ(k.project(), padded(bankK));
 }
 
 } // namespace

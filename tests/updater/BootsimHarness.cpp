@@ -36,6 +36,10 @@ bool Bootsim::start(char variant, const QStringList& args, bool exitOnClose) {
     return m_slave.startsWith(QStringLiteral("/dev/"));
 }
 
+bool Bootsim::waitClosed(int ms) {
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+}
+
 QJsonObject Bootsim::finish() {
     if (!m_process.waitForFinished(3000)) {
         m_process.terminate(); // SIGTERM: bootsim writes its dump and exits

@@ -22,6 +22,8 @@ public:
     QString slave() const { return m_slave; }
     // Ends the simulator (it exits by itself once the updater closed the port) and reads its dump.
     QJsonObject finish();
+    // Waits up to `ms` for the simulator to end by itself (its client closed the port).
+    bool waitClosed(int ms);
     QByteArray firmware() const;
     QByteArray project() const;
 

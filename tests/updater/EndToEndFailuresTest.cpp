@@ -86,17 +86,38 @@ INSTANTIATE_TEST_SUITE_P(
                     kAll,
                     "PROTECTION",
                     "PROTECTION",
-                    "protection word 0x000000a1"}));
+                    "protection word 0x000000a1"},
+        // the read at 0x3F000 and its two repeats all come garbled: no word, and a K device
+        // is not taken for A
+        FailureCase{"protection reply garbled every time",
+                    'K',
+                    {"--garble", "1-3"},
+                    kAll,
+                    "PROTECTION",
+                    "PROTECTION",
+                    "The device's reply to the protection read at 0x3F000 failed its check every time."}));
 
 TEST_F(EndToEnd, RefusedProtectionWritesNothing) {
+    struct Case {
+        const char* name;
+        QStringList faults;
+        int readRequests;
+    } const cases[] = {
+        {"refused word", {"--refuse-protection"}, 2},
+        // a garbled reply is asked for twice more, and the read at K is never made
+        {"garbled reply", {"--garble", "all"}, 3},
+    };
+    writeBytes(master() + "/sim94863_A.sim", imageBytes(256, 4));
     writeBytes(master() + "/sim94863_K.sim", imageBytes(256, 5));
-    Bootsim device;
-    ASSERT_TRUE(device.start('K', {"--refuse-protection"}));
-    const UpdaterRun run = runHeadless(args(device.slave(), {"FW", "NO", "NO", "NO"}));
-    const QJsonObject summary = device.finish();
-    EXPECT_EQ(run.last("INIT"), "PROTECTION");
-    EXPECT_EQ(summary["frames"].toObject()["data_frames"].toInteger(), 0);
-    EXPECT_EQ(summary["frames"].toObject()["read_requests"].toInteger(), 2);
+    for (const Case& c : cases) {
+        Bootsim device;
+        ASSERT_TRUE(device.start('K', c.faults));
+        const UpdaterRun run = runHeadless(args(device.slave(), {"FW", "NO", "NO", "NO"}));
+        const QJsonObject summary = device.finish();
+        EXPECT_EQ(run.last("INIT"), "PROTECTION") << c.name;
+        EXPECT_EQ(summary["frames"].toObject()["data_frames"].toInteger(), 0) << c.name;
+        EXPECT_EQ(summary["frames"].toObject()["read_requests"].toInteger(), c.readRequests) << c.name;
+    }
 }
 
 } // namespace

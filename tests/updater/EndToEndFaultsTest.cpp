@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the protection reads are read requests 1 (A) or 1 and 2 (K)
         RecoveryCase{"wrong check byte", 'A', {"--bad-check", "2,3,9"}, "bad_checks"},
         RecoveryCase{"wrong check byte", 'K', {"--bad-check", "4"}, "bad_checks"},
+        // a garbled protection reply decodes to zeros, the word of variant A: it is read
+        // again, and the K device gets K's firmware where K keeps it
+        RecoveryCase{"garbled protection reply", 'K', {"--garble", "1"}, "garbled"},
+        RecoveryCase{"garbled protection reply, twice", 'K', {"--garble", "1,2"}, "garbled"},
         RecoveryCase{"noise before answers", 'K', {"--noise", "4,12", "--baud", "115200"}, "noise"},
         RecoveryCase{"hex noise before answers", 'A', {"--noise", "3,13", "--noise-hex"}, "noise"}));
 

@@ -3,7 +3,9 @@
 // output stay exactly as they were.
 #include "EndToEndFixture.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -139,6 +141,136 @@ TEST_F(Progress, OnATerminalOneLineRewritesItselfPerStage) {
     EXPECT_EQ(screen.count("\x1b[K"), screen.count("\r") - screen.count("\r\n"));
     // One line per stage, plus the two lines naming the files.
     EXPECT_EQ(screen.count('\n'), 3 + 2) << screen.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Output that nobody reads (a station that vanished, a terminal that closed): the
+// updater finishes the device and ends as it would have, rather than dying at its next
+// progress line.
+TEST_F(Progress, OutputWithoutAReaderDoesNotStopTheUpdate) {
+    struct Case {
+        const char* name;
+        bool closeOutput; // the status lines go nowhere too
+        bool closedOnly;  // descriptor 2 closed rather than a pipe without a reader
+    } const cases[] = {
+        {"error output: pipe without a reader", false, false},
+        {"both outputs: pipes without a reader", true, false},
+        {"error output closed", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bootsim device;
+        ASSERT_TRUE(device.start('A'));
+        QProcess updater;
+        updater.setChildProcessModifier([c] {
+            if (c.closedOnly) {
+                ::close(STDERR_FILENO);
+                return;
+            }
+            int ends[2];
+            if (::pipe(ends) != 0)
+                ::_exit(99);
+            ::close(ends[0]); // nobody will ever read
+            ::dup2(ends[1], STDERR_FILENO);
+            if (c.closeOutput)
+                ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        });
+        updater.start(builtProgram("Ser_94863_Update"),
+                      QStringList{"--headless"} + args(device.slave(), {"FW", "FR", "PW", "PR"}));
+        ASSERT_TRUE(updater.waitForFinished(60000));
+        EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(updater.exitCode(), 0);
+        const QJsonObject summary = device.finish();
+        EXPECT_EQ(device.firmware(), padded(firmware));
+        EXPECT_EQ(summary["frames"].toObject()["malformed"].toInteger(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The events of the machine channel (--status-fd), read from a pipe on descriptor 3.
+QList<QJsonObject> runWithChannel(const QStringList& arguments, int& exitCode) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    const int writeEnd = ends[1];
+    QProcess updater;
+    updater.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, 3); });
+    updater.start(builtProgram("Ser_94863_Update"),
+                  QStringList{"--headless", "--quiet", "--status-fd", "3"} + arguments);
+    ::close(writeEnd);
+    QByteArray all;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) // until the updater ends
+        all.append(buffer, n);
+    ::close(ends[0]);
+    updater.waitForFinished(30000);
+    exitCode = updater.exitStatus() == QProcess::NormalExit ? updater.exitCode() : -1;
+    QList<QJsonObject> events;
+    for (const QByteArray& line : all.split('\n'))
+        if (!line.isEmpty())
+            events << QJsonDocument::fromJson(line).object();
+    return events;
+}
+
+QList<QJsonObject> ofKind(const QList<QJsonObject>& events, const QString& kind) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& e : events)
+        if (e["event"].toString() == kind)
+            out << e;
+    return out;
+}
+
+// Each file with the size and hash of the bytes written, progress per tenth up to 100 %
+// for each write and read, and the reason for a failure with the label it ended.
+TEST_F(Progress, TheChannelCarriesFilesProgressAndReasons) {
+    const QByteArray bank = imageBytes(300, 4);
+    Bootsim device;
+    ASSERT_TRUE(device.start('A', {"--baud", "115200", "--corrupt", "proj+299"}));
+    int exitCode = -1;
+    const QList<QJsonObject> events =
+        runWithChannel(args(device.slave(), {"FW", "FR", "PW", "PR"}), exitCode);
+    device.finish();
+    EXPECT_EQ(exitCode, 1);
+
+    const QList<QJsonObject> files = ofKind(events, "file");
+    ASSERT_EQ(files.size(), 2);
+    const QByteArray contents[] = {firmware, bank};
+    const QString paths[] = {master() + "/sim94863_A.sim", bin() + "bank_A.bin"};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(files[i]["stage"].toString(), i == 0 ? "FIRMWARE" : "PROJECT");
+        EXPECT_EQ(files[i]["path"].toString(), paths[i]);
+        EXPECT_EQ(files[i]["size"].toInteger(), contents[i].size());
+        EXPECT_EQ(files[i]["sha256"].toString(),
+                  QCryptographicHash::hash(contents[i], QCryptographicHash::Sha256).toHex());
+    }
+
+    QMap<QString, QList<int>> percents;
+    for (const QJsonObject& e : ofKind(events, "progress"))
+        percents[e["stage"].toString() + ' ' + e["operation"].toString()] << e["percent"].toInt();
+    ASSERT_EQ(percents.keys(),
+              QStringList({"FIRMWARE read", "FIRMWARE write", "PROJECT read", "PROJECT write"}));
+    for (const QString& name : percents.keys()) {
+        const QList<int>& p = percents[name];
+        EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << name.toStdString();
+        EXPECT_EQ(p.last(), 100) << name.toStdString();
+    }
+
+    QString projectEnd, reason;
+    for (const QJsonObject& e : ofKind(events, "stage")) {
+        if (e["stage"].toString() == "PROJECT") {
+            projectEnd = e["status"].toString();
+            reason = e["reason"].toString();
+        }
+    }
+    EXPECT_EQ(projectEnd, "Error After Read");
+    EXPECT_EQ(reason, QString("The device's content differs from %1bank_A.bin.").arg(bin()));
 }
 
 } // namespace

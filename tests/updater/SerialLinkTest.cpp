@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <string>
@@ -307,11 +308,16 @@ TEST_F(LinkOnPty, BlockReplyInTwoPieces) {
     device.join();
 }
 
-TEST(LinkThread, PortThatCannotOpenServesNothing) {
-    boot::Tarm_SER link;
-    link.Start_Link("/nonexistent/ttyX");
+// Starts the link thread on `slave` and waits (a second at most) for its port to open.
+void startOn(boot::Tarm_SER& link, const QString& slave) {
+    link.Start_Link(slave);
     for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(LinkThread, PortThatCannotOpenServesNothing) {
+    boot::Tarm_SER link;
+    startOn(link, "/nonexistent/ttyX");
     EXPECT_EQ(link.portOpen(), boot::PortState::Failed);
     EXPECT_TRUE(link.portError().contains("does not exist"));
     EXPECT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
@@ -320,17 +326,58 @@ TEST(LinkThread, PortThatCannotOpenServesNothing) {
     EXPECT_EQ(link.Read_Protection_K(), boot::Answer::Busy);
 }
 
-TEST(LinkThread, ProtectionReadOfASilentDeviceGivesZeroAfterHalfASecond) {
+// A read that got no reply is no word: it stays unread (never the 0 that variant A
+// accepts), and the read ends as failed after half a second without being repeated.
+TEST(LinkThread, ProtectionReadOfASilentDeviceStaysUnread) {
     Pty pty;
     boot::Tarm_SER link;
-    link.Start_Link(pty.slave);
-    for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    startOn(link, pty.slave);
     ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
     EXPECT_EQ(pty.receive(15), "0003F000030080\r");
     EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
     EXPECT_TRUE(link.waitIdle(3000));
-    EXPECT_EQ(link.protectionWord(), 0u);
+    EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+    EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);
+    EXPECT_EQ(link.garbledProtectionReplies(), 0);
+    EXPECT_EQ(pty.receive(1, 100), "") << "asked again";
+}
+
+// A reply that fails its check decodes to zeros, which variant A would accept: it is no
+// word, and the block is asked for again, at most three times in all.
+TEST(LinkThread, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
+    const std::string garbled(258, 'z');
+    std::string erased;
+    for (int i = 0; i < 128; ++i)
+        erased += "FF";
+    erased += "00"; // XOR of 128 bytes 0xFF
+    struct Case {
+        const char* name;
+        int garbledReplies;
+        std::uint32_t word;
+        boot::RequestResult result;
+    } const cases[] = {
+        {"one garbled, then good", 1, 0xFFFFFFFFu, boot::RequestResult::Done},
+        {"two garbled, then good", 2, 0xFFFFFFFFu, boot::RequestResult::Done},
+        {"garbled every time", 3, boot::kProtectionUnread, boot::RequestResult::DeviceFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        boot::Tarm_SER link;
+        startOn(link, pty.slave);
+        ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
+        for (int attempt = 1; attempt <= std::min(c.garbledReplies + 1, 3); ++attempt) {
+            EXPECT_EQ(pty.receive(15), "0003F000030080\r") << "attempt " << attempt;
+            EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+            pty.send(attempt <= c.garbledReplies ? garbled : erased);
+        }
+        EXPECT_TRUE(link.waitIdle(3000));
+        EXPECT_EQ(link.protectionWord(), c.word);
+        EXPECT_NE(link.protectionWord(), 0u);
+        EXPECT_EQ(link.lastResult(), c.result);
+        EXPECT_EQ(link.garbledProtectionReplies(), c.garbledReplies);
+        EXPECT_EQ(pty.receive(1, 100), "") << "asked once more than the bound";
+    }
 }
 
 TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
@@ -338,9 +385,7 @@ TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
     // that variant A accepts.
     Pty pty;
     boot::Tarm_SER link;
-    link.Start_Link(pty.slave);
-    for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    startOn(link, pty.slave);
     ASSERT_EQ(link.portOpen(), boot::PortState::Open);
     pty.closeMaster();
     ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);

@@ -1,3 +1,4 @@
+#include "updater/UpdateFile.h"
 #include "updater/UpdateOptions.h"
 #include "updater/UpdateSequence.h"
 
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace updater;
 
@@ -44,17 +47,6 @@ TEST(UpdateOptions, OptionWordsWholeAndInAnyCase) {
     EXPECT_TRUE(parseUpdateArguments({}).Bin_Folder.isEmpty());
 }
 
-TEST(ReadBackNames, StampWithoutLeadingZeros) {
-    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 8));
-    EXPECT_EQ(readBackStamp(when), QStringLiteral("2026345678"));
-    const QDateTime later(QDate(2026, 12, 31), QTime(23, 59, 58, 999));
-    EXPECT_EQ(readBackStamp(later), QStringLiteral("20261231235958999"));
-    EXPECT_EQ(firmwareReadBackName(QStringLiteral("/w/MASTER"), QStringLiteral("123")),
-              QStringLiteral("/w/MASTER/USB123.b79"));
-    EXPECT_EQ(bankReadBackName(QStringLiteral("/w/bin/"), QStringLiteral("123")),
-              QStringLiteral("/w/bin/ParGen_123.b79"));
-}
-
 class CompareTest : public ::testing::Test {
 protected:
     QString write(const char* name, const QByteArray& bytes) {
@@ -67,7 +59,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(CompareTest, ComparesTheWrittenFilesBytesAndDeletesTheCopy) {
+TEST(CompareFiles, ComparesTheWrittenFilesBytesOnly) {
     QByteArray file(1000, '\0');
     for (int i = 0; i < file.size(); ++i)
         file[i] = static_cast<char>(i);
@@ -87,19 +79,46 @@ TEST_F(CompareTest, ComparesTheWrittenFilesBytesAndDeletesTheCopy) {
         {"differs at the last byte", file, differsAtLast, false},
         {"empty file, one block read", QByteArray(), QByteArray(128, '\0'), true},
         {"200 bytes exactly", file.left(200), file.left(200), true},
+        {"nothing read back", file, QByteArray(), false},
     };
-    for (const Case& c : cases) {
-        const QString written = write("written.bin", c.written);
-        const QString copy = write("copy.b79", c.copy);
-        EXPECT_EQ(Compare_Files(written, copy), c.equal) << c.name;
-        EXPECT_FALSE(QFile::exists(copy)) << c.name;
-        EXPECT_TRUE(QFile::exists(written)) << c.name;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Compare_Files(c.written, c.copy), c.equal) << c.name;
 }
 
-TEST_F(CompareTest, MissingCopyIsADifference) {
-    const QString written = write("written.bin", "abc");
-    EXPECT_FALSE(Compare_Files(written, dir.filePath("nothing.b79")));
+// The file is read once, whole, and only when it is a regular file within the bound; a
+// FIFO is refused at once instead of waiting for a writer.
+TEST_F(CompareTest, LoadsOnlyRegularFilesWithinTheBound) {
+    const QByteArray bytes(300, 'b');
+    write("bank.bin", bytes);
+    write("exact.bin", QByteArray(256, 'e'));
+    write("empty.bin", QByteArray());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.bin")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bin"));
+    ASSERT_TRUE(QFile::link(dir.filePath("bank.bin"), dir.filePath("link.bin")));
+    struct Case {
+        const char* name;
+        UpdateFile::Problem problem;
+        qsizetype size;
+    } const cases[] = {
+        {"bank.bin", UpdateFile::Problem::None, 300},
+        {"link.bin", UpdateFile::Problem::None, 300},
+        {"exact.bin", UpdateFile::Problem::None, 256},
+        {"empty.bin", UpdateFile::Problem::None, 0},
+        {"fifo.bin", UpdateFile::Problem::NotRegular, 0},
+        {"folder.bin", UpdateFile::Problem::NotRegular, 0},
+        {"missing.bin", UpdateFile::Problem::Missing, 0},
+        {"bank.bin/inside", UpdateFile::Problem::Missing, 0},
+    };
+    for (const Case& c : cases) {
+        const UpdateFile file = loadUpdateFile(dir.filePath(QLatin1String(c.name)), 300);
+        EXPECT_EQ(file.problem, c.problem) << c.name;
+        EXPECT_EQ(file.bytes.size(), c.size) << c.name;
+    }
+    EXPECT_EQ(loadUpdateFile(dir.filePath("bank.bin"), 300).bytes, bytes);
+    const UpdateFile tooLarge = loadUpdateFile(dir.filePath("bank.bin"), 299);
+    EXPECT_EQ(tooLarge.problem, UpdateFile::Problem::TooLarge);
+    EXPECT_EQ(tooLarge.size, 300u);
+    EXPECT_TRUE(tooLarge.bytes.isEmpty());
 }
 
 TEST_F(CompareTest, FindsFilesWithoutRegardToCase) {

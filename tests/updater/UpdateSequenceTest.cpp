@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <tuple>
 #include <vector>
@@ -29,8 +31,9 @@ public:
     bool firstReadStillRunning = false; // the read at A has not ended when the word is taken
     std::deque<RequestResult> results;  // one per write, read or descriptor request, else Done
     bool refuseWrites = false;
-    bool cannotCreateReadBack = false;
     QByteArray corruptReadBack; // when set, the device "holds" this instead of the file
+    int garbledReplies = 0;     // protection replies that failed their check (word stays unread)
+    int garbledAtK = 0;         // the same for the read at K's address
 
     // record
     struct Call {
@@ -38,12 +41,12 @@ public:
         int kind;
         int variant;
         bool keepSum;
-        QString file;
+        QByteArray bytes;
         std::uint32_t length;
     };
     std::vector<Call> calls;
     int variantHandedOver = -1;
-    QString lastWritten;
+    QByteArray lastWritten;
 
     void Start_Link(const QString& portName) override { port = portName; }
     boot::PortState portOpen() const override { return openState; }
@@ -56,40 +59,33 @@ public:
             if (busy)
                 return boot::Answer::Busy;
             word = wordAtK;
+            garbledReplies = garbledAtK;
         }
         ++protectionReads;
+        // A read whose replies all failed their check ends as failed.
+        last = word == boot::kProtectionUnread && garbledReplies > 0 ? RequestResult::DeviceFailed
+                                                                     : RequestResult::Done;
         return boot::Answer::Accepted;
     }
     std::uint32_t protectionWord() const override { return word; }
+    int garbledProtectionReplies() const override { return garbledReplies; }
     void setVariant(int variant) override { variantHandedOver = variant; }
-    boot::Answer Start_Write(int kind, int variant, bool keepSum, const QString& fileName,
-                             std::uint64_t* size) override {
+    boot::Answer Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) override {
         if (refuseWrites)
             return boot::Answer::Busy;
-        calls.push_back({'W', kind, variant, keepSum, fileName, 0});
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly))
-            return boot::Answer::FileProblem;
-        lastWritten = fileName;
-        *size = static_cast<std::uint64_t>(f.size());
+        calls.push_back({'W', kind, variant, keepSum, bytes, 0});
+        lastWritten = bytes;
         next();
         return boot::Answer::Accepted;
     }
-    boot::Answer Start_Read(int kind, int variant, std::uint32_t length, const QString& fileName) override {
-        calls.push_back({'R', kind, variant, false, fileName, length});
-        if (cannotCreateReadBack)
-            return boot::Answer::FileProblem;
-        QFile source(lastWritten);
-        source.open(QIODevice::ReadOnly);
-        QByteArray content = corruptReadBack.isNull() ? source.readAll() : corruptReadBack;
-        content.append(QByteArray(int((128 - content.size() % 128) % 128), '\0')); // whole blocks
-        QFile out(fileName);
-        if (!out.open(QIODevice::WriteOnly))
-            return boot::Answer::FileProblem;
-        out.write(content);
+    boot::Answer Start_Read(int kind, int variant, std::uint32_t length) override {
+        calls.push_back({'R', kind, variant, false, {}, length});
+        held = corruptReadBack.isNull() ? lastWritten : corruptReadBack;
+        held.append(QByteArray(int((128 - held.size() % 128) % 128), '\0')); // whole blocks
         next();
         return boot::Answer::Accepted;
     }
+    QByteArray readBack() const override { return held; }
     boot::Answer Start_Write_Descriptor() override {
         calls.push_back({'D', 0, 0, false, {}, 0});
         next();
@@ -110,6 +106,7 @@ private:
             results.pop_front();
     }
     std::uint32_t word = boot::kProtectionUnread;
+    QByteArray held;
     bool busy = false;
     RequestResult last = RequestResult::Done;
 };
@@ -119,6 +116,10 @@ public:
     std::vector<Status> statuses;
     std::vector<int> pauses;
     std::vector<bool> judged; // whether another run may cure each failure, as told
+    std::vector<QString> files; // what writingFile was told, in order
+    std::vector<QString> details;
+    void writingFile(int, const QString& path, const QByteArray&) override { files.push_back(path); }
+    void reportDetail(const QString& text) override { details.push_back(text); }
     void showStatus(InitStatus i, StageStatus f, StageStatus p) override { statuses.emplace_back(i, f, p); }
     void failureRetryable(bool retryable) override { judged.push_back(retryable); }
     void pause(int ms) override { pauses.push_back(ms); }
@@ -135,13 +136,16 @@ protected:
     }
     QString master() const { return root.filePath(QStringLiteral("MASTER")); }
     QString bin() const { return root.filePath(QStringLiteral("bin")) + QLatin1Char('/'); }
-    void put(const QString& path, int size) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    static QByteArray content(int size) {
         QByteArray bytes(size, '\0');
         for (int i = 0; i < size; ++i)
             bytes[i] = static_cast<char>(i * 7 + 1);
-        f.write(bytes);
+        return bytes;
+    }
+    void put(const QString& path, int size) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content(size));
     }
     UpdateOptions options(const char* fw, const char* fr, const char* pw, const char* pr) {
         return parseUpdateArguments({QStringLiteral("/dev/ttyFAKE"), QString::fromLatin1(fw),
@@ -217,6 +221,49 @@ INSTANTIATE_TEST_SUITE_P(Words, ProtectionTest,
                                            // the read at A still runs after 100 ms: the K read is refused
                                            ProtectionCase{0, 161, true, -1}));
 
+// A protection reply that failed its check every time is no word: the check ends there,
+// without a read at K's address and without taking the device for any variant.
+TEST_F(SequenceTest, GarbledProtectionReplyFailsInitWithItsReason) {
+    struct Case {
+        const char* name;
+        std::uint32_t atA;
+        int garbled;
+        int reads;
+        const char* address;
+    } const cases[] = {
+        {"first read garbled", boot::kProtectionUnread, 3, 1, "0x3F000"},
+        {"second read garbled", 1, 3, 2, "0x78000"},
+    };
+    for (const Case& c : cases) {
+        ScriptedLink garbledLink;
+        RecordingHost recording;
+        garbledLink.wordAtA = c.atA;
+        garbledLink.wordAtK = 161; // would pass, were the failed read taken for a word
+        garbledLink.garbledReplies = c.garbled;
+        put(master() + "/sim94863_A.sim", 10);
+        put(master() + "/sim94863_K.sim", 10);
+        if (c.atA != boot::kProtectionUnread) {
+            // The word at A is good; only the read at K comes garbled.
+            garbledLink.garbledReplies = 0;
+            garbledLink.wordAtK = boot::kProtectionUnread;
+            garbledLink.garbledAtK = c.garbled;
+        }
+        UpdateSequence s(options("FW", "NO", "NO", "NO"), garbledLink, recording);
+        s.Run_Auto_Update();
+        EXPECT_FALSE(s.Protection_OK) << c.name;
+        EXPECT_EQ(s.Variant, -1) << c.name;
+        EXPECT_TRUE(garbledLink.calls.empty()) << c.name;
+        EXPECT_EQ(garbledLink.protectionReads, c.reads) << c.name;
+        EXPECT_EQ(recording.statuses.back(), Status(InitStatus::Protection, StageStatus::FirmwareProtection,
+                                                    StageStatus::ProjectProtection))
+            << c.name;
+        ASSERT_FALSE(recording.details.empty()) << c.name;
+        EXPECT_TRUE(recording.details.back().contains("failed its check")) << c.name;
+        EXPECT_TRUE(recording.details.back().contains(QLatin1String(c.address)))
+            << c.name << ": " << recording.details.back().toStdString();
+    }
+}
+
 TEST_F(SequenceTest, PausesOfTheSequence) {
     put(master() + "/sim94863_A.sim", 10);
     put(bin() + "bank_A.bin", 10);
@@ -237,18 +284,18 @@ TEST_F(SequenceTest, FullUpdateOnKWritesDescriptorAndFindsFilesWithoutRegardToCa
     EXPECT_EQ(link.calls[0].what, 'W');
     EXPECT_EQ(link.calls[0].kind, boot::FirmwareRegion);
     EXPECT_TRUE(link.calls[0].keepSum);
-    EXPECT_TRUE(link.calls[0].file.endsWith("/MASTER/Sim94863_K.sim"));
+    EXPECT_EQ(link.calls[0].bytes, content(1000));
     EXPECT_EQ(link.calls[1].what, 'R');
     EXPECT_EQ(link.calls[1].length, 1000u);
-    EXPECT_TRUE(link.calls[1].file.startsWith(master() + "/USB"));
-    EXPECT_TRUE(link.calls[1].file.endsWith(".b79"));
     EXPECT_EQ(link.calls[2].what, 'D');
     EXPECT_EQ(link.calls[3].what, 'W');
     EXPECT_EQ(link.calls[3].kind, boot::ProjectRegion);
     EXPECT_FALSE(link.calls[3].keepSum);
-    EXPECT_TRUE(link.calls[3].file.endsWith("/bin/bank_k.bin"));
+    EXPECT_EQ(link.calls[3].bytes, content(300));
     EXPECT_EQ(link.calls[4].length, 300u);
-    EXPECT_TRUE(link.calls[4].file.startsWith(bin() + "ParGen_"));
+    ASSERT_EQ(host.files.size(), 2u);
+    EXPECT_TRUE(host.files[0].endsWith("/MASTER/Sim94863_K.sim"));
+    EXPECT_TRUE(host.files[1].endsWith("/bin/bank_k.bin"));
     EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::Ok, StageStatus::Ok));
     EXPECT_TRUE(s.succeeded());
     EXPECT_TRUE(readBackFiles().empty());
@@ -277,7 +324,11 @@ TEST_P(FirmwareFaultTest, EndsTheSequence) {
     const std::string fault = GetParam().name;
     link.wordAtA = 1;
     link.wordAtK = 161;
-    if (fault != "missing")
+    if (fault == "fifo")
+        ASSERT_EQ(::mkfifo(QFile::encodeName(master() + "/sim94863_K.sim").constData(), 0600), 0);
+    else if (fault == "folder")
+        ASSERT_TRUE(QDir(master()).mkdir("sim94863_K.sim"));
+    else if (fault != "missing")
         put(master() + "/sim94863_K.sim", fault == "too large" ? 288 * 1024 + 1 : 500);
     put(bin() + "bank_K.bin", 100);
     if (fault == "refused")
@@ -290,8 +341,6 @@ TEST_P(FirmwareFaultTest, EndsTheSequence) {
         link.corruptReadBack = QByteArray(500, 'x');
     if (fault == "read-back short")
         link.corruptReadBack = QByteArray(""); // device returns nothing at all
-    if (fault == "no read-back file")
-        link.cannotCreateReadBack = true;
     if (fault == "descriptor")
         link.results = {RequestResult::Done, RequestResult::Done, RequestResult::DeviceFailed};
     const auto s = run(options("FW", "FR", "PW", "PR"));
@@ -309,12 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FirmwareFaultTest,
     ::testing::Values(FirmwareFault{"missing", StageStatus::FileNotFound, false},
                       FirmwareFault{"too large", StageStatus::Error, false},
+                      // opened without blocking: a FIFO hangs nothing
+                      FirmwareFault{"fifo", StageStatus::FileNotFound, false},
+                      FirmwareFault{"folder", StageStatus::FileNotFound, false},
                       FirmwareFault{"refused", StageStatus::Error, true},
                       FirmwareFault{"write failed", StageStatus::Error, true},
                       FirmwareFault{"read failed", StageStatus::Error, true},
                       FirmwareFault{"mismatch", StageStatus::ErrorAfterRead, true},
                       FirmwareFault{"read-back short", StageStatus::ErrorAfterRead, true},
-                      FirmwareFault{"no read-back file", StageStatus::ErrorAfterRead, false},
                       FirmwareFault{"descriptor", StageStatus::Error, true}));
 
 // Before any stage: a port or a device that did not answer may come right; a device of

@@ -29,10 +29,9 @@ public:
     boot::Answer Read_Protection(int) override { return boot::Answer::Busy; }
     std::uint32_t protectionWord() const override { return boot::kProtectionUnread; }
     void setVariant(int) override {}
-    boot::Answer Start_Write(int, int, bool, const QString&, std::uint64_t*) override {
-        return boot::Answer::Busy;
-    }
-    boot::Answer Start_Read(int, int, std::uint32_t, const QString&) override { return boot::Answer::Busy; }
+    boot::Answer Start_Write(int, int, bool, const QByteArray&) override { return boot::Answer::Busy; }
+    boot::Answer Start_Read(int, int, std::uint32_t) override { return boot::Answer::Busy; }
+    QByteArray readBack() const override { return {}; }
     boot::Answer Start_Write_Descriptor() override { return boot::Answer::Busy; }
     bool isIdle() const override { return true; }
     bool waitIdle(int) override { return true; }

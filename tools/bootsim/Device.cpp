@@ -176,6 +176,15 @@ std::optional<Answer> Device::handleRead(std::uint64_t n, std::uint32_t memType,
         outcome = "block, wrong check byte";
     }
     appendHexByte(answer.bytes, check);
+    if (options_.garble.contains(r)) {
+        // Line trouble, as an updater meets it: a reply of the right length of which no
+        // digit survived, so nothing decodes and the check byte is unreadable.
+        static constexpr char kGarbage[] = "?z.x";
+        for (std::size_t i = 0; i < answer.bytes.size(); ++i)
+            answer.bytes[i] = kGarbage[i % 4];
+        ++faults_.garbled;
+        outcome = "block, garbled";
+    }
     log(n, "read", address, kCmdRead, length, outcome);
     return answer;
 }
@@ -402,7 +411,8 @@ std::string Device::writeDump(const std::string& dir, const LineStats& line) con
     const Faults& f = faults_;
     json << "  \"faults\": {\"acks_dropped\": " << f.acksDropped << ", \"wrong_acks\": " << f.wrongAcks
          << ", \"naks\": " << f.naks << ", \"bad_checks\": " << f.badChecks << ", \"noise\": " << f.noise
-         << ", \"corrupted_bytes_sent\": " << f.corrupted << ", \"silenced\": " << f.silenced << "},\n";
+         << ", \"corrupted_bytes_sent\": " << f.corrupted << ", \"silenced\": " << f.silenced
+         << ", \"garbled\": " << f.garbled << "},\n";
     json << "  \"frames_log_dropped\": " << logDropped_ << "\n}\n";
 
     if (std::string err = writeFileAtomically(fs::path(dir) / "summary.json", json.str()); !err.empty())

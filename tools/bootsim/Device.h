@@ -64,7 +64,7 @@ private:
     };
     struct Faults {
         std::uint64_t acksDropped = 0, wrongAcks = 0, naks = 0, badChecks = 0, noise = 0, corrupted = 0,
-                      silenced = 0;
+                      silenced = 0, garbled = 0;
     };
     struct Descriptor {
         std::uint64_t received = 0;

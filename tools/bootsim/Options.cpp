@@ -140,6 +140,8 @@ const char* usageText() {
            "  --wrong-ack SET        answer these data frames with O.K. at the other variant's offset\n"
            "  --nak SET              refuse these data frames (answer without O.K., nothing stored)\n"
            "  --bad-check SET        wrong check byte in the block replies to these read requests\n"
+           "  --garble SET           the block replies to these read requests arrive garbled: every\n"
+           "                         character turned into one that is no hex digit, length kept\n"
            "  --noise SET            garbage characters before the answer to these frames\n"
            "  --noise-len N          number of garbage characters (default 3)\n"
            "  --noise-hex            garbage made of hexadecimal digits (default: non-hex characters)\n"
@@ -175,6 +177,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
                                                      "--wrong-ack",
                                                      "--nak",
                                                      "--bad-check",
+                                                     "--garble",
                                                      "--noise",
                                                      "--noise-len",
                                                      "--silent-after",
@@ -247,6 +250,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
                 return bad("expected a set of counts");
         } else if (name == "--bad-check") {
             if (!countSet(o.badCheck))
+                return bad("expected a set of counts");
+        } else if (name == "--garble") {
+            if (!countSet(o.garble))
                 return bad("expected a set of counts");
         } else if (name == "--noise") {
             if (!countSet(o.noise))

@@ -63,6 +63,7 @@ struct Options {
     std::uint8_t fill = 0xFF;        // content of memory never written (erased flash)
     CountSet dropAck, wrongAck, nak; // by data frame number
     CountSet badCheck;               // by read request number
+    CountSet garble;                 // by read request number
     CountSet noise;                  // by frame number
     unsigned noiseLength = 3;
     bool noiseHex = false;

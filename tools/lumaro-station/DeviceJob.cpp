@@ -1,12 +1,11 @@
 #include "tools/lumaro-station/DeviceJob.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,12 +19,13 @@ constexpr int kChannelFd = 3;
 // A channel line longer than this is no event of ours; it is dropped, not stored.
 constexpr qsizetype kMaxChannelLine = 64 * 1024;
 
-QString sha256Of(const QString& path) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
+bool isStage(const QString& stage) {
+    return stage == QLatin1String("FIRMWARE") || stage == QLatin1String("PROJECT");
+}
+
+bool isSha256(const QString& text) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(text).hasMatch();
 }
 
 QString isoTime(const QDateTime& t) {
@@ -37,7 +37,6 @@ QString isoTime(const QDateTime& t) {
 DeviceJob::DeviceJob(QString port, QString updater, QStringList words, QObject* parent)
     : QObject(parent), port(std::move(port)), m_updater(std::move(updater)), m_words(std::move(words)) {
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &DeviceJob::readOutput);
-    connect(&m_process, &QProcess::readyReadStandardError, this, &DeviceJob::readErrors);
     connect(&m_process, &QProcess::finished, this, &DeviceJob::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
@@ -52,9 +51,12 @@ void DeviceJob::start() {
     m_clock.start();
     // Its own process group: a Ctrl-C at the terminal reaches the station only, which
     // lets running writes end; the updater is ended only when the station says so.
-    QStringList arguments{QStringLiteral("--headless")};
+    // What the station records comes over the channel; the updater's error output is
+    // text for people, and a path in it could pass for a line of its own.
+    QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--quiet")};
     if (openChannel())
         arguments << QStringLiteral("--status-fd") << QString::number(kChannelFd);
+    m_process.setStandardErrorFile(QProcess::nullDevice());
     const int channelWrite = m_channelWrite;
     m_process.setChildProcessModifier([channelWrite] {
         ::setpgid(0, 0);
@@ -134,7 +136,27 @@ void DeviceJob::closeChannel() {
 
 void DeviceJob::takeStatus(const QJsonObject& event) {
     const QString kind = event.value(QStringLiteral("event")).toString();
-    if (kind == QLatin1String("stage")) {
+    if (kind == QLatin1String("file")) {
+        // The updater hashed the bytes it read and wrote; the station opens nothing.
+        const QString stage = event.value(QStringLiteral("stage")).toString();
+        const QString sha256 = event.value(QStringLiteral("sha256")).toString();
+        const QJsonValue size = event.value(QStringLiteral("size"));
+        if (isStage(stage) && event.value(QStringLiteral("path")).isString() && size.isDouble() &&
+            size.toDouble() >= 0 && isSha256(sha256))
+            m_files.append(
+                WrittenFile{stage, event.value(QStringLiteral("path")).toString(), size.toInteger(), sha256});
+    } else if (kind == QLatin1String("progress")) {
+        const QString stage = event.value(QStringLiteral("stage")).toString();
+        const QString operation = event.value(QStringLiteral("operation")).toString();
+        if (!isStage(stage) || (operation != QLatin1String("write") && operation != QLatin1String("read")))
+            return;
+        m_stage = stage + QLatin1Char(' ') + operation;
+        m_percent = std::clamp(event.value(QStringLiteral("percent")).toInt(), 0, 100);
+        Q_EMIT changed(QStringLiteral("%1 %2%").arg(m_stage).arg(m_percent));
+    } else if (kind == QLatin1String("stage")) {
+        const QString why = event.value(QStringLiteral("reason")).toString().trimmed();
+        if (!why.isEmpty())
+            m_details.append(why);
         // The updater judges its own failures: the last word on it counts.
         if (const QJsonValue retryable = event.value(QStringLiteral("retryable")); retryable.isBool())
             m_retryable = retryable.toBool();
@@ -161,6 +183,8 @@ void DeviceJob::end() {
 }
 
 void DeviceJob::readOutput() {
+    if (!m_process.isOpen())
+        return; // never started: the station was stopped first
     m_out += m_process.readAllStandardOutput();
     for (qsizetype end; (end = m_out.indexOf('\n')) >= 0;) {
         const QString line = QString::fromUtf8(m_out.left(end));
@@ -183,47 +207,12 @@ void DeviceJob::readOutput() {
     }
 }
 
-void DeviceJob::readErrors() {
-    m_err += m_process.readAllStandardError();
-    for (qsizetype end; (end = m_err.indexOf('\n')) >= 0;) {
-        const QString line = QString::fromLocal8Bit(m_err.left(end));
-        m_err.remove(0, end + 1);
-        takeErrorLine(line);
-    }
-}
-
-void DeviceJob::takeErrorLine(const QString& line) {
-    // The updater's error output off a terminal: the file a stage writes, a line per
-    // tenth of each write and read, and the reasons behind a failure.
-    static const QRegularExpression file(
-        QStringLiteral(R"(^(FIRMWARE|PROJECT) file: (.*) \((\d+) bytes\)$)"));
-    static const QRegularExpression progress(
-        QStringLiteral(R"(^((?:FIRMWARE|PROJECT) (?:write|read)): +(\d+)%)"));
-    if (const QRegularExpressionMatch m = file.match(line); m.hasMatch()) {
-        // Hashed now, while the updater is reading it: the record says what went in.
-        WrittenFile f{m.captured(1), m.captured(2), m.captured(3).toLongLong(), sha256Of(m.captured(2))};
-        m_files.append(f);
-        return;
-    }
-    if (const QRegularExpressionMatch m = progress.match(line); m.hasMatch()) {
-        m_stage = m.captured(1);
-        m_percent = m.captured(2).toInt();
-        Q_EMIT changed(QStringLiteral("%1 %2%").arg(m_stage).arg(m_percent));
-        return;
-    }
-    if (!line.trimmed().isEmpty())
-        m_details.append(line.trimmed());
-}
-
 void DeviceJob::onFinished(int exitCode, QProcess::ExitStatus status) {
     if (m_finished)
         return;
     readOutput();
-    readErrors();
     readChannel();
     closeChannel();
-    if (!m_err.isEmpty())
-        takeErrorLine(QString::fromLocal8Bit(std::exchange(m_err, {})));
     m_finished = true;
     m_endedAt = QDateTime::currentDateTimeUtc();
     m_durationMs = m_clock.isValid() ? m_clock.elapsed() : 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // One device's update: its own `Ser_94863_Update --headless` process, what that process
-// says (status lines on its output, files, progress and reasons on its error output),
+// says (status lines on its output; files, progress and reasons on its machine channel),
 // and the record of it once it has ended.
 
 #include <QDateTime>
@@ -24,7 +24,7 @@ struct WrittenFile {
     QString stage; // "FIRMWARE" or "PROJECT"
     QString path;
     qint64 size = -1;
-    QString sha256; // hexadecimal; empty when the file could not be read
+    QString sha256; // hexadecimal, of the bytes the updater read and wrote
 };
 
 class DeviceJob : public QObject {
@@ -66,7 +66,6 @@ Q_SIGNALS:
 
 private:
     void readOutput();
-    void readErrors();
     // The updater's machine channel (--status-fd): JSON lines on a pipe of its own.
     bool openChannel();
     void readChannel();
@@ -75,12 +74,11 @@ private:
     // ignored, so that an updater newer than the station does no harm.
     void takeStatus(const QJsonObject& event);
     void onFinished(int exitCode, QProcess::ExitStatus status);
-    void takeErrorLine(const QString& line);
 
     QString m_updater;
     QStringList m_words;
     QProcess m_process;
-    QByteArray m_out, m_err, m_channel;
+    QByteArray m_out, m_channel;
     int m_channelRead = -1, m_channelWrite = -1;
     std::unique_ptr<QSocketNotifier> m_channelNotifier;
     QMap<QString, QString> m_status; // INIT/FIRMWARE/PROJECT: last text shown

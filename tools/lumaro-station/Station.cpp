@@ -38,8 +38,14 @@ Station::Station(StationOptions options, StationSetup setup, QObject* parent)
 Station::~Station() = default;
 
 bool Station::start(QString& error) {
-    if (!m_options.logFile.isEmpty() && !m_log.open(m_options.logFile, error))
-        return false;
+    if (!m_options.logFile.isEmpty()) {
+        const StationLog::Opened opened = m_log.open(m_options.logFile, error);
+        if (opened != StationLog::Opened::Yes) {
+            // A record that cannot be a file is a command line that cannot be used.
+            m_startFailure = opened == StationLog::Opened::NotRegular ? 2 : 1;
+            return false;
+        }
+    }
     if (m_setup.terminal && !m_options.quiet)
         m_redrawTimer.start();
     if (m_options.watch) {
@@ -275,6 +281,8 @@ void Station::checkDone() {
 }
 
 int Station::exitCode() const {
+    if (m_startFailure != 0)
+        return m_startFailure;
     return m_logFailed || m_failedCount > 0 ? 1 : 0;
 }
 
@@ -367,8 +375,12 @@ SignalPipe::SignalPipe(QObject* parent) : QObject(parent) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or a dropped connection (SIGHUP) and a polite end (SIGTERM) stop
+    // the station as Ctrl-C does: running writes finish and their records are written.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    // Output to a reader that went away fails; it does not end the station mid-update.
+    ::signal(SIGPIPE, SIG_IGN);
     m_notifier = new QSocketNotifier(gSignalFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
@@ -378,8 +390,8 @@ SignalPipe::SignalPipe(QObject* parent) : QObject(parent) {
 }
 
 SignalPipe::~SignalPipe() {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(signal, SIG_DFL);
 }
 
 } // namespace station

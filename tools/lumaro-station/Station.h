@@ -40,7 +40,8 @@ public:
 
     // Opens the record and starts the ports given; false when the record cannot be opened.
     bool start(QString& error);
-    // Exit code once the station has finished: 0 every device OK, 1 any failed.
+    // Exit code once the station has finished: 0 every device OK, 1 any failed; after a
+    // start that failed, 2 for a record that is no regular file, else 1.
     int exitCode() const;
 
     // First call: no new updates, the running ones end; second: they are ended.
@@ -74,6 +75,7 @@ private:
     bool m_firstScan = true;
     int m_interrupts = 0;
     bool m_logFailed = false;
+    int m_startFailure = 0;
     QElapsedTimer m_clock;
     qint64 m_nextStartMs = 0;
     int m_okCount = 0;
@@ -86,7 +88,7 @@ private:
     QString m_footer;
 };
 
-// Ctrl-C and SIGTERM delivered into the event loop: the handler only writes the signal's
+// Ctrl-C, SIGTERM and SIGHUP delivered into the event loop: the handler only writes the signal's
 // number into a pipe, read here.
 class SignalPipe : public QObject {
     Q_OBJECT

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -61,15 +60,11 @@ int main(int argc, char** argv) {
 
     station::SignalPipe signals;
     station::Station station(*options, setup);
-    QObject::connect(&signals, &station::SignalPipe::signalled, &station, [&](int signal) {
-        station.interrupt();
-        if (signal == SIGTERM)
-            station.interrupt(); // asked to end: the running updates end too
-    });
+    QObject::connect(&signals, &station::SignalPipe::signalled, &station, [&](int) { station.interrupt(); });
     QObject::connect(&station, &station::Station::done, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!station.start(error)) {
         std::fprintf(stderr, "lumaro-station: %s\n", qPrintable(error));
-        return 1;
+        return station.exitCode();
     }
     app.exec();
     return station.exitCode();

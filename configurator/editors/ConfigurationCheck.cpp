@@ -1,0 +1,156 @@
+#include "configurator/editors/ConfigurationCheck.h"
+
+#include "configurator/compiler/ConfigurationCompiler.h"
+#include "configurator/editors/ParGenForm.h"
+#include "configurator/editors/RoutingTableModel.h"
+#include "configurator/editors/TableCsv.h"
+#include "configurator/editors/TableWarnings.h"
+#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/lang/MessageTable.h"
+#include "configurator/project/FileError.h"
+#include "configurator/project/ParGenFile.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace editors {
+
+namespace {
+
+const QString kParGen = QStringLiteral("ParGen.xml");
+const QString kVar = QStringLiteral("var.xml");
+const QString kRouting = QStringLiteral("Routing.xml");
+
+// The ParGen.xml element that each check of the communication settings looks at.
+QString elementOfMessage(int message) {
+    if (message >= 143 && message <= 146)
+        return QStringLiteral("TCP_IP%1").arg(message - 142);
+    if (message >= 147 && message <= 150)
+        return QStringLiteral("TCP_SUB%1").arg(message - 146);
+    if (message >= 151 && message <= 154)
+        return QStringLiteral("TCP_GAT%1").arg(message - 150);
+    if (message >= 157 && message <= 160)
+        return QStringLiteral("TCP_FIX1_%1").arg(message - 156);
+    switch (message) {
+    case 155:
+        return QStringLiteral("TCP_PORT");
+    case 156:
+        return QStringLiteral("TIME_OUT");
+    case 161:
+        return QStringLiteral("ADDRESS_RTU");
+    case 265:
+        return QStringLiteral("STOPBITS");
+    default:
+        return {};
+    }
+}
+
+class Checker {
+public:
+    Checker(const QString& dir, const MessageTable& messages) : m_dir(dir), m_messages(messages) {}
+
+    ConfigurationReport run() {
+        checkParGen();
+        checkTranslate();
+        checkRouting();
+        checkCompile();
+        return std::move(m_report);
+    }
+
+private:
+    QString path(const QString& file) const { return QDir(m_dir).filePath(file); }
+
+    void error(const QString& file, int row, TableKind kind, int column, const QString& text) {
+        m_report.errors.push_back(finding(file, row, kind, column, text));
+    }
+    void warning(const QString& file, int row, TableKind kind, int column, const QString& text) {
+        m_report.warnings.push_back(finding(file, row, kind, column, text));
+    }
+    ConfigurationFinding finding(const QString& file, int row, TableKind kind, int column,
+                                 const QString& text) const {
+        ConfigurationFinding f{file, row, {}, {}, text};
+        if (column >= 0) {
+            const CsvColumn& csvColumn = csvColumns(kind).at(column);
+            f.column = m_messages.text(csvColumn.titleMessage);
+            f.attribute = csvColumn.name;
+        }
+        return f;
+    }
+    bool hasError(const QString& file) const {
+        for (const ConfigurationFinding& f : m_report.errors)
+            if (f.file == file)
+                return true;
+        return false;
+    }
+
+    void checkParGen() {
+        try {
+            // The dialog's view of the file: the first node as the root, fallbacks for what is missing.
+            const auto file = project::readParGen(path(kParGen), project::RootLookup::FirstNode);
+            if (!file)
+                return; // the compile says that it is missing
+            m_enableBroadcastText = file->value(QStringLiteral("ENABLE_BROADCAST"));
+            for (int message : allParGenErrors(parGenFormFromFile(*file))) {
+                const QString element = elementOfMessage(message);
+                m_report.errors.push_back({kParGen, 0, element, element, m_messages.text(message)});
+            }
+        } catch (const FileError& e) {
+            m_report.errors.push_back({kParGen, 0, {}, {}, e.text()});
+        }
+    }
+
+    void checkTranslate() {
+        auto model = std::make_unique<TranslateTableModel>();
+        for (const QString& text : model->load(path(kVar)))
+            error(kVar, 0, TableKind::Translate, -1, text);
+        for (const CheckError& e : model->checkAll(m_messages))
+            error(kVar, e.row, TableKind::Translate, e.column, e.text);
+        for (const TableWarning& w : translateWarnings(*model, m_messages))
+            warning(kVar, w.row, TableKind::Translate, w.column, w.text);
+    }
+
+    void checkRouting() {
+        auto model = std::make_unique<RoutingTableModel>();
+        for (const QString& text : model->load(path(kParGen), path(kRouting))) {
+            // A ParGen.xml that cannot be read is already reported under its own name.
+            if (!text.contains(QDir::toNativeSeparators(path(kParGen))))
+                error(kRouting, 0, TableKind::Routing, -1, text);
+        }
+        for (const CheckError& e : model->checkAll(m_messages))
+            error(kRouting, e.row, TableKind::Routing, e.column, e.text);
+        for (const TableWarning& w : routingWarnings(*model, m_enableBroadcastText, m_messages))
+            warning(kRouting, w.row, TableKind::Routing, w.column, w.text);
+    }
+
+    // The compiler stops at its first error. It is listed unless the editors'
+    // checks already found an error in the same file (the compile would then
+    // only say it again in other words).
+    void checkCompile() {
+        auto compiler = std::make_unique<compiler::ConfigurationCompiler>(
+            compiler::ProjectPaths{path(kParGen), path(kVar), path(kRouting)});
+        try {
+            compiler->Compile_Configuration();
+        } catch (const FileError& e) {
+            QString file;
+            for (const QString& name : {kParGen, kVar, kRouting})
+                if (e.text().contains(QDir::toNativeSeparators(path(name))))
+                    file = name;
+            if (!hasError(file))
+                m_report.errors.push_back({file, 0, {}, {}, e.text()});
+        }
+    }
+
+    QString m_dir;
+    const MessageTable& m_messages;
+    std::optional<QString> m_enableBroadcastText;
+    ConfigurationReport m_report;
+};
+
+} // namespace
+
+ConfigurationReport checkConfiguration(const QString& dir, const MessageTable& messages) {
+    return Checker(dir, messages).run();
+}
+
+} // namespace editors

@@ -1,0 +1,313 @@
+#include "configurator/editors/TableCsv.h"
+
+#include "configurator/editors/Csv.h"
+#include "configurator/editors/RoutingTableModel.h"
+#include "configurator/editors/TableCells.h"
+#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
+#include "configurator/project/FileKind.h"
+#include "configurator/project/XmlDocument.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <memory>
+
+namespace editors {
+
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LeBom[] = "\xFF\xFE";
+constexpr char kUtf16BeBom[] = "\xFE\xFF";
+
+// The model whose checks an import runs, and the column that ends the table when blank.
+struct TableShape {
+    std::unique_ptr<TextTableModel> model;
+    int rowCount;
+    int keyColumn;
+};
+
+TableShape shapeOf(TableKind kind, bool broadcastEnable) {
+    if (kind == TableKind::Translate)
+        return {std::make_unique<TranslateTableModel>(), TranslateTableModel::RowCount,
+                TranslateTableModel::Address};
+    auto routing = std::make_unique<RoutingTableModel>();
+    routing->setBroadcastEnable(broadcastEnable);
+    return {std::move(routing), RoutingTableModel::RowCount, RoutingTableModel::SlaveId};
+}
+
+std::vector<CheckError> checkAll(const TextTableModel& model, TableKind kind, const MessageTable& messages) {
+    if (kind == TableKind::Translate)
+        return static_cast<const TranslateTableModel&>(model).checkAll(messages);
+    return static_cast<const RoutingTableModel&>(model).checkAll(messages);
+}
+
+// Which table column a header text names: its attribute name, or its grid title
+// in the current language, compared without regard to case and outer blanks.
+int columnNamed(const QString& header, TableKind kind, const MessageTable& messages) {
+    const QString text = header.trimmed();
+    const QList<CsvColumn>& columns = csvColumns(kind);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (text.compare(columns.at(c).name, Qt::CaseInsensitive) == 0 ||
+            text.compare(messages.text(columns.at(c).titleMessage).trimmed(), Qt::CaseInsensitive) == 0)
+            return static_cast<int>(c);
+    }
+    return -1;
+}
+
+int knownColumns(const QStringList& header, TableKind kind, const MessageTable& messages) {
+    int known = 0;
+    for (const QString& text : header)
+        known += columnNamed(text, kind, messages) >= 0 ? 1 : 0;
+    return known;
+}
+
+// The separator that makes the first record a header of this table: the one
+// under which the most header fields name a column; on a tie, the first of
+// comma, semicolon and tab.
+QChar detectSeparator(const QString& text, TableKind kind, const MessageTable& messages) {
+    const QChar candidates[] = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
+    QChar best = candidates[0];
+    int bestKnown = -1;
+    for (QChar separator : candidates) {
+        const csv::Parsed header = csv::parse(text, separator, 1);
+        if (header.records.empty())
+            continue;
+        const int known = knownColumns(header.records.front().fields, kind, messages);
+        if (known > bestKnown) {
+            best = separator;
+            bestKnown = known;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+const QList<CsvColumn>& csvColumns(TableKind kind) {
+    static const QList<CsvColumn> translate = {
+        {QStringLiteral("DATA_TYPE"), 192},   {QStringLiteral("RTU_ADDRESS"), 193},
+        {QStringLiteral("TCP_ADD_DEV"), 194}, {QStringLiteral("TCP_ADDRESS"), 195},
+        {QStringLiteral("N_POINT"), 196},     {QStringLiteral("MNEMONIC"), 197},
+    };
+    static const QList<CsvColumn> routing = {
+        {QStringLiteral("RTU_SA"), 213},      {QStringLiteral("IP_ADD"), 214},
+        {QStringLiteral("TCP_SA"), 215},      {QStringLiteral("Reserved_Sock"), 253},
+        {QStringLiteral("Errors_Sock"), 254}, {QStringLiteral("UDP"), 262},
+        {QStringLiteral("Broadcast"), 263},   {QStringLiteral("MNEMONIC"), 216},
+    };
+    return kind == TableKind::Translate ? translate : routing;
+}
+
+qint64 csvFileLimit() {
+    return project::kMaxXmlFileBytes;
+}
+
+QByteArray exportTableCsv(TableKind kind, const std::vector<QStringList>& rows) {
+    std::vector<QStringList> records;
+    records.reserve(rows.size() + 1);
+    QStringList header;
+    for (const CsvColumn& column : csvColumns(kind))
+        header.append(column.name);
+    records.push_back(header);
+    records.insert(records.end(), rows.begin(), rows.end());
+    return csv::write(records);
+}
+
+QString CsvProblem::describe(const MessageTable& messages) const {
+    QString where;
+    if (line > 0)
+        where = messages.text(MessageId::CsvLine) + QString::number(line);
+    if (column > 0) {
+        where += (where.isEmpty() ? messages.text(MessageId::CsvColumnAt).mid(2)
+                                  : messages.text(MessageId::CsvColumnAt)) +
+                 QString::number(column);
+        if (!columnName.isEmpty())
+            where += QStringLiteral(" (%1)").arg(columnName);
+    }
+    return where.isEmpty() ? text : where + QStringLiteral(": ") + text;
+}
+
+QStringList CsvImport::describe(const MessageTable& messages) const {
+    QStringList lines;
+    for (const CsvProblem& problem : fileProblems)
+        lines.append(problem.describe(messages));
+    for (const CsvProblem& problem : rowProblems)
+        lines.append(problem.describe(messages));
+    return lines;
+}
+
+CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageTable& messages,
+                         bool broadcastEnable) {
+    CsvImport result;
+    auto fileProblem = [&](int line, int column, const QString& columnName, const QString& text) {
+        result.fileProblems.push_back({line, column, columnName, 0, text});
+    };
+
+    if (bytes.size() > csvFileLimit()) {
+        fileProblem(0, 0, {},
+                    messages.text(MessageId::CsvTooLarge) + QString::number(csvFileLimit()) +
+                        messages.text(MessageId::CsvTooLargeEnd));
+        return result;
+    }
+    QByteArrayView content(bytes);
+    QString text;
+    if (content.startsWith(kUtf16LeBom) || content.startsWith(kUtf16BeBom)) {
+        // What a spreadsheet saves as "Unicode text": UTF-16 with its byte order mark.
+        QStringDecoder decoder(content.startsWith(kUtf16LeBom) ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        text = decoder.decode(content.sliced(2));
+        if (decoder.hasError()) {
+            fileProblem(0, 0, {}, messages.text(MessageId::CsvNotUtf8));
+            return result;
+        }
+    } else {
+        if (content.startsWith(kBom))
+            content = content.sliced(3);
+        if (const int line = csv::firstLineNotUtf8(content.toByteArray())) {
+            fileProblem(line, 0, {}, messages.text(MessageId::CsvNotUtf8));
+            return result;
+        }
+        text = QString::fromUtf8(content);
+    }
+
+    const QChar separator = detectSeparator(text, kind, messages);
+    csv::Parsed parsed = csv::parse(text, separator);
+    while (!parsed.records.empty() && csv::isEmptyRecord(parsed.records.back()))
+        parsed.records.pop_back();
+    if (parsed.fault != csv::SyntaxFault::None) {
+        fileProblem(parsed.faultLine, 0, {},
+                    messages.text(parsed.fault == csv::SyntaxFault::UnclosedQuote
+                                      ? MessageId::CsvUnclosedQuote
+                                      : MessageId::CsvTextAfterQuote));
+        return result;
+    }
+    if (parsed.records.empty()) {
+        fileProblem(0, 0, {}, messages.text(MessageId::CsvNoHeader));
+        return result;
+    }
+
+    // The header: every column of the table once, in any order.
+    const QList<CsvColumn>& columns = csvColumns(kind);
+    const csv::Record& header = parsed.records.front();
+    std::vector<int> fileColumnOf(static_cast<std::size_t>(columns.size()), -1);
+    // Spreadsheets write the empty columns beyond a table whose cells were once used:
+    // blank header fields at the end, and empty fields under them, are no part of it.
+    qsizetype usedColumns = header.fields.size();
+    while (usedColumns > 0 && isBlank(header.fields.at(usedColumns - 1)))
+        --usedColumns;
+    for (qsizetype f = 0; f < usedColumns; ++f) {
+        const QString& name = header.fields.at(f);
+        const int column = columnNamed(name, kind, messages);
+        const int fileColumn = static_cast<int>(f) + 1;
+        if (column < 0) {
+            fileProblem(header.line, fileColumn, {}, messages.text(MessageId::CsvUnknownColumn) + name);
+        } else if (fileColumnOf[static_cast<std::size_t>(column)] >= 0) {
+            fileProblem(header.line, fileColumn, {}, messages.text(MessageId::CsvColumnTwice) + name);
+        } else {
+            fileColumnOf[static_cast<std::size_t>(column)] = static_cast<int>(f);
+        }
+    }
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (fileColumnOf[static_cast<std::size_t>(c)] < 0)
+            fileProblem(header.line, 0, {}, messages.text(MessageId::CsvMissingColumn) + columns.at(c).name);
+    }
+    if (!result.fileProblems.empty())
+        return result;
+
+    TableShape shape = shapeOf(kind, broadcastEnable);
+    const auto firstRow = parsed.records.begin() + 1;
+    const auto rowsInFile = static_cast<int>(parsed.records.size() - 1);
+    if (rowsInFile > shape.rowCount) {
+        fileProblem(parsed.records[static_cast<std::size_t>(shape.rowCount) + 1].line, 0, {},
+                    messages.text(MessageId::CsvTooManyRows) + QString::number(rowsInFile) +
+                        messages.text(MessageId::CsvTooManyRowsEnd) + QString::number(shape.rowCount));
+        return result;
+    }
+
+    auto headerText = [&](int tableColumn) {
+        const int f = fileColumnOf[static_cast<std::size_t>(tableColumn)];
+        return header.fields.at(f).trimmed();
+    };
+    std::vector<QStringList> rows;
+    std::vector<int> lineOfRow;
+    rows.reserve(static_cast<std::size_t>(rowsInFile));
+    lineOfRow.reserve(static_cast<std::size_t>(rowsInFile));
+    auto fieldsFit = [&](const QStringList& fields) {
+        if (fields.size() < usedColumns || fields.size() > header.fields.size())
+            return false;
+        for (qsizetype f = usedColumns; f < fields.size(); ++f)
+            if (!fields.at(f).isEmpty())
+                return false;
+        return true;
+    };
+    for (auto record = firstRow; record != parsed.records.end(); ++record) {
+        const int row = static_cast<int>(rows.size()) + 1;
+        if (!fieldsFit(record->fields)) {
+            result.fileProblems.push_back(
+                {record->line,
+                 0,
+                 {},
+                 row,
+                 messages.text(MessageId::CsvFieldCount) + QString::number(record->fields.size()) +
+                     messages.text(MessageId::CsvFieldCountEnd) + QString::number(usedColumns)});
+            rows.emplace_back();
+            lineOfRow.push_back(record->line);
+            continue;
+        }
+        QStringList cells;
+        cells.reserve(columns.size());
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            cells.append(record->fields.at(fileColumnOf[static_cast<std::size_t>(c)]));
+        // A blank key would end the table at this row and drop the rows after it.
+        if (isBlank(cells.at(shape.keyColumn))) {
+            result.fileProblems.push_back(
+                {record->line, fileColumnOf[static_cast<std::size_t>(shape.keyColumn)] + 1,
+                 headerText(shape.keyColumn), row, messages.text(MessageId::CsvEmptyKey)});
+        }
+        rows.push_back(std::move(cells));
+        lineOfRow.push_back(record->line);
+    }
+    if (!result.fileProblems.empty())
+        return result;
+
+    shape.model->setRows(rows);
+    for (const CheckError& error : checkAll(*shape.model, kind, messages)) {
+        CsvProblem problem;
+        problem.row = error.row;
+        problem.line = error.row > 0 ? lineOfRow[static_cast<std::size_t>(error.row - 1)] : 0;
+        if (error.column >= 0) {
+            problem.column = fileColumnOf[static_cast<std::size_t>(error.column)] + 1;
+            problem.columnName = headerText(error.column);
+        }
+        problem.text = error.text;
+        result.rowProblems.push_back(std::move(problem));
+    }
+    result.rows = std::move(rows);
+    return result;
+}
+
+CsvImport importTableCsvFile(const QString& path, TableKind kind, const MessageTable& messages,
+                             bool broadcastEnable) {
+    CsvImport result;
+    auto refuse = [&](const QString& why) {
+        result.fileProblems.push_back({0, 0, {}, 0, messages.text(MessageId::CsvCannotRead) + why});
+        return result;
+    };
+    // Never open a FIFO or a device just to read a table from it.
+    const project::FileKind kindOfFile = project::fileKind(path);
+    if (kindOfFile != project::FileKind::Regular)
+        return refuse(QStringLiteral("\"%1\" %2").arg(path, project::describeFileKind(kindOfFile)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("\"%1\": %2").arg(path, file.errorString()));
+    // One byte more than the limit is enough to tell a file that is too large.
+    const QByteArray bytes = file.read(csvFileLimit() + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("\"%1\": %2").arg(path, file.errorString()));
+    return importTableCsv(bytes, kind, messages, broadcastEnable);
+}
+
+} // namespace editors

@@ -1,0 +1,57 @@
+#include "tools/lumaro-config/TableArguments.h"
+
+#include "configurator/lang/MessageTable.h"
+#include "tools/lumaro-config/Command.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace lumaro_config {
+
+std::optional<QStringList> positionalArguments(const Command& command, const QStringList& args,
+                                               const QString& flag, bool& flagSet) {
+    QStringList positional;
+    flagSet = false;
+    for (const QString& arg : args) {
+        if (arg == flag) {
+            flagSet = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            usageError(command, QStringLiteral("unknown option \"%1\"").arg(arg));
+            return std::nullopt;
+        } else {
+            positional.append(arg);
+        }
+    }
+    return positional;
+}
+
+std::optional<editors::TableKind> tableKindNamed(const QString& name) {
+    if (name == QLatin1String("translate"))
+        return editors::TableKind::Translate;
+    if (name == QLatin1String("routing"))
+        return editors::TableKind::Routing;
+    return std::nullopt;
+}
+
+QString tableFilePath(const QString& configDir, editors::TableKind kind) {
+    return QDir(configDir).filePath(kind == editors::TableKind::Translate ? QStringLiteral("var.xml")
+                                                                          : QStringLiteral("Routing.xml"));
+}
+
+bool isConfigurationFolder(const Command& command, const QString& dir) {
+    if (QFileInfo(dir).isDir())
+        return true;
+    usageError(command, QStringLiteral("\"%1\" is not a configuration folder").arg(dir));
+    return false;
+}
+
+const MessageTable& englishMessages() {
+    static const MessageTable table = [] {
+        MessageTable t;
+        t.Set_Default_Messages();
+        return t;
+    }();
+    return table;
+}
+
+} // namespace lumaro_config

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "configurator/editors/TableCsv.h"
+
+#include <QString>
+
+#include <optional>
+
+class MessageTable;
+
+// What export, import and check share: the configuration folder, which table,
+// the English texts the editors would show.
+namespace lumaro_config {
+
+struct Command;
+
+// The arguments split into positional ones and the one option `flag`, which
+// sets `flagSet`. Any other "--" argument is a usage error: printed, and nullopt.
+std::optional<QStringList> positionalArguments(const Command& command, const QStringList& args,
+                                               const QString& flag, bool& flagSet);
+
+// "translate" or "routing"; nullopt for anything else.
+std::optional<editors::TableKind> tableKindNamed(const QString& name);
+
+// The project file of the table in `configDir`.
+QString tableFilePath(const QString& configDir, editors::TableKind kind);
+
+// True when `dir` is a folder; otherwise prints the usage error and returns false.
+bool isConfigurationFolder(const Command& command, const QString& dir);
+
+// The built-in English texts, as the editors show them without a language file.
+const MessageTable& englishMessages();
+
+} // namespace lumaro_config
