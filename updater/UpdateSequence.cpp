@@ -122,7 +122,8 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     case UpdateFile::Problem::None:
         break;
     case UpdateFile::Problem::Missing:
-        return failStage(kind, StageStatus::FileNotFound, false, QStringLiteral("%1 does not exist.").arg(path));
+        return failStage(kind, StageStatus::FileNotFound, false,
+                         QStringLiteral("%1 does not exist.").arg(path));
     case UpdateFile::Problem::NotRegular:
         return failStage(kind, StageStatus::FileNotFound, false,
                          QStringLiteral("%1 is not a regular file.").arg(path));
@@ -145,7 +146,8 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done)
-        return failStage(kind, StageStatus::Error, true, QStringLiteral("The device did not accept %1.").arg(path));
+        return failStage(kind, StageStatus::Error, true,
+                         QStringLiteral("The device did not accept %1.").arg(path));
     m_host.pause(kStagePauseMs);
 
     if (!readBack) {

@@ -115,7 +115,7 @@ class RecordingHost final : public SequenceHost {
 public:
     std::vector<Status> statuses;
     std::vector<int> pauses;
-    std::vector<bool> judged; // whether another run may cure each failure, as told
+    std::vector<bool> judged;   // whether another run may cure each failure, as told
     std::vector<QString> files; // what writingFile was told, in order
     std::vector<QString> details;
     void writingFile(int, const QString& path, const QByteArray&) override { files.push_back(path); }
@@ -354,19 +354,19 @@ TEST_P(FirmwareFaultTest, EndsTheSequence) {
     EXPECT_EQ(host.judged, std::vector<bool>{GetParam().retryable}) << fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FirmwareFaultTest,
-    ::testing::Values(FirmwareFault{"missing", StageStatus::FileNotFound, false},
-                      FirmwareFault{"too large", StageStatus::Error, false},
-                      // opened without blocking: a FIFO hangs nothing
-                      FirmwareFault{"fifo", StageStatus::FileNotFound, false},
-                      FirmwareFault{"folder", StageStatus::FileNotFound, false},
-                      FirmwareFault{"refused", StageStatus::Error, true},
-                      FirmwareFault{"write failed", StageStatus::Error, true},
-                      FirmwareFault{"read failed", StageStatus::Error, true},
-                      FirmwareFault{"mismatch", StageStatus::ErrorAfterRead, true},
-                      FirmwareFault{"read-back short", StageStatus::ErrorAfterRead, true},
-                      FirmwareFault{"descriptor", StageStatus::Error, true}));
+INSTANTIATE_TEST_SUITE_P(Faults, FirmwareFaultTest,
+                         ::testing::Values(FirmwareFault{"missing", StageStatus::FileNotFound, false},
+                                           FirmwareFault{"too large", StageStatus::Error, false},
+                                           // opened without blocking: a FIFO hangs nothing
+                                           FirmwareFault{"fifo", StageStatus::FileNotFound, false},
+                                           FirmwareFault{"folder", StageStatus::FileNotFound, false},
+                                           FirmwareFault{"refused", StageStatus::Error, true},
+                                           FirmwareFault{"write failed", StageStatus::Error, true},
+                                           FirmwareFault{"read failed", StageStatus::Error, true},
+                                           FirmwareFault{"mismatch", StageStatus::ErrorAfterRead, true},
+                                           FirmwareFault{"read-back short", StageStatus::ErrorAfterRead,
+                                                         true},
+                                           FirmwareFault{"descriptor", StageStatus::Error, true}));
 
 // Before any stage: a port or a device that did not answer may come right; a device of
 // no accepted variant will not. A run that succeeds judges nothing.

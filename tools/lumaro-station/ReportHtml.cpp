@@ -124,12 +124,7 @@ QByteArray reportHtml(const ShiftReport& r, const QStringList& sources) {
     if (!r.failureReasons.isEmpty()) {
         html += QStringLiteral("<h2>Failures by reason</h2>\n<table>\n");
         html += row({QStringLiteral("Reason"), QStringLiteral("Devices")}, true);
-        QList<std::pair<qint64, QString>> reasons;
-        for (auto it = r.failureReasons.cbegin(); it != r.failureReasons.cend(); ++it)
-            reasons.append({it.value(), it.key()});
-        std::stable_sort(reasons.begin(), reasons.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& [n, reason] : reasons)
+        for (const auto& [n, reason] : byCount(r.failureReasons))
             html += row({esc(reason), QString::number(n)});
         html += QStringLiteral("</table>\n");
     }

@@ -25,6 +25,8 @@ QByteArray csvRow(const DeviceResult& device);
 QString percent(qint64 part, qint64 whole); // "91.7 %", "-" when whole is 0
 QString seconds(double s);                  // "12.3 s"
 QString hourLabel(const QString& utcHour);  // "2026-12-15 07:00" in local time, from "2026-12-15T07"
+// The rows of a count table, most frequent first.
+QList<std::pair<qint64, QString>> byCount(const QMap<QString, qint64>& counts);
 // The keys of a table as a person counts: slot 2 before slot 10.
 QStringList naturalOrder(QStringList keys);
 

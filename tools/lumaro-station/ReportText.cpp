@@ -56,6 +56,15 @@ bool naturalLess(const QString& a, const QString& b) {
 }
 } // namespace
 
+QList<std::pair<qint64, QString>> byCount(const QMap<QString, qint64>& counts) {
+    QList<std::pair<qint64, QString>> rows;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        rows.append({it.value(), it.key()});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    return rows;
+}
+
 QStringList naturalOrder(QStringList keys) {
     std::stable_sort(keys.begin(), keys.end(), naturalLess);
     return keys;
@@ -127,13 +136,7 @@ QString reportText(const ShiftReport& r, const QStringList& sources) {
 
     if (!r.failureReasons.isEmpty()) {
         out << QString() << QStringLiteral("Failures by reason");
-        // Most frequent first.
-        QList<std::pair<qint64, QString>> reasons;
-        for (auto it = r.failureReasons.cbegin(); it != r.failureReasons.cend(); ++it)
-            reasons.append({it.value(), it.key()});
-        std::stable_sort(reasons.begin(), reasons.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& [n, reason] : reasons)
+        for (const auto& [n, reason] : byCount(r.failureReasons))
             out << QStringLiteral("  %1  %2").arg(cell(QString::number(n), 8, true), reason);
     }
     const auto same = [](const QString& key) { return key; };
