@@ -339,6 +339,10 @@ TEST_P(StationStopped, LetsTheRunningWritesEnd) {
     ASSERT_EQ(lines.size(), 2);
     for (const QJsonObject& r : lines)
         EXPECT_EQ(r["result"].toString(), "OK") << r["reason"].toString().toStdString();
+    // The simulators write their dumps as they exit, which may be a moment after the
+    // station has ended: wait for them before reading.
+    a.finish();
+    k.finish();
     EXPECT_EQ(a.firmware(), padded(big));
     EXPECT_EQ(k.firmware(), padded(big));
 }
