@@ -27,7 +27,8 @@ void ConsoleHost::printIfChanged(const char* caption, QString& last, const QStri
     std::fprintf(m_out, "%s: %s\n", caption, text.toUtf8().constData());
     QJsonObject event{{QStringLiteral("event"), QStringLiteral("stage")},
                       {QStringLiteral("stage"), QLatin1String(caption)},
-                      {QStringLiteral("status"), text}};
+                      {QStringLiteral("status"), text},
+                      {QStringLiteral("retryable"), m_retryable}};
     // The reasons reported just before belong to the first label they changed.
     if (!m_reasons.isEmpty())
         event.insert(QStringLiteral("reason"), std::exchange(m_reasons, {}).join(QStringLiteral("; ")));

@@ -37,6 +37,7 @@ public:
     void writingFile(int kind, const QString& path, const QByteArray& bytes) override;
     void portOpened(const AdapterFacts& port) override;
     void stageTiming(int kind, const boot::ExchangeTiming& timing) override;
+    void failureRetryable(bool retryable) override { m_retryable = retryable; }
 
 private:
     void printIfChanged(const char* caption, QString& last, const QString& text);
@@ -51,6 +52,7 @@ private:
     QStringList m_reasons;  // reported since the last label changed: the channel sends them with it
     AdapterFacts m_port;
     bool m_hintShown = false; // the latency hint is given once a run
+    bool m_retryable = false; // goes with every stage event on the machine channel
 };
 
 // The whole headless run: arguments after "--headless" ("--quiet" first switches the

@@ -119,9 +119,15 @@ StageStatus& UpdateSequence::stageStatus(int kind) {
     return kind == boot::FirmwareRegion ? m_firm : m_proj;
 }
 
-StageStatus UpdateSequence::failStage(int kind, StageStatus status, const QString& detail) {
+void UpdateSequence::judgeFailure(bool retryable) {
+    m_retryable = retryable;
+    m_host.failureRetryable(retryable);
+}
+
+StageStatus UpdateSequence::failStage(int kind, StageStatus status, bool retryable, const QString& detail) {
     if (!detail.isEmpty())
         m_host.reportDetail(detail);
+    judgeFailure(retryable);
     stageStatus(kind) = status;
     show();
     return status;
@@ -137,29 +143,29 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     case UpdateFile::Problem::None:
         break;
     case UpdateFile::Problem::Missing:
-        return failStage(kind, StageStatus::FileNotFound,
+        return failStage(kind, StageStatus::FileNotFound, false,
                          m_host.text(MessageId::ReasonFileMissing).arg(QFileInfo(path).absoluteFilePath()));
     case UpdateFile::Problem::NotRegular:
-        return failStage(kind, StageStatus::FileNotFound,
+        return failStage(kind, StageStatus::FileNotFound, false,
                          m_host.text(MessageId::ReasonNotRegularFile).arg(path));
     case UpdateFile::Problem::TooLarge:
         // Written on, it would overwrite whatever lies past the region's end.
         return failStage(
-            kind, StageStatus::Error,
+            kind, StageStatus::Error, false,
             m_host.text(MessageId::ReasonFileTooLarge).arg(path).arg(file.size).arg(target.size()));
     case UpdateFile::Problem::Unreadable:
-        return failStage(kind, StageStatus::Error,
+        return failStage(kind, StageStatus::Error, false,
                          m_host.text(MessageId::ReasonFileUnreadable).arg(path, file.error));
     }
 
     m_host.writingFile(kind, path, file.bytes);
     if (m_link.Start_Write(kind, Variant, keepSum, file.bytes) != boot::Answer::Accepted)
-        return failStage(kind, StageStatus::Error);
+        return failStage(kind, StageStatus::Error, true); // the link was busy
     status = StageStatus::Writing;
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done)
-        return failStage(kind, StageStatus::Error, m_host.text(MessageId::ReasonDeviceRefused).arg(path));
+        return failStage(kind, StageStatus::Error, true, m_host.text(MessageId::ReasonDeviceRefused).arg(path));
     m_host.pause(kStagePauseMs);
 
     if (!readBack) {
@@ -169,19 +175,22 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     m_host.resetProgress();
     if (m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(file.bytes.size())) !=
         boot::Answer::Accepted) {
-        return failStage(kind, StageStatus::Error);
+        return failStage(kind, StageStatus::Error, true);
     }
     status = StageStatus::Reading;
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done) {
         m_host.reportDetail(m_host.text(MessageId::ReasonReadBackUnanswered).arg(path));
+        judgeFailure(true);
         status = StageStatus::Error;
         return status;
     }
     status = Compare_Files(file.bytes, m_link.readBack()) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
-    if (status == StageStatus::ErrorAfterRead)
+    if (status == StageStatus::ErrorAfterRead) {
+        judgeFailure(true);
         m_host.reportDetail(m_host.text(MessageId::ReasonReadBackDiffers).arg(path));
+    }
     return status;
 }
 
@@ -196,6 +205,7 @@ void UpdateSequence::Run_Auto_Update() {
     // cannot be opened is reported as such and not as a protected device.
     if (m_link.portOpen() != boot::PortState::Open) {
         m_host.reportDetail(m_link.portError());
+        judgeFailure(true); // a port busy or gone for a moment (a re-plug, a modem manager)
         m_init = InitStatus::DeviceNotFound;
         show();
         return;
@@ -203,6 +213,8 @@ void UpdateSequence::Run_Auto_Update() {
 
     if (!Check_Protection()) {
         m_host.reportDetail(protectionProblem());
+        // No answer in time may be the link; a word no variant accepts is the device.
+        judgeFailure(m_wordA == boot::kProtectionUnread);
         m_init = InitStatus::Protection;
         m_firm = StageStatus::FirmwareProtection;
         m_proj = StageStatus::ProjectProtection;
@@ -228,11 +240,13 @@ void UpdateSequence::Run_Auto_Update() {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
             if (m_link.Start_Write_Descriptor() != boot::Answer::Accepted) {
+                judgeFailure(true);
                 m_firm = StageStatus::Error;
             } else {
                 m_host.waitForOperation(m_link);
                 if (m_link.lastResult() != RequestResult::Done) {
                     m_host.reportDetail(m_host.text(MessageId::ReasonDescriptorRefused));
+                    judgeFailure(true);
                     m_firm = StageStatus::Error;
                 }
             }

@@ -39,6 +39,8 @@ public:
     virtual void portOpened(const AdapterFacts& port) { (void)port; }
     // A stage has ended (kind: FirmwareRegion or ProjectRegion): how long its answers took.
     virtual void stageTiming(int kind, const boot::ExchangeTiming& timing) { (void)kind, (void)timing; }
+    // Whether another run may cure the failure about to be shown; told before it is shown.
+    virtual void failureRetryable(bool retryable) { (void)retryable; }
 };
 
 // The fixed pauses of the sequence.
@@ -62,6 +64,10 @@ public:
     StageStatus projectStatus() const { return m_proj; }
     // Every requested stage ended "OK".
     bool succeeded() const;
+    // The run failed in a way another run may cure: the port or the link, a device that
+    // did not answer, a read-back that differed. False for a missing or unreadable file,
+    // a file too large for its region, a device of no accepted variant, and for success.
+    bool retryable() const { return m_retryable; }
 
     bool Protection_OK = false;
     int Variant = -1;
@@ -85,8 +91,11 @@ private:
     // Writes `path` into the region of `kind`, reads it back and compares when asked, and
     // returns the status the stage ended with. Shows each change of it.
     StageStatus writeStage(int kind, const QString& path, bool readBack, bool keepSum);
-    // Ends a stage that failed: tells why (when `detail` says), sets and shows `status`.
-    StageStatus failStage(int kind, StageStatus status, const QString& detail = QString());
+    // Notes whether another run may cure the failure and tells the host.
+    void judgeFailure(bool retryable);
+    // Ends a stage that failed: tells why (when `detail` says), notes whether another run
+    // may cure it, sets and shows `status`.
+    StageStatus failStage(int kind, StageStatus status, bool retryable, const QString& detail = QString());
 
     UpdateOptions m_options;
     boot::BootLink& m_link;
@@ -94,6 +103,7 @@ private:
     InitStatus m_init = InitStatus::Waiting;
     StageStatus m_firm = StageStatus::NotUsed;
     StageStatus m_proj = StageStatus::NotUsed;
+    bool m_retryable = false;
     // The protection words as the check sampled them (0xFFFFFFFF: no answer in time).
     std::uint32_t m_wordA = 0xFFFFFFFF;
     std::uint32_t m_wordK = 0xFFFFFFFF;

@@ -62,6 +62,16 @@ public:
     void byId(const QString& linkName, const QString& target) {
         link("../../" + target, dev() + "/serial/by-id/" + linkName);
     }
+    // The name udev gives the connector the device is plugged into.
+    void byPath(const QString& linkName, const QString& target) {
+        link("../../" + target, dev() + "/serial/by-path/" + linkName);
+    }
+    // The kernel driver bound to the tty's device, as sysfs links it.
+    void driver(const QString& name, const QString& driverName) {
+        const QString target = root.path() + "/sys/bus/usb-serial/drivers/" + driverName;
+        QDir().mkpath(target);
+        link(target, sys() + "/" + name + "/device/driver");
+    }
     void console(const QByteArray& active) { touch(sys() + "/console/active", active); }
 
     // The sysfs folder of the tty's device (the USB-serial port, the CDC interface, the UART).

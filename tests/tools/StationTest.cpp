@@ -1,7 +1,7 @@
 // lumaro-station against simulated devices on pseudo-terminals: several at once, a folder
 // standing in for /dev where devices appear, and Ctrl-C while writes run.
 #include "tests/support/SerialDevTree.h"
-#include "tests/updater/BootsimHarness.h"
+#include "tests/tools/StationHarness.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,23 +51,7 @@ protected:
     QStringList words(const QStringList& options) const { return options + QStringList{master(), bin()}; }
 
     // The record's lines, each checked to be one whole JSON object.
-    QList<QJsonObject> records() const {
-        QFile f(log());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray all = f.readAll();
-        EXPECT_TRUE(all.isEmpty() || all.endsWith('\n'));
-        QList<QJsonObject> out;
-        for (const QByteArray& line : all.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-            EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-            out.append(doc.object());
-        }
-        return out;
-    }
+    QList<QJsonObject> records() const { return station_test::readRecords(log()); }
     static QJsonObject byPort(const QList<QJsonObject>& records, const QString& port) {
         for (const QJsonObject& r : records)
             if (r["port"].toString() == port)
@@ -86,39 +70,9 @@ protected:
     QByteArray firmwareA, firmwareK, bankA, bankK;
 };
 
-struct StationRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-StationRun runStation(const QStringList& args, int timeoutMs = 60000,
-                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess station;
-    station.setProcessEnvironment(environment);
-    station.start(builtProgram("lumaro-station"), args);
-    StationRun run;
-    if (!station.waitForFinished(timeoutMs)) {
-        station.kill();
-        station.waitForFinished(3000);
-        return run;
-    }
-    run.exitCode = station.exitStatus() == QProcess::NormalExit ? station.exitCode() : -1;
-    run.out = QString::fromUtf8(station.readAllStandardOutput());
-    run.err = QString::fromUtf8(station.readAllStandardError());
-    return run;
-}
-
-// Waits until `condition` holds, at most `ms`.
-template <class F> bool waitFor(F condition, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using station_test::runStation;
+using station_test::StationRun;
+using station_test::waitFor;
 
 TEST_F(Station, FourDevicesAtOnceTheGoodOnesOkTheBadOnesWithTheirReason) {
     Bootsim goodA, goodK, silent, corrupt;
@@ -201,11 +155,10 @@ TEST_F(Station, RecordTellsTheAdapterAndTheAnswerTimes) {
     QFile::remove(adapter);
     ASSERT_TRUE(QFile::link(held.slave(), adapter));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LUMARO_SERIAL_TEST_ROOT", tree.root.path()); // the updaters' sysfs
+    // The updaters' sysfs is the fixture's.
     const StationRun run = runStation(QStringList{"--log", log()} + words({"FW", "FR", "NO", "NO"}) +
                                           QStringList{adapter, heldSilent.slave(), plain.slave()},
-                                      90000, environment);
+                                      {{"LUMARO_SERIAL_TEST_ROOT", tree.root.path()}}, 90000);
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
 
     const QList<QJsonObject> lines = records();
@@ -445,6 +398,10 @@ TEST_P(StationStopped, LetsTheRunningWritesEnd) {
     ASSERT_EQ(lines.size(), 2);
     for (const QJsonObject& r : lines)
         EXPECT_EQ(r["result"].toString(), "OK") << r["reason"].toString().toStdString();
+    // The simulators write their dumps as they exit, which may be a moment after the
+    // station has ended: wait for them before reading.
+    a.finish();
+    k.finish();
     EXPECT_EQ(a.firmware(), padded(big));
     EXPECT_EQ(k.firmware(), padded(big));
 }

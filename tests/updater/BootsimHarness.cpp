@@ -20,9 +20,11 @@ Bootsim::~Bootsim() {
     }
 }
 
-bool Bootsim::start(char variant, const QStringList& args) {
+bool Bootsim::start(char variant, const QStringList& args, bool exitOnClose) {
     QStringList all = {QStringLiteral("--variant"), QString(QChar::fromLatin1(variant))};
-    all << args << QStringLiteral("--dump") << m_dump.path() << QStringLiteral("--exit-on-close");
+    all << args << QStringLiteral("--dump") << m_dump.path();
+    if (exitOnClose)
+        all << QStringLiteral("--exit-on-close");
     m_process.start(builtProgram(QStringLiteral("bootsim")), all);
     if (!m_process.waitForStarted(5000))
         return false;

@@ -18,7 +18,8 @@ public:
     Bootsim() = default;
     ~Bootsim();
     // Starts `bootsim --variant V args... --dump DIR --exit-on-close`; false when no slave path came.
-    bool start(char variant, const QStringList& args = {});
+    // Without `exitOnClose` it serves one updater after another until it is ended.
+    bool start(char variant, const QStringList& args = {}, bool exitOnClose = true);
     QString slave() const { return m_slave; }
     // Ends the simulator (it exits by itself once the updater closed the port) and reads its dump.
     QJsonObject finish();

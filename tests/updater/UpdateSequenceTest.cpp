@@ -115,11 +115,13 @@ class RecordingHost final : public SequenceHost {
 public:
     std::vector<Status> statuses;
     std::vector<int> pauses;
+    std::vector<bool> judged;   // whether another run may cure each failure, as told
     std::vector<QString> files; // what writingFile was told, in order
     std::vector<QString> details;
     void writingFile(int, const QString& path, const QByteArray&) override { files.push_back(path); }
     void reportDetail(const QString& text) override { details.push_back(text); }
     void showStatus(InitStatus i, StageStatus f, StageStatus p) override { statuses.emplace_back(i, f, p); }
+    void failureRetryable(bool retryable) override { judged.push_back(retryable); }
     void pause(int ms) override { pauses.push_back(ms); }
     void resetProgress() override {}
     void waitForOperation(boot::BootLink&) override {}
@@ -312,6 +314,7 @@ TEST_F(SequenceTest, ReadBackWithoutWriteIsNotUsed) {
 struct FirmwareFault {
     const char* name;
     StageStatus expectedFirmware;
+    bool retryable; // the device or the link, not a file
 };
 
 class FirmwareFaultTest : public SequenceTest, public ::testing::WithParamInterface<FirmwareFault> {};
@@ -347,20 +350,53 @@ TEST_P(FirmwareFaultTest, EndsTheSequence) {
         EXPECT_NE(call.kind == boot::ProjectRegion && call.what != 'D', true) << fault;
     EXPECT_TRUE(readBackFiles().empty()) << fault;
     EXPECT_FALSE(s.succeeded());
+    EXPECT_EQ(s.retryable(), GetParam().retryable) << fault;
+    EXPECT_EQ(host.judged, std::vector<bool>{GetParam().retryable}) << fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FirmwareFaultTest,
-                         ::testing::Values(FirmwareFault{"missing", StageStatus::FileNotFound},
-                                           FirmwareFault{"too large", StageStatus::Error},
+                         ::testing::Values(FirmwareFault{"missing", StageStatus::FileNotFound, false},
+                                           FirmwareFault{"too large", StageStatus::Error, false},
                                            // opened without blocking: a FIFO hangs nothing
-                                           FirmwareFault{"fifo", StageStatus::FileNotFound},
-                                           FirmwareFault{"folder", StageStatus::FileNotFound},
-                                           FirmwareFault{"refused", StageStatus::Error},
-                                           FirmwareFault{"write failed", StageStatus::Error},
-                                           FirmwareFault{"read failed", StageStatus::Error},
-                                           FirmwareFault{"mismatch", StageStatus::ErrorAfterRead},
-                                           FirmwareFault{"read-back short", StageStatus::ErrorAfterRead},
-                                           FirmwareFault{"descriptor", StageStatus::Error}));
+                                           FirmwareFault{"fifo", StageStatus::FileNotFound, false},
+                                           FirmwareFault{"folder", StageStatus::FileNotFound, false},
+                                           FirmwareFault{"refused", StageStatus::Error, true},
+                                           FirmwareFault{"write failed", StageStatus::Error, true},
+                                           FirmwareFault{"read failed", StageStatus::Error, true},
+                                           FirmwareFault{"mismatch", StageStatus::ErrorAfterRead, true},
+                                           FirmwareFault{"read-back short", StageStatus::ErrorAfterRead,
+                                                         true},
+                                           FirmwareFault{"descriptor", StageStatus::Error, true}));
+
+// Before any stage: a port or a device that did not answer may come right; a device of
+// no accepted variant will not. A run that succeeds judges nothing.
+TEST_F(SequenceTest, WhetherAnotherRunMayCureTheFailureBeforeAnyStage) {
+    struct Case {
+        const char* name;
+        boot::PortState port;
+        std::uint32_t atA, atK;
+        bool late;
+        std::vector<bool> judged;
+    } const cases[] = {
+        {"port not open", boot::PortState::Failed, 0, 0, false, {true}},
+        {"no answer in time", boot::PortState::Open, boot::kProtectionUnread, 0, true, {true}},
+        {"no accepted variant", boot::PortState::Open, 1, 160, false, {false}},
+        {"variant A, all well", boot::PortState::Open, 86, 0, false, {}},
+    };
+    put(master() + "/sim94863_A.sim", 10);
+    for (const Case& c : cases) {
+        ScriptedLink scripted;
+        RecordingHost recording;
+        scripted.openState = c.port;
+        scripted.wordAtA = c.atA;
+        scripted.wordAtK = c.atK;
+        scripted.firstReadStillRunning = c.late;
+        UpdateSequence s(options("FW", "NO", "NO", "NO"), scripted, recording);
+        s.Run_Auto_Update();
+        EXPECT_EQ(recording.judged, c.judged) << c.name;
+        EXPECT_EQ(s.retryable(), !c.judged.empty() && c.judged.back()) << c.name;
+    }
+}
 
 TEST_F(SequenceTest, TooLargeFileIsNeverHandedToTheLink) {
     put(master() + "/sim94863_A.sim", 128 * 1024); // exactly fits

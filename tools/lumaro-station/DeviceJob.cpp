@@ -162,6 +162,9 @@ void DeviceJob::takeStatus(const QJsonObject& event) {
         const QString why = event.value(QStringLiteral("reason")).toString().trimmed();
         if (!why.isEmpty())
             m_details.append(why);
+        // The updater judges its own failures: the last word on it counts.
+        if (const QJsonValue retryable = event.value(QStringLiteral("retryable")); retryable.isBool())
+            m_retryable = retryable.toBool();
     } else if (kind == QLatin1String("port")) {
         const QJsonValue lowLatency = event.value(QStringLiteral("lowLatency"));
         m_port = QJsonObject{
@@ -267,6 +270,13 @@ QString DeviceJob::reason() const {
     if (why.isEmpty())
         why.append(QStringLiteral("the updater ended with code %1").arg(m_exitCode));
     return why.join(QStringLiteral("; "));
+}
+
+bool DeviceJob::retryable() const {
+    if (!m_finished || ok() || m_cancelled || m_endedByOperator || m_crashed || !m_startError.isEmpty())
+        return false;
+    // 2: the updater refused its arguments; nothing else will change that.
+    return m_exitCode == 1 && m_retryable;
 }
 
 double DeviceJob::seconds() const {

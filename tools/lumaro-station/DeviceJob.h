@@ -45,12 +45,18 @@ public:
     QString byId;
     QString serial;
     bool vanished = false; // the device went away while it was being updated
+    QString slot;          // the bench's label for the connector, empty without slots
+    int attempt = 1;       // 2 and on: a retry with a fresh updater
 
     bool isFinished() const { return m_finished; }
     bool ok() const;
     QString stage() const { return m_stage; }
     int percent() const { return m_percent; }
     QString reason() const;
+    // The failure is one that another attempt may cure: the link, a device that did not
+    // answer, a read-back that differed. Not a missing file, a wrong variant or a usage
+    // error, and not an updater the operator ended.
+    bool retryable() const;
     double seconds() const;
     QJsonObject record() const;
 
@@ -93,6 +99,7 @@ private:
     bool m_endedByOperator = false;
     bool m_cancelled = false;
     bool m_crashed = false;
+    bool m_retryable = false; // as the updater judged its failure
     int m_exitCode = -1;
     QString m_startError;
 };

@@ -25,7 +25,8 @@ QString cell(const QString& text, int width) {
 } // namespace
 
 Station::Station(StationOptions options, StationSetup setup, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_setup(std::move(setup)) {
+    : QObject(parent), m_options(std::move(options)), m_setup(std::move(setup)),
+      m_slotMap(m_setup.bench, m_setup.devDir) {
     m_rescanTimer.setSingleShot(true);
     m_rescanTimer.setInterval(kSettleMs);
     connect(&m_rescanTimer, &QTimer::timeout, this, &Station::rescan);
@@ -65,6 +66,28 @@ bool Station::start(QString& error) {
         devices.insert(device);
         startDevice(port);
     }
+    if (!m_slotMap.isEmpty()) {
+        // The slot file names the bench's connectors: whatever is plugged in there now
+        // is updated, in the file's order.
+        QStringList present;
+        for (const platform::SerialPortInfo& info :
+             platform::DevSerialPortLister(m_setup.devDir, m_setup.sysTtyDir).list())
+            present.append(info.devicePath);
+        for (const Slot& slot : m_slotMap.all()) {
+            const QString device = m_slotMap.deviceAt(slot);
+            if (device.isEmpty() || devices.contains(device))
+                continue;
+            for (const QString& port : std::as_const(present)) {
+                if (QFileInfo(port).canonicalFilePath() == device) {
+                    devices.insert(device);
+                    startDevice(port);
+                    break;
+                }
+            }
+        }
+        if (m_running.isEmpty() && !m_options.watch)
+            show(QStringLiteral("no device at any slot of %1").arg(m_options.slotsFile));
+    }
     QTimer::singleShot(0, this, &Station::checkDone);
     return true;
 }
@@ -73,8 +96,23 @@ QString Station::portKey(const QString& port) const {
     return QFileInfo(port).absoluteFilePath();
 }
 
-void Station::startDevice(const QString& port) {
+QString Station::nameOf(const DeviceJob* job) const {
+    return job->slot.isEmpty() ? job->port : QStringLiteral("slot %1 (%2)").arg(job->slot, job->port);
+}
+
+QJsonObject Station::recordOf(const DeviceJob* job) const {
+    QJsonObject record = job->record();
+    record.insert(QStringLiteral("slot"), job->slot);
+    record.insert(QStringLiteral("batch"), m_options.batch);
+    record.insert(QStringLiteral("operator"), m_options.operatorName);
+    record.insert(QStringLiteral("attempt"), job->attempt);
+    return record;
+}
+
+void Station::startDevice(const QString& port, int attempt) {
     auto* job = new DeviceJob(port, m_setup.updater, m_options.updaterWords, this);
+    job->attempt = attempt;
+    job->slot = m_slotMap.labelOf(port);
     job->byId = stableName(port);
     // The adapter behind the port, whatever name (by-id link, /dev name) it was given by.
     job->serial = platform::DevSerialPortLister(m_setup.devDir, m_setup.sysTtyDir)
@@ -83,12 +121,16 @@ void Station::startDevice(const QString& port) {
     m_running.insert(portKey(port), job);
     connect(job, &DeviceJob::changed, this, [this, job](const QString& line) {
         if (!m_setup.terminal && !m_options.quiet)
-            std::fprintf(m_setup.out, "%s: %s\n", qPrintable(job->port), qPrintable(line));
+            std::fprintf(m_setup.out, "%s: %s\n", qPrintable(nameOf(job)), qPrintable(line));
         std::fflush(m_setup.out);
     });
     connect(job, &DeviceJob::finished, this, [this, job] { onJobFinished(job); });
     if (!m_setup.terminal && !m_options.quiet) {
-        std::fprintf(m_setup.out, "%s: started\n", qPrintable(port));
+        if (attempt > 1)
+            std::fprintf(m_setup.out, "%s: started, attempt %d of %d\n", qPrintable(nameOf(job)), attempt,
+                         m_options.retries + 1);
+        else
+            std::fprintf(m_setup.out, "%s: started\n", qPrintable(nameOf(job)));
         std::fflush(m_setup.out);
     }
     // Updaters started together would all read the protection word in the same moment,
@@ -108,10 +150,15 @@ void Station::startDevice(const QString& port) {
 void Station::onJobFinished(DeviceJob* job) {
     const QString key = portKey(job->port);
     m_running.remove(key);
-    ++(job->ok() ? m_okCount : m_failedCount);
+    // A failure that another attempt may cure gets one, with a fresh updater, while the
+    // device is still there and the operator has not stopped the station.
+    const bool retry = !job->ok() && job->retryable() && job->attempt <= m_options.retries &&
+                       !job->vanished && m_interrupts == 0;
+    if (!retry)
+        ++(job->ok() ? m_okCount : m_failedCount);
     if (m_log.isOpen()) {
         QString error;
-        if (!m_log.append(job->record(), error)) {
+        if (!m_log.append(recordOf(job), error)) {
             m_logFailed = true;
             std::fprintf(stderr, "lumaro-station: the record of %s could not be written to %s: %s\n",
                          qPrintable(job->port), qPrintable(m_options.logFile), qPrintable(error));
@@ -121,11 +168,16 @@ void Station::onJobFinished(DeviceJob* job) {
     // terminal the table shows it.
     if (!m_setup.terminal || m_options.quiet) {
         if (job->ok())
-            std::fprintf(m_setup.out, "%s: OK (%.1f s)\n", qPrintable(job->port), job->seconds());
+            std::fprintf(m_setup.out, "%s: OK (%.1f s)\n", qPrintable(nameOf(job)), job->seconds());
         else
-            std::fprintf(m_setup.out, "%s: failed (%.1f s): %s\n", qPrintable(job->port), job->seconds(),
-                         qPrintable(job->reason()));
+            std::fprintf(m_setup.out, "%s: failed (%.1f s): %s%s\n", qPrintable(nameOf(job)), job->seconds(),
+                         qPrintable(job->reason()), retry ? "; trying again" : "");
         std::fflush(m_setup.out);
+    }
+    if (retry) {
+        startDevice(job->port, job->attempt + 1);
+        redraw();
+        return;
     }
     if (job->vanished && m_options.watch && m_interrupts == 0) {
         // Unplugged during its update: whatever is plugged in there now is new.
@@ -186,6 +238,10 @@ void Station::rescan() {
     QStringList ordered(appeared.cbegin(), appeared.cend());
     ordered.sort();
     for (const QString& port : ordered) {
+        // On a bench with slots, a device elsewhere (a keyboard's adapter, a modem) is
+        // none of the bench's.
+        if (!m_slotMap.isEmpty() && m_slotMap.labelOf(port).isEmpty())
+            continue;
         if (!m_done.contains(port) && !m_running.contains(port))
             startDevice(port);
     }
@@ -259,10 +315,19 @@ void Station::redraw() {
         height = size.ws_row;
     }
     QStringList lines;
+    // With slots the slot leads the port's cell; with retries a column tells the attempt.
+    const bool withSlots = !m_slotMap.isEmpty();
+    const bool tries = m_options.retries > 0;
+    const auto deviceCell = [withSlots](const DeviceJob* job) {
+        return withSlots ? QStringLiteral("%1 %2").arg(job->slot.isEmpty() ? QStringLiteral("-") : job->slot,
+                                                       QFileInfo(job->port).fileName())
+                         : job->port;
+    };
     lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                 .arg(cell(QStringLiteral("PORT"), 20), cell(QStringLiteral("ADAPTER"), 14),
-                      cell(QStringLiteral("STAGE"), 15), QStringLiteral("   %"),
-                      cell(QStringLiteral("RESULT"), 8), QStringLiteral("  TIME"));
+                 .arg(cell(withSlots ? QStringLiteral("SLOT PORT") : QStringLiteral("PORT"), 20) +
+                          (tries ? QStringLiteral(" TRY") : QString()),
+                      cell(QStringLiteral("ADAPTER"), 14), cell(QStringLiteral("STAGE"), 15),
+                      QStringLiteral("   %"), cell(QStringLiteral("RESULT"), 8), QStringLiteral("  TIME"));
     // The latest devices when they do not all fit.
     const qsizetype rows = std::min<qsizetype>({m_jobs.size(), kMaxTableRows, std::max(1, height - 3)});
     for (qsizetype i = m_jobs.size() - rows; i < m_jobs.size(); ++i) {
@@ -272,7 +337,9 @@ void Station::redraw() {
                                                   : QStringLiteral("failed");
         QString row =
             QStringLiteral("%1 %2 %3 %4 %5 %6")
-                .arg(cell(job->port, 20), cell(job->serial.isEmpty() ? QStringLiteral("-") : job->serial, 14),
+                .arg(cell(deviceCell(job), 20) +
+                         (tries ? QStringLiteral(" %1").arg(job->attempt, 3) : QString()),
+                     cell(job->serial.isEmpty() ? QStringLiteral("-") : job->serial, 14),
                      cell(job->isFinished() ? QString() : job->stage(), 15),
                      job->percent() >= 0 && !job->isFinished() ? QStringLiteral("%1%").arg(job->percent(), 3)
                                                                : QStringLiteral("    "),

@@ -5,6 +5,7 @@
 // appear, and stops in two steps on Ctrl-C.
 
 #include "tools/lumaro-station/DeviceJob.h"
+#include "tools/lumaro-station/Slots.h"
 #include "tools/lumaro-station/StationLog.h"
 #include "tools/lumaro-station/StationOptions.h"
 
@@ -28,6 +29,7 @@ struct StationSetup {
     QString sysTtyDir; // what the kernel says of them
     bool terminal = false;
     std::FILE* out = stdout;
+    QList<Slot> bench; // the slot file's slots; empty: devices are named by port
 };
 
 class Station : public QObject {
@@ -49,7 +51,11 @@ Q_SIGNALS:
     void done();
 
 private:
-    void startDevice(const QString& port);
+    void startDevice(const QString& port, int attempt = 1);
+    // The record line of a finished attempt: the job's own, with the bench's fields.
+    QJsonObject recordOf(const DeviceJob* job) const;
+    // "PORT", or "slot LABEL (PORT)" on a bench with slots.
+    QString nameOf(const DeviceJob* job) const;
     void onJobFinished(DeviceJob* job);
     void rescan();
     void checkDone();
@@ -61,6 +67,7 @@ private:
     StationOptions m_options;
     StationSetup m_setup;
     StationLog m_log;
+    SlotMap m_slotMap;
     QList<DeviceJob*> m_jobs; // in the order started; finished ones stay for the table
     QMap<QString, DeviceJob*> m_running;
     QSet<QString> m_done;    // ports updated since they last appeared

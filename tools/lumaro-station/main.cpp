@@ -1,5 +1,8 @@
 // lumaro-station [--log FILE] [--watch] [--quiet] FW FR PW PR MASTER_DIR BIN_DIR/ [PORT...]
 // Updates many converters at once, each through its own headless serial updater.
+#include "tools/lumaro-station/PortList.h"
+#include "tools/lumaro-station/ReportCommand.h"
+#include "tools/lumaro-station/Slots.h"
 #include "tools/lumaro-station/Station.h"
 #include "tools/lumaro-station/StationOptions.h"
 
@@ -17,6 +20,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("report"))
+        return station::runReport(app.arguments().mid(2), stdout, stderr);
     QString error;
     bool help = false;
     const auto options = station::parseStationArguments(app.arguments().mid(1), error, help);
@@ -29,11 +34,29 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // For tests only: folders that stand in for /dev and /sys/class/tty.
+    const QString devDir = qEnvironmentVariable("LUMARO_STATION_DEV_DIR", QStringLiteral("/dev"));
+    const QString sysTtyDir =
+        qEnvironmentVariable("LUMARO_STATION_SYS_DIR", QStringLiteral("/sys/class/tty"));
+    if (options->list) {
+        station::printPortList(devDir, sysTtyDir, stdout);
+        return 0;
+    }
+    QList<station::Slot> bench;
+    if (!options->slotsFile.isEmpty()) {
+        const auto read = station::readSlotFile(options->slotsFile, error);
+        if (!read) {
+            std::fprintf(stderr, "lumaro-station: %s\n", qPrintable(error));
+            return 2;
+        }
+        bench = *read;
+    }
+
     station::StationSetup setup;
     setup.updater = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Ser_94863_Update"));
-    // For tests only: a folder that stands in for /dev.
-    setup.devDir = qEnvironmentVariable("LUMARO_STATION_DEV_DIR", QStringLiteral("/dev"));
-    setup.sysTtyDir = QStringLiteral("/sys/class/tty");
+    setup.devDir = devDir;
+    setup.bench = bench;
+    setup.sysTtyDir = sysTtyDir;
     setup.terminal = ::isatty(STDOUT_FILENO) == 1;
     if (!QFileInfo(setup.updater).isExecutable()) {
         std::fprintf(stderr, "lumaro-station: the updater %s is missing\n", qPrintable(setup.updater));
