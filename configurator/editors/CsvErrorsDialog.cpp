@@ -1,5 +1,7 @@
 #include "configurator/editors/CsvErrorsDialog.h"
 
+#include "configurator/editors/TableEditorDialog.h"
+
 #include "configurator/lang/MessageIds.h"
 #include "configurator/state/AppContext.h"
 
@@ -16,13 +18,7 @@ namespace editors {
 
 CsvErrorsDialog::CsvErrorsDialog(AppContext& ctx, QWidget* parent)
     : DialogFrame("FCsvErrors", parent, true), m_ctx(ctx) {
-    TitleBand title;
-    title.codePointSize = 20;
-    title.codeBold = true;
-    title.height = 69;
-    title.spacing = 2;
-    title.stretchBelow = true;
-    addTitleBand(title);
+    addTitleBand(tableEditorTitleBand());
     L_SW_Code->setText(ctx.state.SW_Code);
 
     auto* body = new QWidget(this);

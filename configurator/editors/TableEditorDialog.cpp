@@ -41,17 +41,21 @@ QPushButton* makeButton(const char* name, QWidget* parent) {
 
 } // namespace
 
-TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription description,
-                                     TextTableModel* model, QWidget* parent)
-    : DialogFrame(description.objectName, parent, true), m_ctx(ctx), m_description(std::move(description)),
-      m_model(model) {
-    TitleBand title;
+DialogFrame::TitleBand tableEditorTitleBand() {
+    DialogFrame::TitleBand title;
     title.codePointSize = 20;
     title.codeBold = true;
     title.height = 69;
     title.spacing = 2;
     title.stretchBelow = true;
-    addTitleBand(title);
+    return title;
+}
+
+TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription description,
+                                     TextTableModel* model, QWidget* parent)
+    : DialogFrame(description.objectName, parent, true), m_ctx(ctx), m_description(std::move(description)),
+      m_model(model) {
+    addTitleBand(tableEditorTitleBand());
     L_SW_Code->setText(ctx.state.SW_Code);
 
     sga = new TableGrid(this);

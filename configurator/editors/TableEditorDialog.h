@@ -56,6 +56,10 @@ struct TableEditorDescription {
 // Export writes the table as the grid shows it to a CSV file; Import reads one into
 // the grid (the file is written only by OK), or leaves the grid as it was when the
 // file cannot be read as the table, and lists the problems it found.
+// The table editors' title band: the large software code above the description.
+// The dialogs that open over an editor wear the same.
+DialogFrame::TitleBand tableEditorTitleBand();
+
 class TableEditorDialog : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
