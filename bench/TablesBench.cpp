@@ -1,8 +1,8 @@
 // Load and OK of a full translate table (1400 rows of var.xml): the model alone
 // and the dialog with its grid attached; its export to CSV and import back.
 #include "configurator/editors/TFTranslateTable_863.h"
-#include "configurator/editors/TableCsv.h"
-#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/tables/TableCsv.h"
+#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/AtomicFile.h"
 #include "configurator/state/AppContext.h"

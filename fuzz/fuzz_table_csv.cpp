@@ -1,7 +1,7 @@
 // A CSV file as the table editors and lumaro-config import it. The first byte
 // chooses the table and whether slave ID 0 is allowed; the rest is the file.
 // A file that passes exports to CSV that imports to the same rows again.
-#include "configurator/editors/TableCsv.h"
+#include "configurator/tables/TableCsv.h"
 #include "configurator/lang/MessageTable.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // Ser_94863_Update --help | --version
 #include "platform/gui/SafeApplication.h"
 #include "updater/ConsoleHost.h"
-#include "updater/TFUpdate.h"
+#include "updater/gui/TFUpdate.h"
 #include "updater/UpdateOptions.h"
 
 #include "configurator/lang/MessageIds.h"

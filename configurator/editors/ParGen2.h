@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configurator/editors/ParGenForm.h"
+#include "configurator/tables/ParGenForm.h"
 #include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configurator/editors/RoutingTableModel.h"
+#include "configurator/tables/RoutingTableModel.h"
 #include "configurator/editors/TableEditorDialog.h"
 
 // The routing slave address editor: edits Routing.xml of the active

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "configurator/editors/TableEditorDialog.h"
-#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/tables/TranslateTableModel.h"
 
 // The translate table editor: edits var.xml of the active configuration, the
 // table the converter uses in operation mode 0.

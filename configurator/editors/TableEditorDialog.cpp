@@ -3,7 +3,7 @@
 
 #include "configurator/editors/CsvErrorsDialog.h"
 #include "configurator/editors/TableGrid.h"
-#include "configurator/editors/TextTableModel.h"
+#include "configurator/tables/TextTableModel.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"

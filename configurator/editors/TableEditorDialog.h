@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configurator/editors/TableCells.h"
-#include "configurator/editors/TableCsv.h"
+#include "configurator/tables/TableCells.h"
+#include "configurator/tables/TableCsv.h"
 #include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
 

@@ -1,6 +1,6 @@
 #include "configurator/editors/TableGrid.h"
 
-#include "configurator/editors/TextTableModel.h"
+#include "configurator/tables/TextTableModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

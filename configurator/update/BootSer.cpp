@@ -2,7 +2,7 @@
 
 #include "configurator/compiler/ConfigurationComparison.h"
 #include "configurator/lang/MessageIds.h"
-#include "configurator/update/DeviceReader.h"
+#include "configurator/devices/DeviceReader.h"
 #include "configurator/update/TFDeviceConfiguration.h"
 
 #include "configurator/state/Workspace.h"

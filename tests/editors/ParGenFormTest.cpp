@@ -1,5 +1,5 @@
 // The dialog's widget-free part: integer syntax and the per-element fallbacks.
-#include "configurator/editors/ParGenForm.h"
+#include "configurator/tables/ParGenForm.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "configurator/editors/CsvErrorsDialog.h"
 #include "configurator/editors/TFRouting_Slave_Address.h"
 #include "configurator/editors/TFTranslateTable_863.h"
-#include "configurator/editors/TableCsv.h"
+#include "configurator/tables/TableCsv.h"
 #include "configurator/editors/TableGrid.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/project/ParGenFile.h"

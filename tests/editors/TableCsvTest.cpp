@@ -1,11 +1,11 @@
 // CSV of the two tables: the RFC 4180 reader and writer, the dialects spreadsheets
 // write, the files an import refuses (each with its line), every row check reported
 // at once, and the warnings of the configuration check.
-#include "configurator/editors/TableCsv.h"
-#include "configurator/editors/Csv.h"
-#include "configurator/editors/RoutingTableModel.h"
-#include "configurator/editors/TableWarnings.h"
-#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/tables/TableCsv.h"
+#include "configurator/tables/Csv.h"
+#include "configurator/tables/RoutingTableModel.h"
+#include "configurator/tables/TableWarnings.h"
+#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 

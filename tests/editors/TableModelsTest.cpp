@@ -1,8 +1,8 @@
 // The table editors' models without a window: cell parsing, the row checks of
 // both tables, the rows they save, and the row shifting of Insert/Delete.
-#include "configurator/editors/RoutingTableModel.h"
-#include "configurator/editors/TableCells.h"
-#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/tables/RoutingTableModel.h"
+#include "configurator/tables/TableCells.h"
+#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageTable.h"
 
 #include <QAbstractItemModelTester>

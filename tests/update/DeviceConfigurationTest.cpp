@@ -3,7 +3,7 @@
 #include "configurator/compiler/ConfigurationCompiler.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/update/BootSer.h"
-#include "configurator/update/DeviceReader.h"
+#include "configurator/devices/DeviceReader.h"
 #include "configurator/update/TFDeviceConfiguration.h"
 #include "platform/SerialPortList.h"
 #include "tests/compiler/RandomConfiguration.h"

@@ -1,4 +1,4 @@
-#include "configurator/update/EthernetUpdateFile.h"
+#include "configurator/devices/EthernetUpdateFile.h"
 
 #include <QDir>
 #include <QDomDocument>

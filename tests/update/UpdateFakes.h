@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configurator/update/ConnectionCheck.h"
+#include "configurator/devices/ConnectionCheck.h"
 #include "platform/EchoClient.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 
 #include "configurator/compiler/ConfigurationCompiler.h"
 #include "configurator/compiler/ImageDecoder.h"
-#include "configurator/update/DeviceReader.h"
+#include "configurator/devices/DeviceReader.h"
 #include "tests/compiler/RandomConfiguration.h"
 
 #include <QCoreApplication>

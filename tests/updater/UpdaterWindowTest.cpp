@@ -4,7 +4,7 @@
 
 #include "updater/MemoryMap.h"
 #include "updater/StatusCodes.h"
-#include "updater/TFUpdate.h"
+#include "updater/gui/TFUpdate.h"
 
 #include "configurator/lang/MessageIds.h"
 

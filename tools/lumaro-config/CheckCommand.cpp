@@ -4,7 +4,7 @@
 #include "tools/lumaro-config/Command.h"
 #include "tools/lumaro-config/TableArguments.h"
 
-#include "configurator/editors/ConfigurationCheck.h"
+#include "configurator/tables/ConfigurationCheck.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 #include "tools/lumaro-config/Command.h"
 #include "tools/lumaro-config/TableArguments.h"
 
-#include "configurator/editors/RoutingTableModel.h"
-#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/tables/RoutingTableModel.h"
+#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/project/FileError.h"
 
 #include <QDir>

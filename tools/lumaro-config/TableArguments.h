@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configurator/editors/TableCsv.h"
+#include "configurator/tables/TableCsv.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "configurator/editors/Csv.h"
+#include "configurator/tables/Csv.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "updater/TFUpdate.h"
+#include "updater/gui/TFUpdate.h"
 
 #include "updater/StatusCodes.h"
 #include "updater/Tarm_SER.h"

@@ -1,8 +1,8 @@
-#include "configurator/editors/TableWarnings.h"
+#include "configurator/tables/TableWarnings.h"
 
-#include "configurator/editors/RoutingTableModel.h"
-#include "configurator/editors/TableCells.h"
-#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/tables/RoutingTableModel.h"
+#include "configurator/tables/TableCells.h"
+#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 

@@ -1,6 +1,6 @@
-#include "configurator/editors/TextTableModel.h"
+#include "configurator/tables/TextTableModel.h"
 
-#include "configurator/editors/TableCells.h"
+#include "configurator/tables/TableCells.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "configurator/editors/TableCells.h"
+#include "configurator/tables/TableCells.h"
 
 #include "configurator/project/DecimalInteger.h"
 

@@ -1,4 +1,4 @@
-#include "configurator/editors/TranslateTableModel.h"
+#include "configurator/tables/TranslateTableModel.h"
 
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/FileError.h"

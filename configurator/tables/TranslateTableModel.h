@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configurator/editors/TableCells.h"
-#include "configurator/editors/TextTableModel.h"
+#include "configurator/tables/TableCells.h"
+#include "configurator/tables/TextTableModel.h"
 #include "configurator/project/TableFile.h"
 
 #include <optional>

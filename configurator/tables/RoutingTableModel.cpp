@@ -1,4 +1,4 @@
-#include "configurator/editors/RoutingTableModel.h"
+#include "configurator/tables/RoutingTableModel.h"
 
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/FileError.h"

@@ -1,4 +1,4 @@
-#include "configurator/editors/ParGenForm.h"
+#include "configurator/tables/ParGenForm.h"
 
 #include "configurator/project/DecimalInteger.h"
 

@@ -1,4 +1,4 @@
-#include "configurator/update/ConnectionCheck.h"
+#include "configurator/devices/ConnectionCheck.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "configurator/update/DeviceReader.h"
+#include "configurator/devices/DeviceReader.h"
 
 #include <QEventLoop>
 #include <QFile>
