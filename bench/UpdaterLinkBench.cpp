@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
         link.Start_Link(slave);
         while (link.portOpen() == boot::PortState::Opening)
             link.waitIdle(10);
-        if (link.portOpen() != boot::PortState::Open || link.Read_Protection(device::Variant::A) != boot::Answer::Accepted ||
-            !link.waitIdle(2000)) {
+        if (link.portOpen() != boot::PortState::Open ||
+            link.Read_Protection(device::Variant::A) != boot::Answer::Accepted || !link.waitIdle(2000)) {
             std::fprintf(stderr, "no device on %s\n", qPrintable(slave));
             return 1;
         }
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         while (!link.waitIdle(1000)) {
         }
         const bool written = link.lastResult() == boot::RequestResult::Done;
-        link.Start_Read(device::Region::Firmware, device::Variant::A, static_cast<std::uint32_t>(image.size()));
+        link.Start_Read(device::Region::Firmware, device::Variant::A,
+                        static_cast<std::uint32_t>(image.size()));
         while (!link.waitIdle(1000)) {
         }
         seconds = double(clock.nsecsElapsed()) / 1e9;

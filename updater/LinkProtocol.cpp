@@ -98,7 +98,7 @@ bool LinkProtocol::sendFrame(const QByteArray& frame) {
 }
 
 bool LinkProtocol::Send_Request(std::uint8_t memType, std::uint32_t address, std::uint16_t length,
-                            std::uint8_t command) {
+                                std::uint8_t command) {
     return sendFrame(encodeRequestFrame(memType, address, command, length));
 }
 

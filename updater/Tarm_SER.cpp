@@ -24,7 +24,8 @@ void Tarm_SER::Start_Link(const QString& portName) {
 
 QString Tarm_SER::portError() const {
     // Written by the link before Port_Open, read after it.
-    return Port_Open.load(std::memory_order_acquire) == PortState::Failed ? m_protocol.portError() : QString();
+    return Port_Open.load(std::memory_order_acquire) == PortState::Failed ? m_protocol.portError()
+                                                                          : QString();
 }
 
 bool Tarm_SER::lowLatency() const {
@@ -33,7 +34,7 @@ bool Tarm_SER::lowLatency() const {
 
 QString Tarm_SER::lowLatencyRefusal() const {
     return Port_Open.load(std::memory_order_acquire) == PortState::Open ? m_protocol.lowLatencyRefusal()
-                                                                         : QString();
+                                                                        : QString();
 }
 
 void Tarm_SER::setVariant(device::Variant variant) {

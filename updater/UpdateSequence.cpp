@@ -139,7 +139,8 @@ void UpdateSequence::judgeFailure(bool retryable) {
     m_host.failureRetryable(retryable);
 }
 
-StageStatus UpdateSequence::failStage(device::Region region, StageStatus status, bool retryable, const QString& detail) {
+StageStatus UpdateSequence::failStage(device::Region region, StageStatus status, bool retryable,
+                                      const QString& detail) {
     if (!detail.isEmpty())
         m_host.reportDetail(detail);
     judgeFailure(retryable);
@@ -181,7 +182,8 @@ StageStatus UpdateSequence::writeStage(device::Region region, const QString& pat
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done)
-        return failStage(region, StageStatus::Error, true, m_host.text(MessageId::ReasonDeviceRefused).arg(path));
+        return failStage(region, StageStatus::Error, true,
+                         m_host.text(MessageId::ReasonDeviceRefused).arg(path));
     m_host.pause(kStagePauseMs);
 
     if (!readBack) {

@@ -25,10 +25,32 @@ TEST(DeviceVariants, RowsHoldEachVariantsMap) {
         std::optional<std::uint32_t> descriptor;
         const char *firmwareFile, *bankFile, *compiledBankFile;
     } const expected[] = {
-        {Variant::A, 'A', 0x04000, 0x23FFF, 0x24000, 0x3BFFF, 0x3F000, {0, 15, 86}, 3, std::nullopt,
-         "sim94863_A.sim", "bank_A.bin", "bank_A.bin"},
-        {Variant::K, 'K', 0x08000, 0x4FFFF, 0x68000, 0x77FFF, 0x78000, {161}, 0, 0x78100, "sim94863_K.sim",
-         "bank_K.bin", "bank_k.bin"},
+        {Variant::A,
+         'A',
+         0x04000,
+         0x23FFF,
+         0x24000,
+         0x3BFFF,
+         0x3F000,
+         {0, 15, 86},
+         3,
+         std::nullopt,
+         "sim94863_A.sim",
+         "bank_A.bin",
+         "bank_A.bin"},
+        {Variant::K,
+         'K',
+         0x08000,
+         0x4FFFF,
+         0x68000,
+         0x77FFF,
+         0x78000,
+         {161},
+         0,
+         0x78100,
+         "sim94863_K.sim",
+         "bank_K.bin",
+         "bank_k.bin"},
     };
     for (const Expected& e : expected) {
         const device::VariantRow& row = variantRow(e.variant);
@@ -40,7 +62,8 @@ TEST(DeviceVariants, RowsHoldEachVariantsMap) {
         EXPECT_EQ(row.range(Region::Project).first, e.projectFirst);
         EXPECT_EQ(row.range(Region::Project).last, e.projectLast);
         EXPECT_EQ(row.protectionAddress, e.protection);
-        EXPECT_EQ(std::vector<std::uint32_t>(row.protectionWords.begin(), row.protectionWords.end()), e.words);
+        EXPECT_EQ(std::vector<std::uint32_t>(row.protectionWords.begin(), row.protectionWords.end()),
+                  e.words);
         EXPECT_EQ(row.ackOffset, e.ackOffset);
         EXPECT_EQ(row.descriptorAddress, e.descriptor);
         EXPECT_STREQ(row.firmwareFile, e.firmwareFile);
@@ -66,24 +89,27 @@ TEST(DeviceVariants, EveryRowKeepsTheRules) {
         EXPECT_LE(fw.first, fw.last);
         EXPECT_LE(pr.first, pr.last);
         EXPECT_FALSE(overlaps(fw.first, fw.last, pr.first, pr.last));
-        for (const std::uint32_t address : {row.protectionAddress, row.descriptorAddress.value_or(pr.last + 1)}) {
+        for (const std::uint32_t address :
+             {row.protectionAddress, row.descriptorAddress.value_or(pr.last + 1)}) {
             EXPECT_FALSE(overlaps(address, address + 127, fw.first, fw.last)) << std::hex << address;
             EXPECT_FALSE(overlaps(address, address + 127, pr.first, pr.last)) << std::hex << address;
         }
         EXPECT_LE(std::max({fw.last, pr.last, row.protectionAddress + 127}), 0xFFFFFFu);
         EXPECT_FALSE(row.protectionWords.empty());
         EXPECT_TRUE(row.ackOffset >= 0 && row.ackOffset < 256 - 4);
-        EXPECT_EQ(QString::fromLatin1(row.bankFile).compare(QLatin1String(row.compiledBankFile), Qt::CaseInsensitive),
+        EXPECT_EQ(QString::fromLatin1(row.bankFile)
+                      .compare(QLatin1String(row.compiledBankFile), Qt::CaseInsensitive),
                   0);
         for (const device::VariantRow& other : rows) {
             if (&other == &row)
                 continue;
             EXPECT_NE(other.letter, row.letter);
-            EXPECT_NE(QString::fromLatin1(other.firmwareFile).compare(QLatin1String(row.firmwareFile),
-                                                                      Qt::CaseInsensitive),
+            EXPECT_NE(QString::fromLatin1(other.firmwareFile)
+                          .compare(QLatin1String(row.firmwareFile), Qt::CaseInsensitive),
                       0);
-            EXPECT_NE(QString::fromLatin1(other.bankFile).compare(QLatin1String(row.bankFile), Qt::CaseInsensitive),
-                      0);
+            EXPECT_NE(
+                QString::fromLatin1(other.bankFile).compare(QLatin1String(row.bankFile), Qt::CaseInsensitive),
+                0);
         }
     }
 }

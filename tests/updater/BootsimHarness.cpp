@@ -92,8 +92,7 @@ UpdaterRun runHeadlessProgram(const QString& program, const QStringList& argumen
     }
     QElapsedTimer clock;
     clock.start();
-    updater.start(builtProgram(program),
-                  QStringList{QStringLiteral("--headless")} + arguments);
+    updater.start(builtProgram(program), QStringList{QStringLiteral("--headless")} + arguments);
     if (!updater.waitForFinished(timeoutMs)) {
         updater.kill();
         updater.waitForFinished(3000);

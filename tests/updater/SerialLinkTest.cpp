@@ -214,8 +214,12 @@ TEST_F(LinkOnPty, AcknowledgementAtTheVariantsOffset) {
         std::string answer;
         bool acknowledged;
     } cases[] = {
-        {Variant::A, "\r\n>O.K.\r\n", true},  {Variant::A, "O.K.\r\n", false}, {Variant::K, "O.K.\r\n", true},
-        {Variant::K, "\r\n>O.K.\r\n", false}, {Variant::K, "", false},         {Variant::K, "ERR.\r\n", false},
+        {Variant::A, "\r\n>O.K.\r\n", true},
+        {Variant::A, "O.K.\r\n", false},
+        {Variant::K, "O.K.\r\n", true},
+        {Variant::K, "\r\n>O.K.\r\n", false},
+        {Variant::K, "", false},
+        {Variant::K, "ERR.\r\n", false},
     };
     for (const Case& c : cases) {
         link->setAckOffset(ackOffsetOf(c.variant));
