@@ -50,9 +50,12 @@ TEST(BootFrames, DataFrameCarriesBytesAndTheirXor) {
     EXPECT_EQ(frame.back(), '\r');
 }
 
+constexpr auto kA = device::Variant::A;
+constexpr auto kK = device::Variant::K;
+
 struct AckCase {
     const char* answer;
-    int variant;
+    device::Variant variant;
     bool acknowledged;
 };
 
@@ -60,16 +63,18 @@ class AckTest : public ::testing::TestWithParam<AckCase> {};
 
 TEST_P(AckTest, LooksOnlyAtTheVariantsOffset) {
     const AckCase& c = GetParam();
-    const int offset = device::variantRow(c.variant == 0 ? device::Variant::A : device::Variant::K).ackOffset;
-    EXPECT_EQ(isAcknowledged(c.answer, std::strlen(c.answer), offset), c.acknowledged) << c.answer;
+    EXPECT_EQ(isAcknowledged(c.answer, std::strlen(c.answer), device::variantRow(c.variant).ackOffset),
+              c.acknowledged)
+        << c.answer;
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AckTest,
-                         ::testing::Values(AckCase{"\r\n>O.K.\r", 0, true}, AckCase{"xyzO.K.", 0, true},
-                                           AckCase{"O.K.", 0, false}, AckCase{"O.K.\r", 1, true},
-                                           AckCase{"xyzO.K.", 1, false}, AckCase{"O.K", 1, false},
-                                           AckCase{"xyzO.K", 0, false}, AckCase{"", 1, false},
-                                           AckCase{"o.k.", 1, false}, AckCase{"O.K.garbage after", 1, true}));
+                         ::testing::Values(AckCase{"\r\n>O.K.\r", kA, true}, AckCase{"xyzO.K.", kA, true},
+                                           AckCase{"O.K.", kA, false}, AckCase{"O.K.\r", kK, true},
+                                           AckCase{"xyzO.K.", kK, false}, AckCase{"O.K", kK, false},
+                                           AckCase{"xyzO.K", kA, false}, AckCase{"", kK, false},
+                                           AckCase{"o.k.", kK, false},
+                                           AckCase{"O.K.garbage after", kK, true}));
 
 std::string goodReply(const std::array<std::uint8_t, 128>& bytes) {
     const std::uint8_t x = xorOf(bytes.data(), 128);
