@@ -55,21 +55,22 @@ int main(int argc, char** argv) {
         link.Start_Link(slave);
         while (link.portOpen() == boot::PortState::Opening)
             link.waitIdle(10);
-        if (link.portOpen() != boot::PortState::Open || link.Read_Protection_A() != boot::Answer::Accepted ||
-            !link.waitIdle(2000)) {
+        if (link.portOpen() != boot::PortState::Open ||
+            link.Read_Protection(device::Variant::A) != boot::Answer::Accepted || !link.waitIdle(2000)) {
             std::fprintf(stderr, "no device on %s\n", qPrintable(slave));
             return 1;
         }
-        link.setVariant(boot::VariantA);
+        link.setVariant(device::Variant::A);
 
         QElapsedTimer clock;
         const double cpuBefore = cpuSeconds();
         clock.start();
-        link.Start_Write(boot::FirmwareRegion, boot::VariantA, false, image);
+        link.Start_Write(device::Region::Firmware, device::Variant::A, false, image);
         while (!link.waitIdle(1000)) {
         }
         const bool written = link.lastResult() == boot::RequestResult::Done;
-        link.Start_Read(boot::FirmwareRegion, boot::VariantA, static_cast<std::uint32_t>(image.size()));
+        link.Start_Read(device::Region::Firmware, device::Variant::A,
+                        static_cast<std::uint32_t>(image.size()));
         while (!link.waitIdle(1000)) {
         }
         seconds = double(clock.nsecsElapsed()) / 1e9;

@@ -1,4 +1,5 @@
 // What the serial line brings back: block replies and acknowledgements, any bytes.
+#include "configurator/project/DeviceVariants.h"
 #include "updater/BootProtocol.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (boot::decodeBlockReply(text, size, block) &&
         (block.count < 0 || block.count > static_cast<int>(block.bytes.size())))
         std::abort();
-    for (int variant : {0, 1})
-        boot::isAcknowledged(text, size, variant);
+    for (const device::VariantRow& row : device::variantRows())
+        boot::isAcknowledged(text, size, row.ackOffset);
     return 0;
 }

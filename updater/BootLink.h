@@ -4,6 +4,7 @@
 // hand a request over, and the fields it watches while the request runs. Tarm_SER is
 // the real link; tests put a scripted one in its place.
 
+#include "configurator/project/DeviceVariants.h"
 #include "updater/LinkTiming.h"
 #include "updater/MemoryMap.h"
 
@@ -17,7 +18,8 @@ namespace boot {
 // How a start operation answered.
 enum class Answer {
     Accepted,
-    Busy, // another request is still running; nothing was changed
+    Busy,    // another request is still running; nothing was changed
+    Refused, // the request does not apply to the variant (a descriptor where it keeps none)
 };
 
 // Where the link's attempt to open its port stands.
@@ -53,24 +55,26 @@ public:
     // The answer times of the exchanges since the last call; counting starts afresh.
     virtual ExchangeTiming takeTiming() { return {}; }
 
-    // Reads the protection word where the memory map of `variant` keeps it.
-    virtual Answer Read_Protection(int variant) = 0;
-    Answer Read_Protection_A() { return Read_Protection(VariantA); }
-    Answer Read_Protection_K() { return Read_Protection(VariantK); }
+    // Reads the protection word where `variant`'s row keeps it.
+    virtual Answer Read_Protection(device::Variant variant) = 0;
     // kProtectionUnread until a reply with a correct check byte gave the word.
     virtual std::uint32_t protectionWord() const = 0;
     // Replies to the running or last protection read that came but failed their check.
     virtual int garbledProtectionReplies() const { return 0; }
-    virtual void setVariant(int variant) = 0;
+    // The variant the device was taken for: its acknowledgements are judged by its row.
+    virtual void setVariant(device::Variant variant) = 0;
 
-    // kind: FirmwareRegion or ProjectRegion. The link writes these bytes, the file's
-    // content as the sequence read it, and reads back into memory of its own: nothing
-    // of a request lives in a file another updater could also be using.
-    virtual Answer Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) = 0;
-    virtual Answer Start_Read(int kind, int variant, std::uint32_t length) = 0;
+    // The link writes these bytes, the file's content as the sequence read it, into
+    // `region` of `variant`, and reads back into memory of its own: nothing of a request
+    // lives in a file another updater could also be using.
+    virtual Answer Start_Write(device::Region region, device::Variant variant, bool keepSum,
+                               const QByteArray& bytes) = 0;
+    virtual Answer Start_Read(device::Region region, device::Variant variant, std::uint32_t length) = 0;
     // What the last read took from the device, in whole blocks; valid once the link is idle.
     virtual QByteArray readBack() const = 0;
-    virtual Answer Start_Write_Descriptor() = 0;
+    // The descriptor of the last firmware write with its byte sum, at `variant`'s
+    // descriptor address; Refused for a variant that keeps none.
+    virtual Answer Start_Write_Descriptor(device::Variant variant) = 0;
 
     virtual bool isIdle() const = 0;
     // Blocks up to timeoutMs for the running request to end; true when idle.

@@ -3,90 +3,103 @@
 #include "updater/Tarm_SER.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace boot {
 
 // ---- start operations -------------------------------------------------------------
 
-Answer Tarm_SER::Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) {
-    if (!isIdle())
-        return Answer::Busy;
-    const auto size = static_cast<std::uint64_t>(bytes.size());
-    Mem_Type.store(0);
-    Sum_Enabled.store(false);
-    if (keepSum) {
-        Desc_Start.store(0);
-        Desc_End.store(0);
-        Sum.store(0);
-        Sum_Enabled.store(true);
+template <typename Fill> Answer Tarm_SER::hand(int code, Fill fill) {
+    {
+        // Under the mutex, so that no two requesters can both find the link idle.
+        std::lock_guard lock(m_mutex);
+        if (Request.load(std::memory_order_acquire) != kRequestIdle)
+            return Answer::Busy;
+        fill();
+        Last_Result.store(RequestResult::Done, std::memory_order_relaxed);
+        m_attempts = 0;
+        Request.store(code, std::memory_order_release);
     }
-    const std::uint32_t start = region(kind, variant).first;
-    Start_Address.store(start);
-    Address.store(start);
-    m_writeData = bytes;
-    m_writeOffset = 0;
-    // The file's last byte in the device; an empty file still writes one block.
-    End_Address.store(static_cast<std::uint32_t>(start + size - 1));
-    if (keepSum) {
-        Desc_Start.store(start);
-        Desc_End.store(static_cast<std::uint32_t>(start + size));
-    }
-    Resend = false;
-    hand(kRequestWriteFromFile);
+    m_requestCv.notify_all();
     return Answer::Accepted;
 }
 
-Answer Tarm_SER::Start_Read(int kind, int variant, std::uint32_t length) {
-    if (!isIdle())
-        return Answer::Busy;
-    Mem_Type.store(0);
-    Sum_Enabled.store(false);
-    const std::uint32_t start = region(kind, variant).first;
-    Start_Address.store(start);
-    // Length 0 reads the one block an empty file was written as.
-    End_Address.store(start + length - 1);
-    Address.store(start);
-    m_readData.clear();
-    m_readData.reserve(static_cast<qsizetype>(blockCount(length) * kBlockSize));
-    hand(kRequestReadToFile);
-    return Answer::Accepted;
+Answer Tarm_SER::Start_Write(device::Region region, device::Variant variant, bool keepSum,
+                             const QByteArray& bytes) {
+    return hand(kRequestWriteFromFile, [&] {
+        const auto size = static_cast<std::uint64_t>(bytes.size());
+        Mem_Type = 0;
+        Sum_Enabled = false;
+        if (keepSum) {
+            Desc_Start = 0;
+            Desc_End = 0;
+            Sum = 0;
+            Sum_Enabled = true;
+        }
+        const std::uint32_t start = device::variantRow(variant).range(region).first;
+        Start_Address.store(start);
+        Address.store(start);
+        m_writeData = bytes;
+        m_writeOffset = 0;
+        // The file's last byte in the device; an empty file still writes one block.
+        End_Address.store(static_cast<std::uint32_t>(start + size - 1));
+        if (keepSum) {
+            Desc_Start = start;
+            Desc_End = static_cast<std::uint32_t>(start + size);
+        }
+        Resend = false;
+    });
+}
+
+Answer Tarm_SER::Start_Read(device::Region region, device::Variant variant, std::uint32_t length) {
+    return hand(kRequestReadToFile, [&] {
+        Mem_Type = 0;
+        Sum_Enabled = false;
+        const std::uint32_t start = device::variantRow(variant).range(region).first;
+        Start_Address.store(start);
+        // Length 0 reads the one block an empty file was written as.
+        End_Address.store(start + length - 1);
+        Address.store(start);
+        m_readData.clear();
+        m_readData.reserve(static_cast<qsizetype>(blockCount(length) * kBlockSize));
+    });
 }
 
 QByteArray Tarm_SER::readBack() const {
     // Written by the link before it set Request back to 0; read once it is idle.
-    return isIdle() ? m_readData : QByteArray();
+    std::lock_guard lock(m_mutex);
+    return Request.load(std::memory_order_acquire) == kRequestIdle ? m_readData : QByteArray();
 }
 
-Answer Tarm_SER::Read_Protection(int variant) {
-    if (!isIdle())
-        return Answer::Busy;
-    const std::uint32_t address = variantMap(variant).protectionAddress;
-    Mem_Type.store(0);
-    Protection_Word.store(kProtectionUnread);
-    Protection_Garbled.store(0);
-    Address.store(address);
-    Start_Address.store(address);
-    End_Address.store(address);
-    hand(kRequestSingleRead);
-    return Answer::Accepted;
+Answer Tarm_SER::Read_Protection(device::Variant variant) {
+    return hand(kRequestSingleRead, [&] {
+        const std::uint32_t address = device::variantRow(variant).protectionAddress;
+        Mem_Type = 0;
+        Protection_Word.store(kProtectionUnread);
+        Protection_Garbled.store(0);
+        Address.store(address);
+        Start_Address.store(address);
+        End_Address.store(address);
+    });
 }
 
-Answer Tarm_SER::Start_Write_Descriptor() {
-    if (!isIdle())
-        return Answer::Busy;
-    Mem_Type.store(0);
-    Sum_Enabled.store(false);
-    Address.store(kDescriptorAddress);
-    Start_Address.store(kDescriptorAddress);
-    End_Address.store(kDescriptorAddress);
-    hand(kRequestDescriptor);
-    return Answer::Accepted;
+Answer Tarm_SER::Start_Write_Descriptor(device::Variant variant) {
+    const std::optional<std::uint32_t> address = device::variantRow(variant).descriptorAddress;
+    if (!address)
+        return Answer::Refused;
+    return hand(kRequestDescriptor, [&] {
+        Mem_Type = 0;
+        Sum_Enabled = false;
+        Address.store(*address);
+        Start_Address.store(*address);
+        End_Address.store(*address);
+    });
 }
 
 // ---- services -----------------------------------------------------------------------
 
 void Tarm_SER::serveStep(int code) {
-    if (m_portFailed) {
+    if (m_protocol.portFailed()) {
         // The port died under an earlier frame: nothing can be served any more, and
         // saying so at once keeps the sequence from waiting for nothing.
         finishRequest(RequestResult::DeviceFailed);
@@ -112,33 +125,31 @@ void Tarm_SER::serveStep(int code) {
 
 void Tarm_SER::serveWrite() {
     if (!Resend) {
-        Block.clear();
+        BlockBuffer& block = m_protocol.block();
+        block.clear();
         const qsizetype got = std::min<qsizetype>(kBlockSize, m_writeData.size() - m_writeOffset);
         if (got > 0)
-            std::copy_n(m_writeData.constData() + m_writeOffset, got, Block.bytes.begin());
+            std::copy_n(m_writeData.constData() + m_writeOffset, got, block.bytes.begin());
         m_writeOffset += got;
-        if (Sum_Enabled.load()) {
-            std::uint32_t sum = Sum.load();
-            for (const std::uint8_t byte : Block.bytes)
-                sum += byte;
-            Sum.store(sum);
+        if (Sum_Enabled) {
+            for (const std::uint8_t byte : block.bytes)
+                Sum += byte;
         }
     }
     Resend = false;
     const std::uint32_t address = Address.load();
-    if (!Send_Data(Mem_Type.load(), address, kBlockSize, kCmdWriteBlock)) {
+    if (!m_protocol.Send_Data(Mem_Type, address, kBlockSize, kCmdWriteBlock)) {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    const bool acknowledged = Wait_Ack();
-    timeExchange();
+    const bool acknowledged = m_protocol.Wait_Ack();
     if (acknowledged) {
         m_attempts = 0;
         Address.store(address + kBlockSize);
     } else {
         // The same block again, neither read from the file nor summed a second time.
         Resend = true;
-        if (m_stop.load() || m_portFailed || attemptFailed()) {
+        if (m_stop.load() || m_protocol.portFailed() || attemptFailed()) {
             finishRequest(RequestResult::DeviceFailed);
             return;
         }
@@ -149,34 +160,33 @@ void Tarm_SER::serveWrite() {
 
 void Tarm_SER::serveRead() {
     const std::uint32_t address = Address.load();
-    if (!Send_Request(Mem_Type.load(), address, kBlockSize, kCmdReadBlock)) {
+    if (!m_protocol.Send_Request(Mem_Type, address, kBlockSize, kCmdReadBlock)) {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    const bool good = Receive_Block();
-    timeExchange();
+    const bool good = m_protocol.Receive_Block();
     if (good) {
         m_attempts = 0;
-        m_readData.append(reinterpret_cast<const char*>(Block.bytes.data()), Block.count);
+        const BlockBuffer& block = m_protocol.block();
+        m_readData.append(reinterpret_cast<const char*>(block.bytes.data()), block.count);
         Address.store(address + kBlockSize);
         if (Address.load() > End_Address.load())
             finishRequest(RequestResult::Done);
         return;
     }
     // Nothing written; the same block is asked for again after a short pause.
-    if (m_portFailed || attemptFailed() || !pause(m_timings.badReplyPauseMs))
+    if (m_protocol.portFailed() || attemptFailed() || !m_protocol.pause(m_timings.badReplyPauseMs))
         finishRequest(RequestResult::DeviceFailed);
 }
 
 void Tarm_SER::serveSingleRead() {
     Protection_Word.store(kProtectionUnread);
     for (int attempt = 1;; ++attempt) {
-        Block.clear();
-        const bool sent = Send_Request(Mem_Type.load(), Address.load(), kBlockSize, kCmdReadBlock);
-        const bool good = sent && Receive_Block();
-        if (sent)
-            timeExchange();
-        if (m_portFailed) {
+        BlockBuffer& block = m_protocol.block();
+        block.clear();
+        const bool sent = m_protocol.Send_Request(Mem_Type, Address.load(), kBlockSize, kCmdReadBlock);
+        const bool good = sent && m_protocol.Receive_Block();
+        if (m_protocol.portFailed()) {
             // A dead port is no answer: the word stays unread.
             finishRequest(RequestResult::DeviceFailed);
             return;
@@ -184,18 +194,18 @@ void Tarm_SER::serveSingleRead() {
         // Only a whole block with its check byte right gives the word. A reply that fails
         // its check decodes to whatever it decodes to, often zeros, which variant A would
         // accept: it is no word, and it is asked for again within the bound.
-        if (good && Block.count == kBlockSize) {
-            Protection_Word.store(protectionWordOf(Block.bytes.data()), std::memory_order_release);
+        if (good && block.count == kBlockSize) {
+            Protection_Word.store(protectionWordOf(block.bytes.data()), std::memory_order_release);
             finishRequest(RequestResult::Done);
             return;
         }
         // Silence is not asked again: the sequence has stopped looking by then.
-        if (!m_replyHeard) {
+        if (!m_protocol.replyHeard()) {
             finishRequest(RequestResult::DeviceFailed);
             return;
         }
         Protection_Garbled.fetch_add(1, std::memory_order_release);
-        if (attempt >= m_timings.protectionAttempts || !pause(m_timings.badReplyPauseMs)) {
+        if (attempt >= m_timings.protectionAttempts || !m_protocol.pause(m_timings.badReplyPauseMs)) {
             finishRequest(RequestResult::DeviceFailed);
             return;
         }
@@ -203,20 +213,20 @@ void Tarm_SER::serveSingleRead() {
 }
 
 void Tarm_SER::serveDescriptor() {
-    const auto descriptor = encodeDescriptor(Desc_Start.load(), Desc_End.load(), Sum.load());
-    Block.clear();
-    std::copy(descriptor.begin(), descriptor.end(), Block.bytes.begin());
-    if (!Send_Data(Mem_Type.load(), Address.load(), kDescriptorSize, kCmdWriteDescriptor)) {
+    const auto descriptor = encodeDescriptor(Desc_Start, Desc_End, Sum);
+    BlockBuffer& block = m_protocol.block();
+    block.clear();
+    std::copy(descriptor.begin(), descriptor.end(), block.bytes.begin());
+    if (!m_protocol.Send_Data(Mem_Type, Address.load(), kDescriptorSize, kCmdWriteDescriptor)) {
         finishRequest(RequestResult::DeviceFailed);
         return;
     }
-    const bool acknowledged = Wait_Ack();
-    timeExchange();
+    const bool acknowledged = m_protocol.Wait_Ack();
     if (acknowledged) {
         finishRequest(RequestResult::Done);
         return;
     }
-    if (m_stop.load() || m_portFailed || attemptFailed())
+    if (m_stop.load() || m_protocol.portFailed() || attemptFailed())
         finishRequest(RequestResult::DeviceFailed);
 }
 

@@ -65,8 +65,8 @@ QByteArray encodeDataFrame(std::uint8_t memType, std::uint32_t address, std::uin
     return out;
 }
 
-bool isAcknowledged(const char* answer, std::size_t length, int variant) {
-    const std::size_t offset = static_cast<std::size_t>(ackOffset(variant));
+bool isAcknowledged(const char* answer, std::size_t length, int ackOffset) {
+    const std::size_t offset = static_cast<std::size_t>(ackOffset);
     const std::size_t textLength = std::strlen(kAckText);
     return length >= offset + textLength && std::memcmp(answer + offset, kAckText, textLength) == 0;
 }

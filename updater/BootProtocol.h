@@ -26,12 +26,10 @@ constexpr int dataFrameLength(int n) {
 }
 constexpr int kLongestFrame = dataFrameLength(kBlockSize); // 273
 
-// Acknowledgement: "O.K." at offset 3 (variant A) or 0 (variant K); no more than this is read.
+// Acknowledgement: "O.K." at the variant's offset (its row's ackOffset); no more than
+// this is read.
 constexpr int kAckMaxRead = 256;
 inline constexpr char kAckText[] = "O.K.";
-constexpr int ackOffset(int variant) {
-    return variant == 0 ? 3 : 0;
-}
 
 // Block reply: 256 data digits and 2 check digits, no terminator; at most 321 read.
 constexpr int kBlockReplyLength = 258;
@@ -56,8 +54,8 @@ QByteArray encodeDataFrame(std::uint8_t memType, std::uint32_t address, std::uin
 
 std::uint8_t xorOf(const std::uint8_t* data, int n);
 
-// True when "O.K." stands at the variant's offset of the answer (other characters ignored).
-bool isAcknowledged(const char* answer, std::size_t length, int variant);
+// True when "O.K." stands at `ackOffset` of the answer (other characters ignored).
+bool isAcknowledged(const char* answer, std::size_t length, int ackOffset);
 
 // Decodes a block reply into `block` (cleared first). Every character but the last two is
 // scanned: '0'-'9' and 'A'-'F' are digits (pairs give bytes), anything else is skipped. The

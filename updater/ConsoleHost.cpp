@@ -123,8 +123,8 @@ void ConsoleHost::waitForOperation(boot::BootLink& link) {
     send(last);
 }
 
-void ConsoleHost::writingFile(int kind, const QString& path, const QByteArray& bytes) {
-    const char* stage = kind == boot::FirmwareRegion ? "FIRMWARE" : "PROJECT";
+void ConsoleHost::writingFile(device::Region region, const QString& path, const QByteArray& bytes) {
+    const char* stage = region == device::Region::Firmware ? "FIRMWARE" : "PROJECT";
     // Size and hash of the very bytes that go into the device, as the updater read them:
     // the path is only a name, and a name proves nothing about what was written.
     status::send(QJsonObject{
@@ -160,9 +160,9 @@ void ConsoleHost::portOpened(const AdapterFacts& port) {
     std::fflush(m_err);
 }
 
-void ConsoleHost::stageTiming(int kind, const boot::ExchangeTiming& timing) {
+void ConsoleHost::stageTiming(device::Region region, const boot::ExchangeTiming& timing) {
     const QString stage =
-        kind == boot::FirmwareRegion ? QStringLiteral("FIRMWARE") : QStringLiteral("PROJECT");
+        region == device::Region::Firmware ? QStringLiteral("FIRMWARE") : QStringLiteral("PROJECT");
     status::send(QJsonObject{{QStringLiteral("event"), QStringLiteral("timing")},
                              {QStringLiteral("stage"), stage},
                              {QStringLiteral("exchanges"), timing.exchanges},

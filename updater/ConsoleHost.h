@@ -34,9 +34,9 @@ public:
     void resetProgress() override {}
     void waitForOperation(boot::BootLink& link) override;
     void reportDetail(const QString& text) override;
-    void writingFile(int kind, const QString& path, const QByteArray& bytes) override;
+    void writingFile(device::Region region, const QString& path, const QByteArray& bytes) override;
     void portOpened(const AdapterFacts& port) override;
-    void stageTiming(int kind, const boot::ExchangeTiming& timing) override;
+    void stageTiming(device::Region region, const boot::ExchangeTiming& timing) override;
     void failureRetryable(bool retryable) override { m_retryable = retryable; }
 
 private:

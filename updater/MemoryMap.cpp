@@ -2,14 +2,6 @@
 
 namespace boot {
 
-bool acceptedForA(std::uint32_t word) {
-    return word == 0 || word == 15 || word == 86;
-}
-
-bool acceptedForK(std::uint32_t word) {
-    return word == 161;
-}
-
 std::uint32_t protectionWordOf(const std::uint8_t* firstFour) {
     return (std::uint32_t(firstFour[0]) << 24) | (std::uint32_t(firstFour[1]) << 16) |
            (std::uint32_t(firstFour[2]) << 8) | std::uint32_t(firstFour[3]);

@@ -28,8 +28,8 @@ constexpr std::uint32_t kKFixedWord = 125000;
 
 } // namespace
 
-std::optional<std::uint32_t> projectImageLength(int variant, const QByteArray& head, QString& problem,
-                                                bool& erased) {
+std::optional<std::uint32_t> projectImageLength(device::Variant variant, const QByteArray& head,
+                                                QString& problem, bool& erased) {
     erased = false;
     if (head.size() < static_cast<int>(kProjectHeadBytes)) {
         problem =
@@ -41,32 +41,34 @@ std::optional<std::uint32_t> projectImageLength(int variant, const QByteArray& h
         problem = QStringLiteral("The device's project region is erased: it holds no configuration.");
         return std::nullopt;
     }
-    const boot::Region& region = boot::region(boot::ProjectRegion, variant);
+    const device::VariantRow& row = device::variantRow(variant);
     std::optional<std::uint64_t> length;
-    if (variant == boot::VariantA) {
+    // Each image layout is known by the variant it was made for; a variant of no known
+    // layout holds nothing this reader can measure.
+    if (variant == device::Variant::A) {
         const std::uint32_t o0 = le32(head, 0), o1 = le32(head, 4), o2 = le32(head, 8), o3 = le32(head, 12);
         const bool ordered = o0 == 16 && o1 >= o0 && o2 >= o1 && o3 >= o2;
         if (ordered && (o1 - o0) % kATranslateRecord == 0 && (o1 - o0) / kATranslateRecord <= kMaxTranslate &&
             (o2 - o1) % kARoutingRecord == 0 && (o2 - o1) / kARoutingRecord == o3 - o2 &&
             o3 - o2 <= kMaxRouting)
             length = std::uint64_t(o3) + kAGeneralSize;
-    } else {
+    } else if (variant == device::Variant::K) {
         const std::uint32_t n = le32(head, 0x48), r = le32(head, 0x50), b = le32(head, 0x60);
         if (le32(head, 0) == kKFixedWord && le32(head, 4) == 0 && n <= kMaxTranslate && r <= kMaxRouting &&
             b <= kMaxRouting && r + b <= kMaxRouting)
             length = kKBlock + std::uint64_t(kEntry) * (n + r + b);
     }
-    if (!length || *length > region.size()) {
+    if (!length || *length > row.project.size()) {
         problem = QStringLiteral("The device's project region does not begin with a configuration image of "
                                  "variant %1.")
-                      .arg(QLatin1Char(variant == boot::VariantA ? 'A' : 'K'));
+                      .arg(QLatin1Char(row.letter));
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(*length);
 }
 
-std::optional<QByteArray> ProjectReadout::readRegion(int variant, std::uint32_t length) {
-    if (m_link.Start_Read(boot::ProjectRegion, variant, length) != boot::Answer::Accepted) {
+std::optional<QByteArray> ProjectReadout::readRegion(device::Variant variant, std::uint32_t length) {
+    if (m_link.Start_Read(device::Region::Project, variant, length) != boot::Answer::Accepted) {
         m_host.reportDetail(QStringLiteral("The link is busy."));
         return std::nullopt;
     }
@@ -102,7 +104,7 @@ int ProjectReadout::run() {
         show();
         return 1;
     }
-    const int variant = sequence.Variant;
+    const device::Variant variant = *sequence.Variant; // the check above found one
     m_link.setVariant(variant);
     init = InitStatus::Ok;
     show();
@@ -147,7 +149,7 @@ int ProjectReadout::run() {
     m_host.reportDetail(QStringLiteral("PROJECT file: %1 (%2 bytes, variant %3)")
                             .arg(m_outFile)
                             .arg(*length)
-                            .arg(QLatin1Char(variant == boot::VariantA ? 'A' : 'K')));
+                            .arg(QLatin1Char(device::variantRow(variant).letter)));
     project = StageStatus::Ok;
     show();
     return 0;

@@ -21,8 +21,8 @@ constexpr std::uint32_t kProjectHeadBytes = 128;
 
 // How long the image that begins with `head` is. nullopt with `problem` set when the
 // region holds none: erased (every byte 0xFF) or something that is not an image of ours.
-std::optional<std::uint32_t> projectImageLength(int variant, const QByteArray& head, QString& problem,
-                                                bool& erased);
+std::optional<std::uint32_t> projectImageLength(device::Variant variant, const QByteArray& head,
+                                                QString& problem, bool& erased);
 
 class ProjectReadout {
 public:
@@ -35,7 +35,7 @@ public:
 
 private:
     // The first `length` bytes of the region, in whole blocks; nullopt after telling why.
-    std::optional<QByteArray> readRegion(int variant, std::uint32_t length);
+    std::optional<QByteArray> readRegion(device::Variant variant, std::uint32_t length);
 
     QString m_port;
     QString m_outFile;

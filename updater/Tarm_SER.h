@@ -4,12 +4,13 @@
 // judges its answers. The window's thread hands it one request at a time: it fills the
 // request's fields, then writes `Request` last (release); the link reads `Request`
 // (acquire) before anything else, and writes its results before setting `Request` back
-// to 0 (release). The link sleeps on a condition variable while idle and in poll() while
-// it waits for the device, so it costs no processor time while nothing happens.
+// to 0 (release); the hand-off itself happens under the link's mutex. The link sleeps on a
+// condition variable while idle and in poll() while it waits for the device, so it costs
+// no processor time while nothing happens. The frames themselves are LinkProtocol's.
 
-#include "platform/SerialPort.h"
 #include "updater/BootLink.h"
 #include "updater/BootProtocol.h"
+#include "updater/LinkProtocol.h"
 #include "updater/MemoryMap.h"
 
 #include <QString>
@@ -31,29 +32,6 @@ constexpr int kRequestWriteFromFile = 6;
 constexpr int kRequestSingleRead = 10;
 constexpr int kRequestDescriptor = 11;
 
-struct LinkTimings {
-    // Wait_Ack gives up after this much silence (1100 looks 10 ms apart).
-    int ackSilenceMs = 11000;
-    // An answer is complete when no character has come for this long.
-    int ackSettleMs = 10;
-    // The device's line end (what follows "O.K.") is learned from its first
-    // acknowledgement, which is taken once it has been quiet for ackSettleMs; later
-    // acknowledgements are complete the moment that line end has come.
-    // Receive_Block gives up this long after it started (50 looks 10 ms apart).
-    int replyLimitMs = 500;
-    // Pause before a block whose reply was bad is asked for again.
-    int badReplyPauseMs = 10;
-    // Attempts at one block or descriptor before the request ends as failed. Five: one
-    // damaged frame in ten still lets a 1024-block firmware through about 99 times in a
-    // hundred (three attempts would fail it two times in three), while a device that has
-    // gone silent is given up within 5 x 11 s.
-    int maxAttempts = 5;
-    // Reads of a protection word whose reply came but failed its check. Such a reply is
-    // no word (taken as one, its zeros would pass for variant A); at line speed three
-    // fit in the sequence's 100 ms look.
-    int protectionAttempts = 3;
-};
-
 class Tarm_SER final : public BootLink {
 public:
     explicit Tarm_SER(LinkTimings timings = {});
@@ -65,55 +43,22 @@ public:
     QString portError() const override;
     bool lowLatency() const override;
     QString lowLatencyRefusal() const override;
-    ExchangeTiming takeTiming() override;
-    Answer Read_Protection(int variant) override;
+    ExchangeTiming takeTiming() override { return m_protocol.takeTiming(); }
+    Answer Read_Protection(device::Variant variant) override;
     std::uint32_t protectionWord() const override { return Protection_Word.load(std::memory_order_acquire); }
     int garbledProtectionReplies() const override {
         return Protection_Garbled.load(std::memory_order_acquire);
     }
-    void setVariant(int variant) override { Variant.store(variant, std::memory_order_release); }
-    Answer Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) override;
-    Answer Start_Read(int kind, int variant, std::uint32_t length) override;
+    void setVariant(device::Variant variant) override;
+    Answer Start_Write(device::Region region, device::Variant variant, bool keepSum,
+                       const QByteArray& bytes) override;
+    Answer Start_Read(device::Region region, device::Variant variant, std::uint32_t length) override;
     QByteArray readBack() const override;
-    Answer Start_Write_Descriptor() override;
+    Answer Start_Write_Descriptor(device::Variant variant) override;
     bool isIdle() const override { return Request.load(std::memory_order_acquire) == kRequestIdle; }
     bool waitIdle(int timeoutMs) override;
     RequestResult lastResult() const override { return Last_Result.load(std::memory_order_acquire); }
     LinkProgress progress() const override;
-
-    // Operations of the link thread. Public so that tests can drive them on a port of
-    // their own without starting the thread.
-    bool Open_Port();
-    // A request frame (no data) and a frame carrying the first `n` bytes of Block.
-    bool Send_Request(std::uint8_t memType, std::uint32_t address, std::uint16_t length,
-                      std::uint8_t command);
-    bool Send_Data(std::uint8_t memType, std::uint32_t address, int n, std::uint8_t command);
-    bool Wait_Ack();
-    // What followed "O.K." in the first acknowledgement: the line end this device uses.
-    bool ackTailLearned() const { return m_ackTailLearned; }
-    const std::string& ackTail() const { return m_ackTail; }
-    bool Receive_Block();
-    // Whether the last Receive_Block got any character at all (a garbled reply, not silence).
-    bool replyHeard() const { return m_replyHeard; }
-
-    // Shared fields (see the class comment for who writes them when).
-    QString Port_Name;
-    std::atomic<PortState> Port_Open{PortState::Opening};
-    std::atomic<int> Request{kRequestIdle};
-    std::atomic<std::uint8_t> Mem_Type{0};
-    std::atomic<std::uint32_t> Address{0};
-    std::atomic<std::uint32_t> Start_Address{0};
-    std::atomic<std::uint32_t> End_Address{0};
-    BlockBuffer Block; // link thread only (and tests between requests)
-    bool Resend = false;
-    std::atomic<bool> Sum_Enabled{false};
-    std::atomic<std::uint32_t> Sum{0};
-    std::atomic<std::uint32_t> Desc_Start{0};
-    std::atomic<std::uint32_t> Desc_End{0};
-    std::atomic<std::uint32_t> Protection_Word{kProtectionUnread};
-    std::atomic<int> Protection_Garbled{0};
-    std::atomic<int> Variant{0};
-    std::atomic<RequestResult> Last_Result{RequestResult::Done};
 
 private:
     void run();
@@ -123,39 +68,43 @@ private:
     void serveSingleRead();
     void serveDescriptor();
     void finishRequest(RequestResult result);
-    // Clears the port's queues and writes `frame`; a failed write marks the port failed.
-    bool sendFrame(const QByteArray& frame);
-    void hand(int code);
+    // Under the mutex: false when a request is still running. Otherwise `fill` sets the
+    // request's fields and `code` is handed over last.
+    template <typename Fill> Answer hand(int code, Fill fill);
     bool attemptFailed(); // counts a failed attempt; true when the bound is reached
-    bool pause(int ms);   // false when the thread is asked to stop
-    void discardInput();
-    void learnAckTail(std::string_view tail);
-    // Counts the exchange of the last frame, when an answer to it came.
-    void timeExchange();
+
+    // Set before the thread starts; read by it alone.
+    QString Port_Name;
+    // Written by the link thread, read by the window's thread.
+    std::atomic<PortState> Port_Open{PortState::Opening};
+    // The hand-off: written under m_mutex by the window's thread while idle, then by the
+    // link thread alone until it writes kRequestIdle back.
+    std::atomic<int> Request{kRequestIdle};
+    std::uint8_t Mem_Type = 0;
+    // Read by the window's thread for the progress bar while the link runs.
+    std::atomic<std::uint32_t> Address{0};
+    std::atomic<std::uint32_t> Start_Address{0};
+    std::atomic<std::uint32_t> End_Address{0};
+    bool Resend = false;
+    bool Sum_Enabled = false;
+    std::uint32_t Sum = 0;
+    std::uint32_t Desc_Start = 0;
+    std::uint32_t Desc_End = 0;
+    std::atomic<std::uint32_t> Protection_Word{kProtectionUnread};
+    std::atomic<int> Protection_Garbled{0};
+    // Where "O.K." stands in the device's acknowledgements (its variant's row).
+    std::atomic<int> m_ackOffset{device::variantRow(device::Variant::A).ackOffset};
+    std::atomic<RequestResult> Last_Result{RequestResult::Done};
 
     LinkTimings m_timings;
-    platform::SerialPort m_port;
-    QString m_portError;
-    QByteArray m_writeData; // the bytes of the running write
+    LinkProtocol m_protocol; // the link thread's alone once it runs
+    QByteArray m_writeData;  // the bytes of the running write
     qsizetype m_writeOffset = 0;
     QByteArray m_readData; // what the running or last read took from the device
-    bool m_replyHeard = false;
     int m_attempts = 0;
-    bool m_portFailed = false;
-    bool m_ackTailLearned = false;
-    std::string m_ackTail;
-    bool m_lowLatency = false; // written before Port_Open, like m_portError
-    QString m_lowLatencyRefusal;
-    // The last frame: when it was handed to the port, its size; its answer: its size and
-    // when its last character came.
-    std::chrono::steady_clock::time_point m_frameSentAt, m_answerAt;
-    std::size_t m_frameChars = 0, m_answerChars = 0;
-    std::mutex m_timingMutex;
-    ExchangeTiming m_timing;
 
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
-    int m_wakeFd = -1; // eventfd that interrupts the port waits when stopping
     mutable std::mutex m_mutex;
     std::condition_variable m_requestCv;
     std::condition_variable m_idleCv;

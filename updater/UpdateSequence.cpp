@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace updater {
 
@@ -54,13 +55,13 @@ void UpdateSequence::Init_Link() {
     m_host.portOpened(m_port);
 }
 
-void UpdateSequence::reportTiming(int kind) {
+void UpdateSequence::reportTiming(device::Region region) {
     const boot::ExchangeTiming timing = m_link.takeTiming();
     if (timing.exchanges > 0)
-        m_host.stageTiming(kind, timing);
+        m_host.stageTiming(region, timing);
 }
 
-std::uint32_t UpdateSequence::sampleProtectionWord(int variant) {
+std::uint32_t UpdateSequence::sampleProtectionWord(device::Variant variant) {
     // The word is taken after a fixed 100 ms: a device that answers later counts as not
     // answering. A reply that came in time but failed its check is asked for again by the
     // link; the device is talking, so those few attempts are waited for.
@@ -79,22 +80,24 @@ std::uint32_t UpdateSequence::sampleProtectionWord(int variant) {
 bool UpdateSequence::Check_Protection() {
     // A failed read leaves the word unread, never the zeros of an empty block: those
     // would pass for variant A and put A's firmware into whatever device this is.
-    m_link.Read_Protection(boot::VariantA);
-    m_wordA = sampleProtectionWord(boot::VariantA);
-    m_wordK = boot::kProtectionUnread;
-    if (m_protectionGarbled)
-        return Protection_OK = false;
-    if (boot::acceptedForA(m_wordA)) {
-        Protection_OK = true;
-        Variant = boot::VariantA;
-        return true;
+    // Each variant's word is read at its own address; a word counts only for the row
+    // that keeps it there. (A read handed over while the one before still runs is
+    // refused, and its word stays unread.)
+    m_words.clear();
+    Protection_OK = false;
+    Variant.reset();
+    for (const device::VariantRow& row : device::variantRows()) {
+        m_link.Read_Protection(row.variant);
+        m_words.append(sampleProtectionWord(row.variant));
+        if (m_protectionGarbled)
+            return false;
+        if (row.accepts(m_words.last())) {
+            Protection_OK = true;
+            Variant = row.variant;
+            return true;
+        }
     }
-    m_link.Read_Protection(boot::VariantK); // refused while the first read still runs
-    m_wordK = sampleProtectionWord(boot::VariantK);
-    Protection_OK = !m_protectionGarbled && boot::acceptedForK(m_wordK);
-    if (Protection_OK)
-        Variant = boot::VariantK;
-    return Protection_OK;
+    return false;
 }
 
 QString UpdateSequence::protectionProblem() const {
@@ -104,19 +107,31 @@ QString UpdateSequence::protectionProblem() const {
     if (m_protectionGarbled) {
         return m_host.text(MessageId::ReasonProtectionGarbled)
             .arg(QStringLiteral("0x") +
-                 QString::number(boot::variantMap(m_garbledVariant).protectionAddress, 16).toUpper());
+                 QString::number(device::variantRow(m_garbledVariant).protectionAddress, 16).toUpper());
     }
-    // A word still unread is no word the device gave: it did not answer in time (the
-    // second read is refused while the first still runs, so the first one tells).
-    if (m_wordA == boot::kProtectionUnread)
+    // A word still unread is no word the device gave: it did not answer in time (a
+    // later read is refused while the first still runs, so the first one tells). The
+    // words named are those the device gave, up to the first it did not.
+    QStringList given;
+    for (const std::uint32_t word : m_words) {
+        if (word == boot::kProtectionUnread)
+            break;
+        given.append(hex(word));
+    }
+    if (given.isEmpty())
         return m_host.text(MessageId::ReasonNoProtectionAnswer).arg(kProtectionSampleMs);
-    if (m_wordK == boot::kProtectionUnread)
-        return m_host.text(MessageId::ReasonProtectionWord).arg(hex(m_wordA));
-    return m_host.text(MessageId::ReasonProtectionWords).arg(hex(m_wordA), hex(m_wordK));
+    if (given.size() == 1)
+        return m_host.text(MessageId::ReasonProtectionWord).arg(given.first());
+    const QString last = given.takeLast();
+    return m_host.text(MessageId::ReasonProtectionWords).arg(given.join(QStringLiteral(", ")), last);
 }
 
-StageStatus& UpdateSequence::stageStatus(int kind) {
-    return kind == boot::FirmwareRegion ? m_firm : m_proj;
+bool UpdateSequence::protectionUnanswered() const {
+    return m_words.isEmpty() || m_words.first() == boot::kProtectionUnread;
+}
+
+StageStatus& UpdateSequence::stageStatus(device::Region region) {
+    return region == device::Region::Firmware ? m_firm : m_proj;
 }
 
 void UpdateSequence::judgeFailure(bool retryable) {
@@ -124,18 +139,20 @@ void UpdateSequence::judgeFailure(bool retryable) {
     m_host.failureRetryable(retryable);
 }
 
-StageStatus UpdateSequence::failStage(int kind, StageStatus status, bool retryable, const QString& detail) {
+StageStatus UpdateSequence::failStage(device::Region region, StageStatus status, bool retryable,
+                                      const QString& detail) {
     if (!detail.isEmpty())
         m_host.reportDetail(detail);
     judgeFailure(retryable);
-    stageStatus(kind) = status;
+    stageStatus(region) = status;
     show();
     return status;
 }
 
-StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readBack, bool keepSum) {
-    StageStatus& status = stageStatus(kind);
-    const boot::Region& target = boot::region(kind, Variant);
+StageStatus UpdateSequence::writeStage(device::Region region, const QString& path, bool readBack,
+                                       bool keepSum) {
+    StageStatus& status = stageStatus(region);
+    const device::AddressRange& target = device::variantRow(*Variant).range(region);
     // Read once: these bytes are what is written, compared and reported, whatever
     // happens to the file meanwhile.
     const UpdateFile file = loadUpdateFile(path, target.size());
@@ -143,29 +160,30 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
     case UpdateFile::Problem::None:
         break;
     case UpdateFile::Problem::Missing:
-        return failStage(kind, StageStatus::FileNotFound, false,
+        return failStage(region, StageStatus::FileNotFound, false,
                          m_host.text(MessageId::ReasonFileMissing).arg(QFileInfo(path).absoluteFilePath()));
     case UpdateFile::Problem::NotRegular:
-        return failStage(kind, StageStatus::FileNotFound, false,
+        return failStage(region, StageStatus::FileNotFound, false,
                          m_host.text(MessageId::ReasonNotRegularFile).arg(path));
     case UpdateFile::Problem::TooLarge:
         // Written on, it would overwrite whatever lies past the region's end.
         return failStage(
-            kind, StageStatus::Error, false,
+            region, StageStatus::Error, false,
             m_host.text(MessageId::ReasonFileTooLarge).arg(path).arg(file.size).arg(target.size()));
     case UpdateFile::Problem::Unreadable:
-        return failStage(kind, StageStatus::Error, false,
+        return failStage(region, StageStatus::Error, false,
                          m_host.text(MessageId::ReasonFileUnreadable).arg(path, file.error));
     }
 
-    m_host.writingFile(kind, path, file.bytes);
-    if (m_link.Start_Write(kind, Variant, keepSum, file.bytes) != boot::Answer::Accepted)
-        return failStage(kind, StageStatus::Error, true); // the link was busy
+    m_host.writingFile(region, path, file.bytes);
+    if (m_link.Start_Write(region, *Variant, keepSum, file.bytes) != boot::Answer::Accepted)
+        return failStage(region, StageStatus::Error, true); // the link was busy
     status = StageStatus::Writing;
     show();
     m_host.waitForOperation(m_link);
     if (m_link.lastResult() != RequestResult::Done)
-        return failStage(kind, StageStatus::Error, true, m_host.text(MessageId::ReasonDeviceRefused).arg(path));
+        return failStage(region, StageStatus::Error, true,
+                         m_host.text(MessageId::ReasonDeviceRefused).arg(path));
     m_host.pause(kStagePauseMs);
 
     if (!readBack) {
@@ -173,9 +191,9 @@ StageStatus UpdateSequence::writeStage(int kind, const QString& path, bool readB
         return status;
     }
     m_host.resetProgress();
-    if (m_link.Start_Read(kind, Variant, static_cast<std::uint32_t>(file.bytes.size())) !=
+    if (m_link.Start_Read(region, *Variant, static_cast<std::uint32_t>(file.bytes.size())) !=
         boot::Answer::Accepted) {
-        return failStage(kind, StageStatus::Error, true);
+        return failStage(region, StageStatus::Error, true);
     }
     status = StageStatus::Reading;
     show();
@@ -214,7 +232,7 @@ void UpdateSequence::Run_Auto_Update() {
     if (!Check_Protection()) {
         m_host.reportDetail(protectionProblem());
         // No answer in time may be the link; a word no variant accepts is the device.
-        judgeFailure(m_wordA == boot::kProtectionUnread);
+        judgeFailure(protectionUnanswered());
         m_init = InitStatus::Protection;
         m_firm = StageStatus::FirmwareProtection;
         m_proj = StageStatus::ProjectProtection;
@@ -222,11 +240,11 @@ void UpdateSequence::Run_Auto_Update() {
         return;
     }
 
-    const boot::VariantMap& map = boot::variantMap(Variant);
-    Bank_Name = QString::fromLatin1(map.bankFile);
+    const device::VariantRow& row = device::variantRow(*Variant);
+    Bank_Name = QString::fromLatin1(row.bankFile);
     Master_Folder =
-        findFileIgnoringCase(m_options.Master_Folder + QLatin1Char('/') + QLatin1String(map.firmwareFile));
-    m_link.setVariant(Variant);
+        findFileIgnoringCase(m_options.Master_Folder + QLatin1Char('/') + QLatin1String(row.firmwareFile));
+    m_link.setVariant(*Variant);
 
     m_init = InitStatus::Ok;
     show();
@@ -235,11 +253,11 @@ void UpdateSequence::Run_Auto_Update() {
     if (m_options.Write_Firm) {
         m_link.takeTiming(); // the protection reads belong to no stage
         const StageStatus firmware =
-            writeStage(boot::FirmwareRegion, Master_Folder, m_options.Read_Firm, true);
-        if (firmware == StageStatus::Ok && Variant == boot::VariantK) {
+            writeStage(device::Region::Firmware, Master_Folder, m_options.Read_Firm, true);
+        if (firmware == StageStatus::Ok && row.descriptorAddress) {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
-            if (m_link.Start_Write_Descriptor() != boot::Answer::Accepted) {
+            if (m_link.Start_Write_Descriptor(*Variant) != boot::Answer::Accepted) {
                 judgeFailure(true);
                 m_firm = StageStatus::Error;
             } else {
@@ -251,7 +269,7 @@ void UpdateSequence::Run_Auto_Update() {
                 }
             }
         }
-        reportTiming(boot::FirmwareRegion);
+        reportTiming(device::Region::Firmware);
         show();
     }
 
@@ -263,8 +281,8 @@ void UpdateSequence::Run_Auto_Update() {
         m_host.resetProgress();
         const QString bankPath = findFileIgnoringCase(m_options.Bin_Folder + Bank_Name);
         m_link.takeTiming();
-        writeStage(boot::ProjectRegion, bankPath, m_options.Read_Proj, false);
-        reportTiming(boot::ProjectRegion);
+        writeStage(device::Region::Project, bankPath, m_options.Read_Proj, false);
+        reportTiming(device::Region::Project);
         show();
     }
 }

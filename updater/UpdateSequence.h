@@ -10,9 +10,11 @@
 #include "updater/UpdateOptions.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace updater {
 
@@ -30,15 +32,17 @@ public:
     virtual void reportDetail(const QString& text) { (void)text; }
     // The text of a message number in the host's language; English unless the host has another.
     virtual QString text(int number) const;
-    // The file a stage is about to write (kind: FirmwareRegion or ProjectRegion): its
-    // path and the bytes the updater read from it, which are what goes into the device.
-    virtual void writingFile(int kind, const QString& path, const QByteArray& bytes) {
-        (void)kind, (void)path, (void)bytes;
+    // The file a stage is about to write into `region`: its path and the bytes the
+    // updater read from it, which are what goes into the device.
+    virtual void writingFile(device::Region region, const QString& path, const QByteArray& bytes) {
+        (void)region, (void)path, (void)bytes;
     }
     // The port is open: its adapter, driver and latency timer before and after the open.
     virtual void portOpened(const AdapterFacts& port) { (void)port; }
-    // A stage has ended (kind: FirmwareRegion or ProjectRegion): how long its answers took.
-    virtual void stageTiming(int kind, const boot::ExchangeTiming& timing) { (void)kind, (void)timing; }
+    // The stage that writes `region` has ended: how long its answers took.
+    virtual void stageTiming(device::Region region, const boot::ExchangeTiming& timing) {
+        (void)region, (void)timing;
+    }
     // Whether another run may cure the failure about to be shown; told before it is shown.
     virtual void failureRetryable(bool retryable) { (void)retryable; }
 };
@@ -70,32 +74,38 @@ public:
     bool retryable() const { return m_retryable; }
 
     bool Protection_OK = false;
-    int Variant = -1;
+    // The variant the protection check found; none before it or when it refused the device.
+    std::optional<device::Variant> Variant;
     QString Master_Folder; // after the protection check: the firmware file's full path
     QString Bank_Name;
 
 private:
     friend class ProjectReadout; // reads the configuration back after the same start and check
     void Init_Link();
-    // Tells the host the timing of the stage of `kind` that has just ended.
-    void reportTiming(int kind);
+    // Tells the host the timing of the stage of `region` that has just ended.
+    void reportTiming(device::Region region);
+    // Reads the protection word of each variant in the order of the table until one is
+    // accepted by its own row.
     bool Check_Protection();
     // The word of the protection read at `variant`'s address just handed over, taken
     // after the fixed look; kProtectionUnread when there is none.
-    std::uint32_t sampleProtectionWord(int variant);
+    std::uint32_t sampleProtectionWord(device::Variant variant);
     // Why the protection check failed, from the words it sampled.
     QString protectionProblem() const;
+    // The first protection read got no word in time: the link, not the device, may be at fault.
+    bool protectionUnanswered() const;
     void show();
-    // The status label of the stage that writes the region of `kind`.
-    StageStatus& stageStatus(int kind);
-    // Writes `path` into the region of `kind`, reads it back and compares when asked, and
-    // returns the status the stage ended with. Shows each change of it.
-    StageStatus writeStage(int kind, const QString& path, bool readBack, bool keepSum);
+    // The status label of the stage that writes `region`.
+    StageStatus& stageStatus(device::Region region);
+    // Writes `path` into `region`, reads it back and compares when asked, and returns the
+    // status the stage ended with. Shows each change of it.
+    StageStatus writeStage(device::Region region, const QString& path, bool readBack, bool keepSum);
     // Notes whether another run may cure the failure and tells the host.
     void judgeFailure(bool retryable);
     // Ends a stage that failed: tells why (when `detail` says), notes whether another run
     // may cure it, sets and shows `status`.
-    StageStatus failStage(int kind, StageStatus status, bool retryable, const QString& detail = QString());
+    StageStatus failStage(device::Region region, StageStatus status, bool retryable,
+                          const QString& detail = QString());
 
     UpdateOptions m_options;
     boot::BootLink& m_link;
@@ -104,12 +114,12 @@ private:
     StageStatus m_firm = StageStatus::NotUsed;
     StageStatus m_proj = StageStatus::NotUsed;
     bool m_retryable = false;
-    // The protection words as the check sampled them (0xFFFFFFFF: no answer in time).
-    std::uint32_t m_wordA = 0xFFFFFFFF;
-    std::uint32_t m_wordK = 0xFFFFFFFF;
+    // The protection words as the check sampled them, one per row read so far
+    // (kProtectionUnread: no answer in time).
+    QList<std::uint32_t> m_words;
     // A protection reply came but never with its check right: no word to judge.
     bool m_protectionGarbled = false;
-    int m_garbledVariant = boot::VariantA; // whose read it was
+    device::Variant m_garbledVariant = device::Variant::A; // whose read it was
     AdapterFacts m_port;
 };
 

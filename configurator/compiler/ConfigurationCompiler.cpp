@@ -1,4 +1,5 @@
 #include "configurator/compiler/ConfigurationCompiler.h"
+#include "configurator/project/DeviceVariants.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,8 +19,8 @@ QByteArray Image::bytes() const {
 
 const char* bankFileName(BankImage image) {
     switch (image) {
-    case BankImage::A:
-        return "bank_A.bin";
+    case BankImage::A: // the variant images carry their variant's name
+        return device::variantRow(device::Variant::A).compiledBankFile;
     case BankImage::Parameters:
         return "bank1.bin";
     case BankImage::Tables:
@@ -29,7 +30,7 @@ const char* bankFileName(BankImage image) {
     case BankImage::Esp32Tables:
         return "bank_ESP32_2.bin";
     case BankImage::K:
-        return "bank_k.bin";
+        return device::variantRow(device::Variant::K).compiledBankFile;
     }
     return "";
 }

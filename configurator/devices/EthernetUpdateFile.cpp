@@ -1,5 +1,7 @@
 #include "configurator/devices/EthernetUpdateFile.h"
 
+#include "configurator/project/DeviceVariants.h"
+
 #include <QDir>
 #include <QXmlStreamWriter>
 
@@ -27,35 +29,45 @@ QString fileIn(const QString& folder, const QString& name) {
 
 enum class Kind { Firmware, Configuration };
 
+// "0x" and the upper-case hexadecimal digits, as the Ethernet updater reads numbers.
+QString hexText(std::uint32_t value) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+}
+
+// The Ethernet updater speaks to variant K's boot loader: its bank file and addresses are
+// that variant's row. Its firmware file keeps the name the Ethernet updater has always
+// been given ("Sim94863_K.sim"; the file is found whatever its case).
+const device::VariantRow& kRow = device::variantRow(device::Variant::K);
+
 // One row of the operations table.
 struct Operation {
     Kind kind;
     const char* protection; // Ope_Protection_Enabled
     bool inMaster;          // file in the MASTER folder, else in the configuration's bin folder
-    const char* fileName;
-    const char* startAddress;
+    QString fileName;
+    QString startAddress;
     const char* bankType;
     const char* writeCss;
-    const char* addressCss;
+    QString addressCss;
     const char* commandCss;
     bool wid;
     const char* goToAppAfter; // nullptr: "0" with the configuration box checked, else "1"
 };
 
-constexpr Operation MainOperations[] = {
-    {Kind::Firmware, "0x5F, 0x6D, 0xA1", true, "Sim94863_K.sim", "0x8000", "1", "1", "0x78100", "0x0B", false,
-     nullptr},
+const Operation MainOperations[] = {
+    {Kind::Firmware, "0x5F, 0x6D, 0xA1", true, "Sim94863_K.sim", hexText(kRow.firmware.first), "1", "1",
+     hexText(kRow.descriptorAddress.value_or(0)), "0x0B", false, nullptr},
     {Kind::Firmware, "0x492, 0x493, 0x494", true, "Sim94863_K64.sim", "0x8000", "1", "1", "0x07A00", "0x02",
      false, nullptr},
-    {Kind::Configuration, "0x5F, 0x6D, 0xA1", false, "bank_K.bin", "0x68000", "2", "0", "0x50100", "0x0B",
-     false, "1"},
+    {Kind::Configuration, "0x5F, 0x6D, 0xA1", false, kRow.bankFile, hexText(kRow.project.first), "2", "0",
+     "0x50100", "0x0B", false, "1"},
     {Kind::Configuration, "0x492, 0x493, 0x494", false, "bank1.bin", "0x07000", "2", "0", "0x50100", "0x0B",
      true, "0"},
     {Kind::Configuration, "0x492, 0x493, 0x494", false, "bank2.bin", "0x80000", "2", "0", "0x50100", "0x0B",
      true, "1"},
 };
 
-constexpr Operation Esp32Operations[] = {
+const Operation Esp32Operations[] = {
     {Kind::Firmware, "", true, "Sim94863_ESP32.sim", "0x110000", "1", "0", "0x78100", "0x0B", false, nullptr},
     {Kind::Configuration, "", false, "bank_ESP32_1.bin", "0x09000", "2", "0", "0x50100", "0x0B", true, "0"},
     {Kind::Configuration, "", false, "bank_ESP32_2.bin", "0x310000", "2", "0", "0x50100", "0x0B", true, "1"},
@@ -85,8 +97,7 @@ void writeOperations(QXmlStreamWriter& xml, const Operation (&table)[N], const E
         text(xml, "Ope_Port", "2008");
         text(xml, "Ope_Port_Sec", "2007");
         text(xml, "Ope_Erase_Memory", "0");
-        text(xml, "Ope_FileName",
-             fileIn(op.inMaster ? r.dirMaster : binFolder, QString::fromLatin1(op.fileName)));
+        text(xml, "Ope_FileName", fileIn(op.inMaster ? r.dirMaster : binFolder, op.fileName));
         text(xml, "Ope_Start_Address", op.startAddress);
         text(xml, "Ope_Memory_Type", "0");
         text(xml, "Ope_Bank_Type", op.bankType);
@@ -139,7 +150,7 @@ QByteArray Compile_XML_Parameter_841(const EthernetUpdateRequest& request) {
     text(xml, "Application_Port", "2007");
     text(xml, "Boot_Port", "2008");
     text(xml, "Boot_Port_Sec", "2007");
-    text(xml, "Address_Protection", "0x78000");
+    text(xml, "Address_Protection", hexText(kRow.protectionAddress));
     text(xml, "Address_Protection_Sec", "0x07800");
     xml.writeStartElement(QStringLiteral("Protections"));
     text(xml, "Protection", "0xA1");

@@ -208,9 +208,9 @@ ProgramSearch findProgram(const QString& name, const QStringList& folders) {
 
 bool holdsFirmware(const QString& masterDir) {
     const QStringList entries = QDir(masterDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const char* name : kFirmwareFiles)
+    for (const device::VariantRow& row : device::variantRows())
         for (const QString& entry : entries)
-            if (entry.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            if (entry.compare(QLatin1String(row.firmwareFile), Qt::CaseInsensitive) == 0)
                 return true;
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "configurator/project/DeviceVariants.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -58,11 +60,12 @@ struct ProgramSearch {
 // The first executable file `name` in `folders` (empty entries and repeats skipped).
 ProgramSearch findProgram(const QString& name, const QStringList& folders);
 
-// The firmware files the serial updater takes from MASTER: variant A's, then variant K's.
-inline constexpr const char* kFirmwareFiles[] = {"sim94863_A.sim", "sim94863_K.sim"};
+// The firmware files of variants A and K, for the texts that name those two.
+inline constexpr const char* kFirmwareFiles[] = {device::variantRow(device::Variant::A).firmwareFile,
+                                                 device::variantRow(device::Variant::K).firmwareFile};
 
-// True when `masterDir` holds one of kFirmwareFiles, its name compared without regard
-// to case as the updater looks it up.
+// True when `masterDir` holds the firmware file of any variant, its name compared
+// without regard to case as the updater looks it up.
 bool holdsFirmware(const QString& masterDir);
 
 // Error text for a program that was not found: `text` (with %1 for the name, in the

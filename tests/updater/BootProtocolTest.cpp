@@ -50,9 +50,12 @@ TEST(BootFrames, DataFrameCarriesBytesAndTheirXor) {
     EXPECT_EQ(frame.back(), '\r');
 }
 
+constexpr auto kA = device::Variant::A;
+constexpr auto kK = device::Variant::K;
+
 struct AckCase {
     const char* answer;
-    int variant;
+    device::Variant variant;
     bool acknowledged;
 };
 
@@ -60,15 +63,18 @@ class AckTest : public ::testing::TestWithParam<AckCase> {};
 
 TEST_P(AckTest, LooksOnlyAtTheVariantsOffset) {
     const AckCase& c = GetParam();
-    EXPECT_EQ(isAcknowledged(c.answer, std::strlen(c.answer), c.variant), c.acknowledged) << c.answer;
+    EXPECT_EQ(isAcknowledged(c.answer, std::strlen(c.answer), device::variantRow(c.variant).ackOffset),
+              c.acknowledged)
+        << c.answer;
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AckTest,
-                         ::testing::Values(AckCase{"\r\n>O.K.\r", 0, true}, AckCase{"xyzO.K.", 0, true},
-                                           AckCase{"O.K.", 0, false}, AckCase{"O.K.\r", 1, true},
-                                           AckCase{"xyzO.K.", 1, false}, AckCase{"O.K", 1, false},
-                                           AckCase{"xyzO.K", 0, false}, AckCase{"", 1, false},
-                                           AckCase{"o.k.", 1, false}, AckCase{"O.K.garbage after", 1, true}));
+                         ::testing::Values(AckCase{"\r\n>O.K.\r", kA, true}, AckCase{"xyzO.K.", kA, true},
+                                           AckCase{"O.K.", kA, false}, AckCase{"O.K.\r", kK, true},
+                                           AckCase{"xyzO.K.", kK, false}, AckCase{"O.K", kK, false},
+                                           AckCase{"xyzO.K", kA, false}, AckCase{"", kK, false},
+                                           AckCase{"o.k.", kK, false},
+                                           AckCase{"O.K.garbage after", kK, true}));
 
 std::string goodReply(const std::array<std::uint8_t, 128>& bytes) {
     const std::uint8_t x = xorOf(bytes.data(), 128);
@@ -148,7 +154,7 @@ TEST(MemoryMap, DescriptorOfAThousandByteFirmwareOnK) {
     const std::uint32_t sum = byteSum(file);
     EXPECT_EQ(sum, 1000u * 0xF0 + (62 * 120) +
                        (0 + 1 + 2 + 3 + 4 + 5 + 6 + 7)); // 62 whole runs of 0..15, then 0..7
-    const std::uint32_t start = kVariantMaps[VariantK].firmware.first;
+    const std::uint32_t start = device::variantRow(device::Variant::K).firmware.first;
     const auto d = encodeDescriptor(start, start + 1000, sum);
     const std::array<std::uint8_t, 12> expected = {0x00,
                                                    0x80,
@@ -178,20 +184,24 @@ TEST(MemoryMap, ProtectionWordsDecideTheVariant) {
     EXPECT_EQ(protectionWordOf(a15), 15u);
     EXPECT_EQ(protectionWordOf(k161), 161u);
     EXPECT_EQ(protectionWordOf(msb), 0x0F000000u);
+    const device::VariantRow& a = device::variantRow(device::Variant::A);
+    const device::VariantRow& k = device::variantRow(device::Variant::K);
     for (std::uint32_t w : {0u, 15u, 86u})
-        EXPECT_TRUE(acceptedForA(w));
+        EXPECT_TRUE(a.accepts(w));
     for (std::uint32_t w : {1u, 161u, 0x0F000000u, kProtectionUnread})
-        EXPECT_FALSE(acceptedForA(w));
-    EXPECT_TRUE(acceptedForK(161));
+        EXPECT_FALSE(a.accepts(w));
+    EXPECT_TRUE(k.accepts(161));
     for (std::uint32_t w : {0u, 15u, 86u, 0xA1000000u, kProtectionUnread})
-        EXPECT_FALSE(acceptedForK(w));
+        EXPECT_FALSE(k.accepts(w));
 }
 
 TEST(MemoryMap, RegionsAndBlockCounts) {
-    EXPECT_EQ(region(FirmwareRegion, VariantA).size(), 128u * 1024);
-    EXPECT_EQ(region(ProjectRegion, VariantA).size(), 96u * 1024);
-    EXPECT_EQ(region(FirmwareRegion, VariantK).size(), 288u * 1024);
-    EXPECT_EQ(region(ProjectRegion, VariantK).size(), 64u * 1024);
+    using device::Region;
+    using device::Variant;
+    EXPECT_EQ(device::variantRow(Variant::A).range(Region::Firmware).size(), 128u * 1024);
+    EXPECT_EQ(device::variantRow(Variant::A).range(Region::Project).size(), 96u * 1024);
+    EXPECT_EQ(device::variantRow(Variant::K).range(Region::Firmware).size(), 288u * 1024);
+    EXPECT_EQ(device::variantRow(Variant::K).range(Region::Project).size(), 64u * 1024);
     EXPECT_EQ(blockCount(0), 1u);
     EXPECT_EQ(blockCount(1), 1u);
     EXPECT_EQ(blockCount(256), 2u);

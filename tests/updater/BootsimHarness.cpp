@@ -25,7 +25,7 @@ bool Bootsim::start(char variant, const QStringList& args, bool exitOnClose) {
     all << args << QStringLiteral("--dump") << m_dump.path();
     if (exitOnClose)
         all << QStringLiteral("--exit-on-close");
-    m_process.start(builtProgram(QStringLiteral("bootsim")), all);
+    m_process.start(builtProgram(m_program), all);
     if (!m_process.waitForStarted(5000))
         return false;
     QElapsedTimer clock;
@@ -78,6 +78,11 @@ UpdaterRun runHeadless(const QStringList& arguments, int timeoutMs) {
 }
 
 UpdaterRun runHeadless(const QStringList& arguments, const QProcessEnvironment& extra, int timeoutMs) {
+    return runHeadlessProgram(QStringLiteral("Ser_94863_Update"), arguments, extra, timeoutMs);
+}
+
+UpdaterRun runHeadlessProgram(const QString& program, const QStringList& arguments,
+                              const QProcessEnvironment& extra, int timeoutMs) {
     UpdaterRun run;
     QProcess updater;
     if (!extra.isEmpty()) {
@@ -87,8 +92,7 @@ UpdaterRun runHeadless(const QStringList& arguments, const QProcessEnvironment& 
     }
     QElapsedTimer clock;
     clock.start();
-    updater.start(builtProgram(QStringLiteral("Ser_94863_Update")),
-                  QStringList{QStringLiteral("--headless")} + arguments);
+    updater.start(builtProgram(program), QStringList{QStringLiteral("--headless")} + arguments);
     if (!updater.waitForFinished(timeoutMs)) {
         updater.kill();
         updater.waitForFinished(3000);

@@ -11,11 +11,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <utility>
+
 QString builtProgram(const QString& name);
 
 class Bootsim {
 public:
-    Bootsim() = default;
+    // `program`: a build of the simulator in the folder of the built programs.
+    explicit Bootsim(QString program = QStringLiteral("bootsim")) : m_program(std::move(program)) {}
     ~Bootsim();
     // Starts `bootsim --variant V args... --dump DIR --exit-on-close`; false when no slave path came.
     // Without `exitOnClose` it serves one updater after another until it is ended.
@@ -29,6 +32,7 @@ public:
     QByteArray project() const;
 
 private:
+    QString m_program;
     QProcess m_process;
     QTemporaryDir m_dump;
     QString m_slave;
@@ -47,6 +51,9 @@ UpdaterRun runHeadless(const QStringList& arguments, int timeoutMs = 120000);
 // The same with these variables added to the updater's environment.
 UpdaterRun runHeadless(const QStringList& arguments, const QProcessEnvironment& extra,
                        int timeoutMs = 120000);
+// The same with another build of the updater, `program` in the folder of the built programs.
+UpdaterRun runHeadlessProgram(const QString& program, const QStringList& arguments,
+                              const QProcessEnvironment& extra = {}, int timeoutMs = 120000);
 
 // Bytes of a stand-in image of `size` bytes (no zero bytes, so padding shows).
 QByteArray imageBytes(int size, int seed);

@@ -52,7 +52,7 @@ TEST_P(Sizes, DeviceHoldsTheFilesInWholeBlocks) {
 
     if (c.variant == 'K') {
         const QJsonObject descriptor = summary["descriptor"].toObject();
-        const qint64 start = boot::kVariantMaps[boot::VariantK].firmware.first;
+        const qint64 start = device::variantRow(device::Variant::K).firmware.first;
         EXPECT_EQ(descriptor["received"].toInteger(), 1);
         EXPECT_EQ(descriptor["start"].toInteger(), start);
         EXPECT_EQ(descriptor["end"].toInteger(), start + c.firmwareSize);

@@ -1,6 +1,7 @@
-// The serial port and the link's receive rules on a pseudo-terminal; the test plays the
-// device by writing scripted answers into the master side.
+// The serial port, the link protocol's rules and the link thread on a pseudo-terminal;
+// the test plays the device by writing scripted answers into the master side.
 #include "platform/SerialPort.h"
+#include "updater/LinkProtocol.h"
 #include "updater/Tarm_SER.h"
 
 #include <QFile>
@@ -177,25 +178,28 @@ std::string hexBlock(std::uint8_t value, bool goodCheck = true) {
     return reply;
 }
 
+int ackOffsetOf(device::Variant variant) {
+    return device::variantRow(variant).ackOffset;
+}
+
 class LinkOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
         boot::LinkTimings t;
         t.ackSilenceMs = 300; // short silences keep the test quick; the rules are the same
-        link = std::make_unique<boot::Tarm_SER>(t);
-        link->Port_Name = pty.slave;
-        ASSERT_TRUE(link->Open_Port());
-        ASSERT_EQ(link->portOpen(), boot::PortState::Open);
+        link = std::make_unique<boot::LinkProtocol>(t);
+        ASSERT_TRUE(link->Open_Port(pty.slave));
+        EXPECT_TRUE(link->portError().isEmpty());
     }
     Pty pty;
-    std::unique_ptr<boot::Tarm_SER> link;
+    std::unique_ptr<boot::LinkProtocol> link;
 };
 
 TEST_F(LinkOnPty, FramesLeaveAsWritten) {
     ASSERT_TRUE(link->Send_Request(0, 0x3F000, 128, boot::kCmdReadBlock));
     EXPECT_EQ(pty.receive(15), "0003F000030080\r");
-    link->Block.clear();
-    link->Block.bytes[0] = 0x5A;
+    link->block().clear();
+    link->block().bytes[0] = 0x5A;
     ASSERT_TRUE(link->Send_Data(0, 0x24080, 128, boot::kCmdWriteBlock));
     const std::string frame = pty.receive(273);
     ASSERT_EQ(frame.size(), 273u);
@@ -204,16 +208,21 @@ TEST_F(LinkOnPty, FramesLeaveAsWritten) {
 }
 
 TEST_F(LinkOnPty, AcknowledgementAtTheVariantsOffset) {
+    using device::Variant;
     struct Case {
-        int variant;
+        Variant variant;
         std::string answer;
         bool acknowledged;
     } cases[] = {
-        {0, "\r\n>O.K.\r\n", true},  {0, "O.K.\r\n", false}, {1, "O.K.\r\n", true},
-        {1, "\r\n>O.K.\r\n", false}, {1, "", false},         {1, "ERR.\r\n", false},
+        {Variant::A, "\r\n>O.K.\r\n", true},
+        {Variant::A, "O.K.\r\n", false},
+        {Variant::K, "O.K.\r\n", true},
+        {Variant::K, "\r\n>O.K.\r\n", false},
+        {Variant::K, "", false},
+        {Variant::K, "ERR.\r\n", false},
     };
     for (const Case& c : cases) {
-        link->Variant = c.variant;
+        link->setAckOffset(ackOffsetOf(c.variant));
         if (!c.answer.empty())
             pty.send(c.answer);
         EXPECT_EQ(link->Wait_Ack(), c.acknowledged) << c.answer;
@@ -223,7 +232,7 @@ TEST_F(LinkOnPty, AcknowledgementAtTheVariantsOffset) {
 }
 
 TEST_F(LinkOnPty, AcknowledgementArrivingInPiecesIsWaitedFor) {
-    link->Variant = 1;
+    link->setAckOffset(ackOffsetOf(device::Variant::K));
     std::thread device([&] {
         pty.send("O.");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -239,10 +248,9 @@ TEST_F(LinkOnPty, AcknowledgementArrivingInPiecesIsWaitedFor) {
 TEST_F(LinkOnPty, AcknowledgementLineEndIsLearnedAndWaitedFor) {
     for (const std::string end : {"\r\n", "\r", "\n", ""}) {
         SCOPED_TRACE(::testing::PrintToString(end));
-        link->Port_Name = pty.slave;
-        ASSERT_TRUE(link->Open_Port()); // a fresh device: nothing learned yet
+        ASSERT_TRUE(link->Open_Port(pty.slave)); // a fresh device: nothing learned yet
         EXPECT_FALSE(link->ackTailLearned());
-        link->Variant = 1;
+        link->setAckOffset(ackOffsetOf(device::Variant::K));
         pty.send("O.K." + end);
         EXPECT_TRUE(link->Wait_Ack());
         EXPECT_TRUE(link->ackTailLearned());
@@ -262,7 +270,7 @@ TEST_F(LinkOnPty, AcknowledgementLineEndIsLearnedAndWaitedFor) {
 // An answer that goes on past the learned line end is taken after a quiet moment, and
 // what then followed "O.K." is the line end from there on.
 TEST_F(LinkOnPty, AcknowledgementWithAnotherEndIsRelearned) {
-    link->Variant = 0;
+    link->setAckOffset(ackOffsetOf(device::Variant::A));
     pty.send("\r\n>O.K.\r");
     EXPECT_TRUE(link->Wait_Ack());
     EXPECT_EQ(link->ackTail(), "\r");
@@ -289,9 +297,9 @@ TEST_F(LinkOnPty, BlockReplyRules) {
     for (const Case& c : cases) {
         pty.send(c.reply);
         EXPECT_EQ(link->Receive_Block(), c.good) << c.name;
-        EXPECT_EQ(link->Block.count, c.count) << c.name;
+        EXPECT_EQ(link->block().count, c.count) << c.name;
         if (c.count == 128) {
-            EXPECT_EQ(link->Block.bytes[5], 0x15) << c.name;
+            EXPECT_EQ(link->block().bytes[5], 0x15) << c.name;
         }
     }
 }
@@ -304,8 +312,60 @@ TEST_F(LinkOnPty, BlockReplyInTwoPieces) {
         pty.send(reply.substr(100));
     });
     EXPECT_TRUE(link->Receive_Block());
-    EXPECT_EQ(link->Block.bytes[127], 0x9F);
+    EXPECT_EQ(link->block().bytes[127], 0x9F);
     device.join();
+}
+
+// Each exchange that got an answer is counted once, with the characters of its frame and
+// answer; silence counts none (the retry bounds time it).
+TEST_F(LinkOnPty, ExchangesAreTimedOncePerAnswer) {
+    link->setAckOffset(ackOffsetOf(device::Variant::K));
+    ASSERT_TRUE(link->Send_Request(0, 0x78000, 128, boot::kCmdReadBlock));
+    pty.receive(15);
+    pty.send(hexBlock(0x30));
+    EXPECT_TRUE(link->Receive_Block());
+    link->block().clear();
+    ASSERT_TRUE(link->Send_Data(0, 0x68000, 12, boot::kCmdWriteDescriptor));
+    pty.receive(boot::dataFrameLength(12));
+    pty.send("O.K.\r\n");
+    EXPECT_TRUE(link->Wait_Ack());
+    ASSERT_TRUE(link->Send_Request(0, 0x78000, 128, boot::kCmdReadBlock));
+    pty.receive(15);
+    EXPECT_FALSE(link->Wait_Ack()); // silence
+
+    const boot::ExchangeTiming timing = link->takeTiming();
+    EXPECT_EQ(timing.exchanges, 2);
+    EXPECT_EQ(timing.lineChars, std::uint64_t(15 + 258 + boot::dataFrameLength(12) + 6));
+    EXPECT_GT(timing.worstMs, 0.0);
+    EXPECT_EQ(link->takeTiming().exchanges, 0) << "counted again";
+}
+
+// interrupt() ends a wait at once, from another thread, and every later wait too: the
+// link thread is never kept by a device that stays silent for 11 s.
+TEST(LinkProtocol, InterruptEndsTheWaits) {
+    Pty pty;
+    boot::LinkTimings t;
+    t.ackSilenceMs = 60000;
+    t.replyLimitMs = 60000;
+    boot::LinkProtocol link(t);
+    ASSERT_TRUE(link.Open_Port(pty.slave));
+    const auto started = std::chrono::steady_clock::now();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        link.interrupt();
+    });
+    EXPECT_FALSE(link.Wait_Ack());
+    stopper.join();
+    EXPECT_FALSE(link.Receive_Block());
+    EXPECT_FALSE(link.pause(60000));
+    EXPECT_TRUE(link.interrupted());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+TEST(LinkProtocol, PortThatCannotOpenSaysWhy) {
+    boot::LinkProtocol link;
+    EXPECT_FALSE(link.Open_Port("/nonexistent/ttyX"));
+    EXPECT_TRUE(link.portError().contains("does not exist")) << link.portError().toStdString();
 }
 
 // Starts the link thread on `slave` and waits (a second at most) for its port to open.
@@ -320,10 +380,10 @@ TEST(LinkThread, PortThatCannotOpenServesNothing) {
     startOn(link, "/nonexistent/ttyX");
     EXPECT_EQ(link.portOpen(), boot::PortState::Failed);
     EXPECT_TRUE(link.portError().contains("does not exist"));
-    EXPECT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
+    EXPECT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_FALSE(link.waitIdle(200)); // stays pending, nothing sent
     EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
-    EXPECT_EQ(link.Read_Protection_K(), boot::Answer::Busy);
+    EXPECT_EQ(link.Read_Protection(device::Variant::K), boot::Answer::Busy);
 }
 
 // A read that got no reply is no word: it stays unread (never the 0 that variant A
@@ -332,7 +392,7 @@ TEST(LinkThread, ProtectionReadOfASilentDeviceStaysUnread) {
     Pty pty;
     boot::Tarm_SER link;
     startOn(link, pty.slave);
-    ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
+    ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_EQ(pty.receive(15), "0003F000030080\r");
     EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
     EXPECT_TRUE(link.waitIdle(3000));
@@ -365,7 +425,7 @@ TEST(LinkThread, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
         Pty pty;
         boot::Tarm_SER link;
         startOn(link, pty.slave);
-        ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
+        ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
         for (int attempt = 1; attempt <= std::min(c.garbledReplies + 1, 3); ++attempt) {
             EXPECT_EQ(pty.receive(15), "0003F000030080\r") << "attempt " << attempt;
             EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
@@ -388,7 +448,7 @@ TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
     startOn(link, pty.slave);
     ASSERT_EQ(link.portOpen(), boot::PortState::Open);
     pty.closeMaster();
-    ASSERT_EQ(link.Read_Protection_A(), boot::Answer::Accepted);
+    ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_TRUE(link.waitIdle(3000));
     EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
     EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +22,13 @@ using boot::RequestResult;
 namespace {
 
 using Status = std::tuple<InitStatus, StageStatus, StageStatus>;
+using device::Region;
+using device::Variant;
+
+// The variant of a case table's number: 0 A, 1 K, -1 none.
+std::optional<Variant> variantOf(int number) {
+    return number < 0 ? std::nullopt : std::optional<Variant>(static_cast<Variant>(number));
+}
 
 class ScriptedLink final : public boot::BootLink {
 public:
@@ -38,21 +46,21 @@ public:
     // record
     struct Call {
         char what; // 'W' write, 'R' read, 'D' descriptor
-        int kind;
-        int variant;
+        Region kind;
+        Variant variant;
         bool keepSum;
         QByteArray bytes;
         std::uint32_t length;
     };
     std::vector<Call> calls;
-    int variantHandedOver = -1;
+    std::optional<Variant> variantHandedOver;
     QByteArray lastWritten;
 
     void Start_Link(const QString& portName) override { port = portName; }
     boot::PortState portOpen() const override { return openState; }
     QString portError() const override { return QStringLiteral("no port"); }
-    boot::Answer Read_Protection(int variant) override {
-        if (variant == boot::VariantA) {
+    boot::Answer Read_Protection(Variant variant) override {
+        if (variant == Variant::A) {
             word = firstReadStillRunning ? boot::kProtectionUnread : wordAtA;
             busy = firstReadStillRunning;
         } else {
@@ -69,8 +77,8 @@ public:
     }
     std::uint32_t protectionWord() const override { return word; }
     int garbledProtectionReplies() const override { return garbledReplies; }
-    void setVariant(int variant) override { variantHandedOver = variant; }
-    boot::Answer Start_Write(int kind, int variant, bool keepSum, const QByteArray& bytes) override {
+    void setVariant(Variant variant) override { variantHandedOver = variant; }
+    boot::Answer Start_Write(Region kind, Variant variant, bool keepSum, const QByteArray& bytes) override {
         if (refuseWrites)
             return boot::Answer::Busy;
         calls.push_back({'W', kind, variant, keepSum, bytes, 0});
@@ -78,7 +86,7 @@ public:
         next();
         return boot::Answer::Accepted;
     }
-    boot::Answer Start_Read(int kind, int variant, std::uint32_t length) override {
+    boot::Answer Start_Read(Region kind, Variant variant, std::uint32_t length) override {
         calls.push_back({'R', kind, variant, false, {}, length});
         held = corruptReadBack.isNull() ? lastWritten : corruptReadBack;
         held.append(QByteArray(int((128 - held.size() % 128) % 128), '\0')); // whole blocks
@@ -86,8 +94,8 @@ public:
         return boot::Answer::Accepted;
     }
     QByteArray readBack() const override { return held; }
-    boot::Answer Start_Write_Descriptor() override {
-        calls.push_back({'D', 0, 0, false, {}, 0});
+    boot::Answer Start_Write_Descriptor(Variant variant) override {
+        calls.push_back({'D', Region::Firmware, variant, false, {}, 0});
         next();
         return boot::Answer::Accepted;
     }
@@ -118,7 +126,7 @@ public:
     std::vector<bool> judged;   // whether another run may cure each failure, as told
     std::vector<QString> files; // what writingFile was told, in order
     std::vector<QString> details;
-    void writingFile(int, const QString& path, const QByteArray&) override { files.push_back(path); }
+    void writingFile(Region, const QString& path, const QByteArray&) override { files.push_back(path); }
     void reportDetail(const QString& text) override { details.push_back(text); }
     void showStatus(InitStatus i, StageStatus f, StageStatus p) override { statuses.emplace_back(i, f, p); }
     void failureRetryable(bool retryable) override { judged.push_back(retryable); }
@@ -204,10 +212,10 @@ TEST_P(ProtectionTest, WordsDecideVariantOrProtection) {
         EXPECT_FALSE(s.Protection_OK);
     } else {
         EXPECT_TRUE(s.Protection_OK);
-        EXPECT_EQ(s.Variant, c.variant);
-        EXPECT_EQ(link.variantHandedOver, c.variant);
+        EXPECT_EQ(s.Variant, variantOf(c.variant));
+        EXPECT_EQ(link.variantHandedOver, variantOf(c.variant));
         ASSERT_FALSE(link.calls.empty());
-        EXPECT_EQ(link.calls[0].variant, c.variant);
+        EXPECT_EQ(link.calls[0].variant, variantOf(c.variant));
         EXPECT_TRUE(s.succeeded());
     }
 }
@@ -251,7 +259,7 @@ TEST_F(SequenceTest, GarbledProtectionReplyFailsInitWithItsReason) {
         UpdateSequence s(options("FW", "NO", "NO", "NO"), garbledLink, recording);
         s.Run_Auto_Update();
         EXPECT_FALSE(s.Protection_OK) << c.name;
-        EXPECT_EQ(s.Variant, -1) << c.name;
+        EXPECT_EQ(s.Variant, std::nullopt) << c.name;
         EXPECT_TRUE(garbledLink.calls.empty()) << c.name;
         EXPECT_EQ(garbledLink.protectionReads, c.reads) << c.name;
         EXPECT_EQ(recording.statuses.back(), Status(InitStatus::Protection, StageStatus::FirmwareProtection,
@@ -282,14 +290,14 @@ TEST_F(SequenceTest, FullUpdateOnKWritesDescriptorAndFindsFilesWithoutRegardToCa
     const auto s = run(options("fw", "Fr", "pW", "pr"));
     ASSERT_EQ(link.calls.size(), 5u);
     EXPECT_EQ(link.calls[0].what, 'W');
-    EXPECT_EQ(link.calls[0].kind, boot::FirmwareRegion);
+    EXPECT_EQ(link.calls[0].kind, Region::Firmware);
     EXPECT_TRUE(link.calls[0].keepSum);
     EXPECT_EQ(link.calls[0].bytes, content(1000));
     EXPECT_EQ(link.calls[1].what, 'R');
     EXPECT_EQ(link.calls[1].length, 1000u);
     EXPECT_EQ(link.calls[2].what, 'D');
     EXPECT_EQ(link.calls[3].what, 'W');
-    EXPECT_EQ(link.calls[3].kind, boot::ProjectRegion);
+    EXPECT_EQ(link.calls[3].kind, Region::Project);
     EXPECT_FALSE(link.calls[3].keepSum);
     EXPECT_EQ(link.calls[3].bytes, content(300));
     EXPECT_EQ(link.calls[4].length, 300u);
@@ -306,7 +314,7 @@ TEST_F(SequenceTest, ReadBackWithoutWriteIsNotUsed) {
     put(bin() + "bank_A.bin", 40);
     const auto s = run(options("NO", "FR", "PW", "NO"));
     ASSERT_EQ(link.calls.size(), 1u);
-    EXPECT_EQ(link.calls[0].kind, boot::ProjectRegion);
+    EXPECT_EQ(link.calls[0].kind, Region::Project);
     EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::NotUsed, StageStatus::Ok));
     EXPECT_TRUE(s.succeeded());
 }
@@ -347,7 +355,7 @@ TEST_P(FirmwareFaultTest, EndsTheSequence) {
     EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, GetParam().expectedFirmware, StageStatus::Waiting))
         << fault;
     for (const auto& call : link.calls)
-        EXPECT_NE(call.kind == boot::ProjectRegion && call.what != 'D', true) << fault;
+        EXPECT_NE(call.kind == Region::Project && call.what != 'D', true) << fault;
     EXPECT_TRUE(readBackFiles().empty()) << fault;
     EXPECT_FALSE(s.succeeded());
     EXPECT_EQ(s.retryable(), GetParam().retryable) << fault;
@@ -403,7 +411,7 @@ TEST_F(SequenceTest, TooLargeFileIsNeverHandedToTheLink) {
     put(bin() + "bank_A.bin", 96 * 1024 + 1);      // one byte too many
     const auto s = run(options("FW", "NO", "PW", "NO"));
     ASSERT_EQ(link.calls.size(), 1u);
-    EXPECT_EQ(link.calls[0].kind, boot::FirmwareRegion);
+    EXPECT_EQ(link.calls[0].kind, Region::Firmware);
     EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::Ok, StageStatus::Error));
     EXPECT_FALSE(s.succeeded());
 }

@@ -36,13 +36,17 @@ public:
     void Start_Link(const QString&) override { started = true; }
     boot::PortState portOpen() const override { return boot::PortState::Opening; }
     QString portError() const override { return {}; }
-    boot::Answer Read_Protection(int) override { return boot::Answer::Busy; }
+    boot::Answer Read_Protection(device::Variant) override { return boot::Answer::Busy; }
     std::uint32_t protectionWord() const override { return boot::kProtectionUnread; }
-    void setVariant(int) override {}
-    boot::Answer Start_Write(int, int, bool, const QByteArray&) override { return boot::Answer::Busy; }
-    boot::Answer Start_Read(int, int, std::uint32_t) override { return boot::Answer::Busy; }
+    void setVariant(device::Variant) override {}
+    boot::Answer Start_Write(device::Region, device::Variant, bool, const QByteArray&) override {
+        return boot::Answer::Busy;
+    }
+    boot::Answer Start_Read(device::Region, device::Variant, std::uint32_t) override {
+        return boot::Answer::Busy;
+    }
     QByteArray readBack() const override { return {}; }
-    boot::Answer Start_Write_Descriptor() override { return boot::Answer::Busy; }
+    boot::Answer Start_Write_Descriptor(device::Variant) override { return boot::Answer::Busy; }
     bool isIdle() const override { return true; }
     bool waitIdle(int) override { return true; }
     boot::RequestResult lastResult() const override { return boot::RequestResult::Done; }

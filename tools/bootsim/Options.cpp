@@ -33,6 +33,20 @@ const VariantMap kVariantK{'K',
                            "O.K.\r\n",
                            "ERR.\r\n",
                            "\r\n>O.K.\r\n"};
+#ifdef BOOTSIM_TEST_VARIANT_Z
+// Test builds only: a third variant, written down here apart from the updater's table,
+// with its own map, word, descriptor and an acknowledgement prompt of one character.
+const VariantMap kVariantZ{'Z',
+                           {"firmware", 0x80000, 0x9FFFF},
+                           {"project", 0xA0000, 0xAFFFF},
+                           0xB0000,
+                           0x5A,
+                           true,
+                           0xB0100,
+                           ">O.K.\r\n",
+                           ">ERR.\r\n",
+                           "O.K.\r\n"};
+#endif
 
 // Decimal, or hexadecimal with a 0x prefix; the whole text must be the number.
 std::optional<std::uint64_t> parseNumber(const std::string& text, std::uint64_t max) {
@@ -85,6 +99,10 @@ std::optional<CorruptAddress> parseCorrupt(const std::string& text) {
 } // namespace
 
 const VariantMap& variantMap(char id) {
+#ifdef BOOTSIM_TEST_VARIANT_Z
+    if (id == 'Z')
+        return kVariantZ;
+#endif
     return id == 'K' ? kVariantK : kVariantA;
 }
 
@@ -224,6 +242,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
                 o.variant = 'A';
             else if (value == "K" || value == "k")
                 o.variant = 'K';
+#ifdef BOOTSIM_TEST_VARIANT_Z
+            else if (value == "Z" || value == "z")
+                o.variant = 'Z';
+#endif
             else
                 return bad("expected A or K");
         } else if (name == "--baud") {
