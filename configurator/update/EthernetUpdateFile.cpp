@@ -1,5 +1,7 @@
 #include "configurator/update/EthernetUpdateFile.h"
 
+#include "configurator/project/Product.h"
+
 #include <QDir>
 #include <QXmlStreamWriter>
 
@@ -134,7 +136,9 @@ QByteArray Compile_XML_Parameter_841(const EthernetUpdateRequest& request) {
     xml.setAutoFormattingIndent(2);
     xml.writeStartElement(QStringLiteral("Ethernet_Update"));
     text(xml, "Version", "1000");
-    text(xml, "Title", QStringLiteral(LUMARO_BRAND_PREFIX " - DI94863 Ethernet Update"));
+    text(xml, "Title",
+         QStringLiteral(LUMARO_BRAND_PREFIX " - ") + QLatin1String(project::kProductCode) +
+             QStringLiteral(" Ethernet Update"));
     text(xml, "IP_Address_Dev", request.ipAddress);
     text(xml, "Application_Port", "2007");
     text(xml, "Boot_Port", "2008");
