@@ -22,7 +22,7 @@ using project::ParGen;
 enum class Shown { Text, Switch, SwitchExact, Octets, Mode, Serial, Baud, Parity, StopBits, Gateway };
 
 struct Setting {
-    int name; // message number; 0 for the fixed "Operation Mode"
+    int name; // message number
     Shown shown;
     const char* element;             // the element; nullptr for an address
     project::OctetNames octets = {}; // the address's four elements
@@ -35,7 +35,7 @@ using namespace MessageId;
 
 // The settings in the dialog's order: panel 1, 2, 3.
 constexpr Setting kSettings[] = {
-    {0, Shown::Mode, pargen::kMode},
+    {OperationModeLabel, Shown::Mode, pargen::kMode},
     {CommSerial, Shown::Serial, pargen::kSerial},
     {CommBaudRate, Shown::Baud, pargen::kBaud},
     {CommParity, Shown::Parity, pargen::kParity},
@@ -209,8 +209,6 @@ std::vector<Difference> compareConfigurations(const DecodedConfiguration& left,
 }
 
 QString differenceName(const Difference& d, const MessageTable& texts) {
-    if (d.kind == Difference::Kind::Setting && d.name == 0)
-        return QStringLiteral("Operation Mode"); // the dialog's own fixed label
     return texts.text(d.name);
 }
 
