@@ -33,8 +33,8 @@ struct LargestConfiguration {
         project::ParGen p;
         for (const QString& name : project::parGenElementNames())
             p.set(name, QStringLiteral("1"));
-        p.set("TIME_OUT", "1000");
-        p.set("TCP_PORT", "502");
+        p.set(QLatin1String(project::pargen::kTimeOut), "1000");
+        p.set(QLatin1String(project::pargen::kPort), "502");
         project::writeParGen(parGen, p);
 
         std::vector<project::TableRow> varRows;

@@ -1,6 +1,7 @@
 #include "configurator/app/About.h"
 
 #include "configurator/lang/MessageIds.h"
+#include "configurator/project/Product.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/state/VersionCheck.h"
 #include "configurator/ui/DialogLook.h"
@@ -70,9 +71,9 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : DialogFrame("FAbout", paren
     Label1->setFont(bold);
     Label2 = label("Label2", m_ctx.state.SW_Desc);
     Label6 = label("Label6", QStringLiteral("Software Code : "));
-    Label9 = label("Label9", QStringLiteral("DI94863"));
+    Label9 = label("Label9", QLatin1String(project::kProductCode));
     Label3 = label("Label3", QStringLiteral("Version :"));
-    Label10 = label("Label10", QStringLiteral("2.500"));
+    Label10 = label("Label10", Program_Version());
     Label8 = label("Label8", QStringLiteral("Document Code :"));
     Label12 = label("Label12", QStringLiteral("MN94863"));
     Label4 = label("Label4", QStringLiteral(LUMARO_WEB_HOST));

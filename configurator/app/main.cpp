@@ -4,6 +4,7 @@
 #include "configurator/app/About.h"
 #include "configurator/app/LumaroneFirmWare.h"
 #include "configurator/app/Startup.h"
+#include "configurator/project/Product.h"
 #include "configurator/state/Workspace.h"
 #include "configurator/ui/DialogLook.h"
 #include "configurator/ui/MessageBoxes.h"
@@ -119,7 +120,7 @@ int usageError(const QString& error) {
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QLatin1String(kProgram));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.500"));
+    QCoreApplication::setApplicationVersion(QLatin1String(project::kProgramVersion));
 
     if (wantsNoWindow(argc, argv)) {
         QCoreApplication app(argc, argv);

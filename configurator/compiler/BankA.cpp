@@ -1,5 +1,6 @@
 #include "configurator/compiler/ConfigurationCompiler.h"
 #include "configurator/compiler/DecimalInteger.h"
+#include "configurator/project/ElementNames.h"
 #include "configurator/project/FileError.h"
 
 namespace compiler {
@@ -16,45 +17,51 @@ struct CompactField {
     Source source = Source::Value;
 };
 
+namespace pargen = project::pargen;
+namespace vartable = project::vartable;
+namespace routingtable = project::routingtable;
+
 constexpr CompactField kTranslateRecord[] = {
-    {1, "DATA_TYPE"},     {2, "RTU_ADDRESS"},   {1, "TCP_ADD_DEV_1"}, {1, "TCP_ADD_DEV_2"},
-    {1, "TCP_ADD_DEV_3"}, {1, "TCP_ADD_DEV_4"}, {2, "TCP_ADDRESS"},   {1, "N_POINT"},
+    {1, vartable::kDataType},    {2, vartable::kRtuAddress},  {1, vartable::kDeviceIp[0]},
+    {1, vartable::kDeviceIp[1]}, {1, vartable::kDeviceIp[2]}, {1, vartable::kDeviceIp[3]},
+    {2, vartable::kTcpAddress},  {1, vartable::kPoints},
 };
 
 constexpr CompactField kRoutingRecord[] = {
-    {1, "RTU_SA"}, {1, "IP_ADD_1"}, {1, "IP_ADD_2"}, {1, "IP_ADD_3"}, {1, "IP_ADD_4"}, {1, "TCP_SA"},
+    {1, routingtable::kSlaveId}, {1, routingtable::kIp[0]}, {1, routingtable::kIp[1]},
+    {1, routingtable::kIp[2]},   {1, routingtable::kIp[3]}, {1, routingtable::kSlaveIdTcp},
 };
 
 constexpr CompactField kGeneralSection[] = {
-    {1, "TCP_IP1"},
-    {1, "TCP_IP2"},
-    {1, "TCP_IP3"},
-    {1, "TCP_IP4"},
-    {1, "TCP_SUB1"},
-    {1, "TCP_SUB2"},
-    {1, "TCP_SUB3"},
-    {1, "TCP_SUB4"},
-    {1, "TCP_GAT1"},
-    {1, "TCP_GAT2"},
-    {1, "TCP_GAT3"},
-    {1, "TCP_GAT4"},
-    {2, "TCP_PORT"},
-    {1, "TCP_NO_DIS"},
-    {1, "TCP_MODE"},
-    {1, "TCP_FIX1_1"},
-    {1, "TCP_FIX1_2"},
-    {1, "TCP_FIX1_3"},
-    {1, "TCP_FIX1_4"},
+    {1, pargen::kIp[0]},
+    {1, pargen::kIp[1]},
+    {1, pargen::kIp[2]},
+    {1, pargen::kIp[3]},
+    {1, pargen::kSubnet[0]},
+    {1, pargen::kSubnet[1]},
+    {1, pargen::kSubnet[2]},
+    {1, pargen::kSubnet[3]},
+    {1, pargen::kGateway[0]},
+    {1, pargen::kGateway[1]},
+    {1, pargen::kGateway[2]},
+    {1, pargen::kGateway[3]},
+    {2, pargen::kPort},
+    {1, pargen::kNoDisconnect},
+    {1, pargen::kMode},
+    {1, pargen::kFixedIp[0]},
+    {1, pargen::kFixedIp[1]},
+    {1, pargen::kFixedIp[2]},
+    {1, pargen::kFixedIp[3]},
     {3, nullptr, Source::Reserved},
-    {1, "ADDRESS_RTU"},
-    {1, "BAUD"},
-    {1, "PARITY"},
-    {2, "TIME_OUT"},
+    {1, pargen::kSlaveAddress},
+    {1, pargen::kBaud},
+    {1, pargen::kParity},
+    {2, pargen::kTimeOut},
     {2, nullptr, Source::TranslateCount},
-    {1, "SEL_SERIAL"},
+    {1, pargen::kSerial},
     {1, nullptr, Source::RoutingCount},
     {1, nullptr, Source::Reserved},
-    {1, "GATEWAY_ENABLE", Source::GatewaySwitch},
+    {1, pargen::kGatewayEnable, Source::GatewaySwitch},
 };
 
 constexpr std::size_t kHeaderSize = 16;
@@ -87,7 +94,7 @@ public:
     static std::uint32_t number(const std::optional<QString>& text) {
         if (!text)
             throw Unreadable{};
-        const auto value = parseDecimalInteger(*text);
+        const auto value = project::parseDecimalInteger(*text);
         if (!value)
             throw Unreadable{};
         return fieldBits(*value);
@@ -128,7 +135,7 @@ void ConfigurationCompiler::Build_Bank_A() {
         out.setHeader(kAddressListOffset, static_cast<std::uint32_t>(out.position));
 
         for (const project::TableRow& row : routingTable.rows)
-            out.append(1, CompactWriter::number(routingValue(row, "RTU_SA")));
+            out.append(1, CompactWriter::number(routingValue(row, routingtable::kSlaveId)));
         out.setHeader(kGeneralOffset, static_cast<std::uint32_t>(out.position));
 
         const ParGenSource& parGen = m_sources.parGen();
@@ -150,7 +157,7 @@ void ConfigurationCompiler::Build_Bank_A() {
                 break;
             case Source::GatewaySwitch: {
                 const auto text = parGen.values.value(QString::fromLatin1(f.name));
-                const auto value = text ? parseDecimalInteger(*text) : std::nullopt;
+                const auto value = text ? project::parseDecimalInteger(*text) : std::nullopt;
                 out.append(f.width, value ? fieldBits(*value) : 0);
                 break;
             }

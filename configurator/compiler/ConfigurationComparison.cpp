@@ -3,7 +3,9 @@
 #include "configurator/compiler/ConfigurationCompiler.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
+#include "configurator/project/CommunicationTypes.h"
 #include "configurator/project/DecimalInteger.h"
+#include "configurator/project/ElementNames.h"
 
 #include <QDir>
 
@@ -20,28 +22,34 @@ using project::ParGen;
 enum class Shown { Text, Switch, SwitchExact, Octets, Mode, Serial, Baud, Parity, StopBits, Gateway };
 
 struct Setting {
-    int name; // message number; 0 for the fixed "Operation Mode"
+    int name; // message number
     Shown shown;
-    const char* element; // the element, or the first of four octets
+    const char* element;             // the element; nullptr for an address
+    project::OctetNames octets = {}; // the address's four elements
 };
+
+namespace pargen = project::pargen;
+namespace vartable = project::vartable;
+namespace routingtable = project::routingtable;
+using namespace MessageId;
 
 // The settings in the dialog's order: panel 1, 2, 3.
 constexpr Setting kSettings[] = {
-    {0, Shown::Mode, "TCP_MODE"},
-    {124, Shown::Serial, "SEL_SERIAL"},
-    {125, Shown::Baud, "BAUD"},
-    {126, Shown::Parity, "PARITY"},
-    {264, Shown::StopBits, "STOPBITS"},
-    {127, Shown::Text, "ADDRESS_RTU"},
-    {260, Shown::Switch, "ENABLE_BROADCAST"},
-    {266, Shown::Switch, "ENABLE_NOEXCEPTION"},
-    {116, Shown::Octets, "TCP_IP"},
-    {117, Shown::Octets, "TCP_SUB"},
-    {118, Shown::Gateway, "TCP_GAT"},
-    {119, Shown::Text, "TCP_PORT"},
-    {120, Shown::Text, "TIME_OUT"},
-    {121, Shown::SwitchExact, "TCP_NO_DIS"},
-    {122, Shown::Octets, "TCP_FIX1_"},
+    {OperationModeLabel, Shown::Mode, pargen::kMode},
+    {CommSerial, Shown::Serial, pargen::kSerial},
+    {CommBaudRate, Shown::Baud, pargen::kBaud},
+    {CommParity, Shown::Parity, pargen::kParity},
+    {CommStopBits, Shown::StopBits, pargen::kStopBits},
+    {CommDeviceId, Shown::Text, pargen::kSlaveAddress},
+    {CommEnableBroadcast, Shown::Switch, pargen::kEnableBroadcast},
+    {CommNoException, Shown::Switch, pargen::kNoException},
+    {CommIpAddress, Shown::Octets, nullptr, pargen::kIp},
+    {CommSubnetMask, Shown::Octets, nullptr, pargen::kSubnet},
+    {CommGateway, Shown::Gateway, nullptr, pargen::kGateway},
+    {CommPort, Shown::Text, pargen::kPort},
+    {CommTimeOut, Shown::Text, pargen::kTimeOut},
+    {CommDontDisconnect, Shown::SwitchExact, pargen::kNoDisconnect},
+    {CommFixedIp, Shown::Octets, nullptr, pargen::kFixedIp},
 };
 
 QString element(const ParGen& p, const QString& name) {
@@ -57,10 +65,10 @@ QString onOff(bool on) {
     return on ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-QString octets(const ParGen& p, const char* prefix) {
+QString octets(const ParGen& p, const project::OctetNames& names) {
     QStringList parts;
-    for (int i = 1; i <= 4; ++i)
-        parts << element(p, QLatin1String(prefix) + QString::number(i));
+    for (const char* name : names)
+        parts << element(p, QLatin1String(name));
     return parts.join(QLatin1Char('.'));
 }
 
@@ -74,10 +82,11 @@ QString shownSetting(const Setting& s, const ParGen& p) {
     case Shown::SwitchExact:
         return onOff(element(p, QLatin1String(s.element)) == QLatin1String("1"));
     case Shown::Octets:
-        return octets(p, s.element);
+        return octets(p, s.octets);
     case Shown::Mode: {
-        const auto mode = integer(p, s.element);
-        return MessageTable::defaultText(95 + (mode && *mode >= 0 && *mode <= 2 ? *mode : 0));
+        const auto mode =
+            project::operationModeFromCode(integer(p, s.element)).value_or(project::OperationMode::Normal);
+        return MessageTable::defaultText(CommModeNormal + project::operationModeCode(mode));
     }
     case Shown::Serial: {
         const auto v = integer(p, s.element);
@@ -88,15 +97,13 @@ QString shownSetting(const Setting& s, const ParGen& p) {
         const QList<int>& rates = project::baudRates();
         return index >= 0 && index < rates.size() ? QString::number(rates.at(index)) : QString::number(index);
     }
-    case Shown::Parity: {
-        const auto v = integer(p, s.element);
-        return QLatin1String(v == 3 ? "ODD" : v == 2 ? "EVEN" : "NONE");
-    }
+    case Shown::Parity:
+        return project::parityName(project::parityFromFileCode(integer(p, s.element)));
     case Shown::StopBits:
         return integer(p, s.element).value_or(0) == 1 ? QStringLiteral("2") : QStringLiteral("1");
     case Shown::Gateway:
         // While the gateway is off its address is not used: it makes no difference.
-        return integer(p, "GATEWAY_ENABLE") == 1 ? octets(p, s.element) : onOff(false);
+        return integer(p, pargen::kGatewayEnable) == 1 ? octets(p, s.octets) : onOff(false);
     }
     return {};
 }
@@ -116,7 +123,7 @@ Column text(int name, const char* attribute) {
     return {name, [attribute](const auto& row, const auto& f) { return cell(row, f, attribute); }};
 }
 
-Column address(int name, std::array<const char*, 4> attributes) {
+Column address(int name, const project::OctetNames& attributes) {
     return {name, [attributes](const auto& row, const auto& f) {
                 QStringList parts;
                 for (const char* a : attributes)
@@ -135,29 +142,33 @@ Column tick(int name, const char* attribute) {
 
 const std::vector<Column>& translateColumns() {
     static const std::vector<Column> columns = {
-        {192,
+        {TranslateDataType,
          [](const auto& row, const auto& f) {
-             const QString code = cell(row, f, "DATA_TYPE");
+             const QString code = cell(row, f, vartable::kDataType);
              const char* const names[] = {"Coil Status", "Input Status", "Holding Register",
                                           "Input Register"};
              const auto v = project::parseDecimalInteger(code);
              return v && *v >= 1 && *v <= 4 ? QString::fromLatin1(names[*v - 1]) : code;
          }},
-        text(193, "RTU_ADDRESS"),
-        address(194, {"TCP_ADD_DEV_1", "TCP_ADD_DEV_2", "TCP_ADD_DEV_3", "TCP_ADD_DEV_4"}),
-        text(195, "TCP_ADDRESS"),
-        text(196, "N_POINT"),
-        text(197, "MNEMONIC"),
+        text(TranslateAddress, vartable::kRtuAddress),
+        address(TranslateIpAddressTcp, vartable::kDeviceIp),
+        text(TranslateAddressTcp, vartable::kTcpAddress),
+        text(TranslatePoints, vartable::kPoints),
+        text(TranslateMnemonic, vartable::kMnemonic),
     };
     return columns;
 }
 
 const std::vector<Column>& routingColumns() {
     static const std::vector<Column> columns = {
-        text(213, "RTU_SA"),      address(214, {"IP_ADD_1", "IP_ADD_2", "IP_ADD_3", "IP_ADD_4"}),
-        text(215, "TCP_SA"),      tick(253, "Reserved_Sock"),
-        text(254, "Errors_Sock"), tick(262, "UDP"),
-        tick(263, "Broadcast"),   text(216, "MNEMONIC"),
+        text(RoutingSlaveId, routingtable::kSlaveId),
+        address(RoutingIpAddressTcp, routingtable::kIp),
+        text(RoutingSlaveIdTcp, routingtable::kSlaveIdTcp),
+        tick(RoutingReservedSocket, routingtable::kReservedSocket),
+        text(RoutingSocketErrors, routingtable::kSocketErrors),
+        tick(RoutingUdp, routingtable::kUdp),
+        tick(RoutingBroadcast, routingtable::kBroadcast),
+        text(RoutingMnemonic, routingtable::kMnemonic),
     };
     return columns;
 }
@@ -198,8 +209,6 @@ std::vector<Difference> compareConfigurations(const DecodedConfiguration& left,
 }
 
 QString differenceName(const Difference& d, const MessageTable& texts) {
-    if (d.kind == Difference::Kind::Setting && d.name == 0)
-        return QStringLiteral("Operation Mode"); // the dialog's own fixed label
     return texts.text(d.name);
 }
 

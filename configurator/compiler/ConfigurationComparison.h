@@ -16,7 +16,7 @@ namespace compiler {
 struct Difference {
     enum class Kind { Setting, Cell, OnlyLeft, OnlyRight };
     Kind kind = Kind::Setting;
-    int name = 0;               // message number of the setting or column; 0 for "Operation Mode"
+    int name = 0;               // message number of the setting or column
     bool translateTable = true; // which table, for the row kinds
     int row = 0;                // 1-based, as the editors number their rows
     QString left;

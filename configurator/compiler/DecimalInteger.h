@@ -6,8 +6,6 @@
 
 namespace compiler {
 
-using project::parseDecimalInteger;
-
 // Two's complement bits of a parsed value, for storing into an unsigned field
 // (the field writer then keeps its low bits: -1 in an octet is 255).
 constexpr std::uint32_t fieldBits(std::int32_t value) {

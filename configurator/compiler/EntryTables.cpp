@@ -1,6 +1,7 @@
 #include "configurator/compiler/CompileError.h"
 #include "configurator/compiler/ConfigurationCompiler.h"
 #include "configurator/compiler/DecimalInteger.h"
+#include "configurator/project/ElementNames.h"
 
 #include <QDir>
 
@@ -16,24 +17,27 @@ struct AttributeField {
     std::uint32_t defaultValue;
 };
 
+namespace vartable = project::vartable;
+namespace routingtable = project::routingtable;
+
 constexpr AttributeField kTranslateFields[] = {
-    {"DATA_TYPE", translate::DataType, 3},
-    {"RTU_ADDRESS", translate::RtuAddress, 0},
-    {"TCP_ADD_DEV_1", ipOctet(translate::IpAddress, 0), 192},
-    {"TCP_ADD_DEV_2", ipOctet(translate::IpAddress, 1), 168},
-    {"TCP_ADD_DEV_3", ipOctet(translate::IpAddress, 2), 0},
-    {"TCP_ADD_DEV_4", ipOctet(translate::IpAddress, 3), 5},
-    {"TCP_ADDRESS", translate::TcpAddress, 0},
-    {"N_POINT", translate::Points, 1},
+    {vartable::kDataType, translate::DataType, 3},
+    {vartable::kRtuAddress, translate::RtuAddress, 0},
+    {vartable::kDeviceIp[0], ipOctet(translate::IpAddress, 0), 192},
+    {vartable::kDeviceIp[1], ipOctet(translate::IpAddress, 1), 168},
+    {vartable::kDeviceIp[2], ipOctet(translate::IpAddress, 2), 0},
+    {vartable::kDeviceIp[3], ipOctet(translate::IpAddress, 3), 5},
+    {vartable::kTcpAddress, translate::TcpAddress, 0},
+    {vartable::kPoints, translate::Points, 1},
 };
 
 // The fields a routing row and a broadcast routing row share.
 constexpr AttributeField kRoutingFields[] = {
-    {"IP_ADD_1", ipOctet(routing::IpAddress, 0), 192},
-    {"IP_ADD_2", ipOctet(routing::IpAddress, 1), 168},
-    {"IP_ADD_3", ipOctet(routing::IpAddress, 2), 0},
-    {"IP_ADD_4", ipOctet(routing::IpAddress, 3), 5},
-    {"TCP_SA", routing::TcpSa, 1},
+    {routingtable::kIp[0], ipOctet(routing::IpAddress, 0), 192},
+    {routingtable::kIp[1], ipOctet(routing::IpAddress, 1), 168},
+    {routingtable::kIp[2], ipOctet(routing::IpAddress, 2), 0},
+    {routingtable::kIp[3], ipOctet(routing::IpAddress, 3), 5},
+    {routingtable::kSlaveIdTcp, routing::TcpSa, 1},
 };
 
 const std::optional<QString>& attribute(const project::TableRow& row, const project::TableFormat& format,
@@ -47,7 +51,7 @@ void fillFields(Entry& entry, const project::TableRow& row, const project::Table
         const auto& text = attribute(row, format, f.attribute);
         if (!text)
             continue;
-        const auto value = parseDecimalInteger(*text);
+        const auto value = project::parseDecimalInteger(*text);
         putField(entry, f.field, value ? fieldBits(*value) : f.defaultValue);
     }
 }
@@ -59,23 +63,24 @@ bool isY(const std::optional<QString>& text) {
 std::uint32_t routingFlags(const project::TableRow& row) {
     const auto& format = project::routingFormat();
     std::uint32_t flags = 0;
-    if (isY(attribute(row, format, "UDP")))
+    if (isY(attribute(row, format, routingtable::kUdp)))
         flags |= routing::FlagUdp;
-    if (isY(attribute(row, format, "Broadcast")))
+    if (isY(attribute(row, format, routingtable::kBroadcast)))
         flags |= routing::FlagBroadcast;
     return flags;
 }
 
-// RTU_SA is read without the defaults of the other attributes: its absence is an
+// The slave ID is read without the defaults of the other attributes: its absence is an
 // error, a text that is no integer counts as 1. Low 8 bits.
 std::uint32_t slaveAddress(const project::TableRow& row, std::size_t index, const QString& path) {
-    const auto& text = attribute(row, project::routingFormat(), "RTU_SA");
+    const auto& text = attribute(row, project::routingFormat(), routingtable::kSlaveId);
     if (!text) {
-        throw CompileError(QStringLiteral("\"%1\": row %2 has no RTU_SA attribute.")
+        throw CompileError(QStringLiteral("\"%1\": row %2 has no %3 attribute.")
                                .arg(QDir::toNativeSeparators(path))
-                               .arg(index + 1));
+                               .arg(index + 1)
+                               .arg(QLatin1String(routingtable::kSlaveId)));
     }
-    return fieldBits(parseDecimalInteger(*text).value_or(1)) & 0xFF;
+    return fieldBits(project::parseDecimalInteger(*text).value_or(1)) & 0xFF;
 }
 
 } // namespace
@@ -111,13 +116,13 @@ void ConfigurationCompiler::Load_Tables(bool Esp32) {
             putField(entry, routing::RtuSa, rtuSa);
             fillFields(entry, row, project::routingFormat(), kRoutingFields);
             std::uint32_t socket = 0;
-            if (isY(attribute(row, project::routingFormat(), "Reserved_Sock")))
+            if (isY(attribute(row, project::routingFormat(), routingtable::kReservedSocket)))
                 socket = ++reservedSockets;
             putField(entry, routing::SocketNumber, socket);
             std::uint32_t socketErrors = 0;
             if (socket != 0) {
-                if (const auto& text = attribute(row, project::routingFormat(), "Errors_Sock"))
-                    socketErrors = fieldBits(parseDecimalInteger(*text).value_or(0));
+                if (const auto& text = attribute(row, project::routingFormat(), routingtable::kSocketErrors))
+                    socketErrors = fieldBits(project::parseDecimalInteger(*text).value_or(0));
             }
             putField(entry, routing::SocketErrors, socketErrors);
             putField(entry, routing::Flags, routingFlags(row));

@@ -1,6 +1,8 @@
 #include "configurator/compiler/CompileError.h"
 #include "configurator/compiler/ConfigurationCompiler.h"
 #include "configurator/compiler/DecimalInteger.h"
+#include "configurator/project/CommunicationTypes.h"
+#include "configurator/project/ElementNames.h"
 
 #include <QDir>
 
@@ -28,7 +30,7 @@ public:
 
     std::uint32_t number(const char* name) const {
         const QString value = text(name);
-        const auto parsed = parseDecimalInteger(value);
+        const auto parsed = project::parseDecimalInteger(value);
         if (!parsed) {
             throw CompileError(QStringLiteral("\"%1\": the element %2 holds \"%3\", which is not an integer.")
                                    .arg(file(), QLatin1String(name), value));
@@ -51,18 +53,6 @@ std::uint32_t baudRate(std::uint32_t index) {
     return 9600;
 }
 
-// PARITY as written in ParGen.xml (0 none, 3 odd, 2 even) to the device's code.
-std::uint32_t parityCode(std::uint32_t value) {
-    switch (value) {
-    case 2:
-        return 2;
-    case 3:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 void ConfigurationCompiler::Load_General_Parameters() {
@@ -75,67 +65,65 @@ void ConfigurationCompiler::Load_General_Parameters() {
                 .arg(QDir::toNativeSeparators(path)));
     }
     if (!source.hasRoot) {
-        throw CompileError(QStringLiteral("\"%1\" has no General_Parameter element at its top level.")
-                               .arg(QDir::toNativeSeparators(path)));
+        throw CompileError(QStringLiteral("\"%1\" has no %2 element at its top level.")
+                               .arg(QDir::toNativeSeparators(path), QLatin1String(project::pargen::kRoot)));
     }
     const ParGenReader in(source, path);
-    const char* const ip[] = {"TCP_IP1", "TCP_IP2", "TCP_IP3", "TCP_IP4"};
-    const char* const subnet[] = {"TCP_SUB1", "TCP_SUB2", "TCP_SUB3", "TCP_SUB4"};
-    const char* const gateway[] = {"TCP_GAT1", "TCP_GAT2", "TCP_GAT3", "TCP_GAT4"};
-    const char* const fixedIp[] = {"TCP_FIX1_1", "TCP_FIX1_2", "TCP_FIX1_3", "TCP_FIX1_4"};
+    using namespace project::pargen;
 
     for (std::size_t i = 0; i < 4; ++i)
-        putBoth(ipOctet(param::IpAddress, i), ipOctet(kheader::IpAddress, i), in.number(ip[i]));
+        putBoth(ipOctet(param::IpAddress, i), ipOctet(kheader::IpAddress, i), in.number(kIp[i]));
     for (std::size_t i = 0; i < 4; ++i)
-        putBoth(ipOctet(param::SubnetMask, i), ipOctet(kheader::SubnetMask, i), in.number(subnet[i]));
+        putBoth(ipOctet(param::SubnetMask, i), ipOctet(kheader::SubnetMask, i), in.number(kSubnet[i]));
     for (std::size_t i = 0; i < 4; ++i)
-        putField(m_kHeader, ipOctet(kheader::Gateway, i), in.number(gateway[i]));
-    if (in.optionalText("GATEWAY_ENABLE") == QLatin1String("0"))
+        putField(m_kHeader, ipOctet(kheader::Gateway, i), in.number(kGateway[i]));
+    if (in.optionalText(kGatewayEnable) == QLatin1String("0"))
         putField(m_kHeader, kheader::Gateway, ipValue(255, 255, 255, 255));
     putField(m_parameters, param::Gateway, getField(m_kHeader, kheader::Gateway));
 
-    const std::uint32_t port = in.number("TCP_PORT");
+    const std::uint32_t port = in.number(kPort);
     putBoth(param::TcpPort, kheader::TcpPort, port);
     putBoth(param::TcpPortAgain, kheader::TcpPortAgain, port);
     putBoth(param::ApplicationPort, kheader::ApplicationPort, kApplicationPort);
 
-    putBoth(param::OperationMode, kheader::OperationMode, in.number("TCP_MODE"));
+    putBoth(param::OperationMode, kheader::OperationMode, in.number(kMode));
     for (std::size_t i = 0; i < 4; ++i)
-        putBoth(ipOctet(param::FixedIp, i), ipOctet(kheader::FixedIp, i), in.number(fixedIp[i]));
+        putBoth(ipOctet(param::FixedIp, i), ipOctet(kheader::FixedIp, i), in.number(kFixedIp[i]));
 
     std::uint32_t options = 0;
     putField(m_parameters, param::Options, 0);
     putField(m_parameters, param::Rs232, 0);
-    if (in.text("SEL_SERIAL") == QLatin1String("0")) {
+    if (in.text(kSerial) == QLatin1String("0")) {
         options |= OptionRs232;
         putField(m_parameters, param::Rs232, 1);
     }
-    if (in.text("TCP_NO_DIS") == QLatin1String("1"))
+    if (in.text(kNoDisconnect) == QLatin1String("1"))
         options |= OptionNoDisconnect;
     putField(m_kHeader, kheader::Options, options);
 
-    const std::uint32_t baud = baudRate(in.number("BAUD") & 0xFF);
+    const std::uint32_t baud = baudRate(in.number(kBaud) & 0xFF);
     putBoth(param::Baud, kheader::Baud, baud);
     putBoth(param::BaudAgain, kheader::BaudAgain, baud);
 
-    const std::uint32_t parity = parityCode(in.number("PARITY") & 0xFF);
+    const std::uint32_t parity =
+        project::parityDeviceCode(project::parityFromFileCode(static_cast<int>(in.number(kParity) & 0xFF)));
     putBoth(param::Parity, kheader::Parity, parity);
     putBoth(param::ParityAgain, kheader::ParityAgain, parity);
 
     std::uint32_t stopBits = 0;
-    if (const auto text = in.optionalText("STOPBITS")) {
-        const std::uint32_t value = fieldBits(parseDecimalInteger(*text).value_or(0));
+    if (const auto text = in.optionalText(kStopBits)) {
+        const std::uint32_t value = fieldBits(project::parseDecimalInteger(*text).value_or(0));
         stopBits = (value & 0xFF) != 0 ? 2 : 0;
     }
     putBoth(param::StopBits, kheader::StopBits, stopBits);
     putBoth(param::StopBitsAgain, kheader::StopBitsAgain, stopBits);
 
-    putBoth(param::SlaveAddress, kheader::SlaveAddress, in.number("ADDRESS_RTU"));
-    putBoth(param::TimeOut, kheader::TimeOut, in.number("TIME_OUT"));
+    putBoth(param::SlaveAddress, kheader::SlaveAddress, in.number(kSlaveAddress));
+    putBoth(param::TimeOut, kheader::TimeOut, in.number(kTimeOut));
 
-    if (in.optionalText("ENABLE_BROADCAST") == QLatin1String("1"))
+    if (in.optionalText(kEnableBroadcast) == QLatin1String("1"))
         options |= OptionBroadcast;
-    if (in.optionalText("ENABLE_NOEXCEPTION") == QLatin1String("1"))
+    if (in.optionalText(kNoException) == QLatin1String("1"))
         options |= OptionNoException;
     putField(m_kHeader, kheader::Options, options);
     putField(m_parameters, param::Options, options);

@@ -2,7 +2,9 @@
 
 #include "configurator/compiler/DeviceRecords.h"
 #include "configurator/project/AtomicFile.h"
+#include "configurator/project/CommunicationTypes.h"
 #include "configurator/project/DecimalInteger.h"
+#include "configurator/project/ElementNames.h"
 
 #include <QDir>
 
@@ -44,12 +46,15 @@ QString num32(std::uint32_t value) {
     return QString::number(static_cast<std::int32_t>(value));
 }
 
-const char* const kIp[] = {"TCP_IP1", "TCP_IP2", "TCP_IP3", "TCP_IP4"};
-const char* const kSubnet[] = {"TCP_SUB1", "TCP_SUB2", "TCP_SUB3", "TCP_SUB4"};
-const char* const kGateway[] = {"TCP_GAT1", "TCP_GAT2", "TCP_GAT3", "TCP_GAT4"};
-const char* const kFixedIp[] = {"TCP_FIX1_1", "TCP_FIX1_2", "TCP_FIX1_3", "TCP_FIX1_4"};
+namespace pargen = project::pargen;
+namespace vartable = project::vartable;
+namespace routingtable = project::routingtable;
 
-void setOctets(project::ParGen& parGen, const char* const (&names)[4], Bytes bytes, Field address) {
+void set(project::ParGen& parGen, const char* name, const QString& text) {
+    parGen.set(QLatin1String(name), text);
+}
+
+void setOctets(project::ParGen& parGen, const project::OctetNames& names, Bytes bytes, Field address) {
     for (std::size_t i = 0; i < 4; ++i)
         parGen.set(QLatin1String(names[i]), num(at(bytes, ipOctet(address, i))));
 }
@@ -67,25 +72,23 @@ project::TableRow varRow(std::uint32_t dataType, std::uint32_t rtuAddress, Bytes
                          std::uint32_t points) {
     const auto& f = project::varFormat();
     project::TableRow row = emptyRow(f);
-    setAttribute(row, f, "DATA_TYPE", num(dataType));
-    setAttribute(row, f, "RTU_ADDRESS", num(rtuAddress));
-    const char* const octets[] = {"TCP_ADD_DEV_1", "TCP_ADD_DEV_2", "TCP_ADD_DEV_3", "TCP_ADD_DEV_4"};
+    setAttribute(row, f, vartable::kDataType, num(dataType));
+    setAttribute(row, f, vartable::kRtuAddress, num(rtuAddress));
     for (std::size_t i = 0; i < 4; ++i)
-        setAttribute(row, f, octets[i], num(ip[i]));
-    setAttribute(row, f, "TCP_ADDRESS", num(tcpAddress));
-    setAttribute(row, f, "N_POINT", num(points));
+        setAttribute(row, f, vartable::kDeviceIp[i], num(ip[i]));
+    setAttribute(row, f, vartable::kTcpAddress, num(tcpAddress));
+    setAttribute(row, f, vartable::kPoints, num(points));
     return row;
 }
 
 project::TableRow routingRow(std::uint32_t rtuSa, Bytes ip, std::uint32_t tcpSa) {
     const auto& f = project::routingFormat();
     project::TableRow row = emptyRow(f);
-    setAttribute(row, f, "RTU_SA", num(rtuSa));
-    const char* const octets[] = {"IP_ADD_1", "IP_ADD_2", "IP_ADD_3", "IP_ADD_4"};
+    setAttribute(row, f, routingtable::kSlaveId, num(rtuSa));
     for (std::size_t i = 0; i < 4; ++i)
-        setAttribute(row, f, octets[i], num(ip[i]));
-    setAttribute(row, f, "TCP_SA", num(tcpSa));
-    for (const char* sw : {"Reserved_Sock", "UDP", "Broadcast"})
+        setAttribute(row, f, routingtable::kIp[i], num(ip[i]));
+    setAttribute(row, f, routingtable::kSlaveIdTcp, num(tcpSa));
+    for (const char* sw : {routingtable::kReservedSocket, routingtable::kUdp, routingtable::kBroadcast})
         setAttribute(row, f, sw, QStringLiteral("N"));
     return row;
 }
@@ -185,23 +188,23 @@ DecodedConfiguration decodeA(Bytes image) {
     }
 
     project::ParGen& p = out.parGen;
-    setOctets(p, kIp, general, {0, 4});
-    setOctets(p, kSubnet, general, {4, 4});
-    setOctets(p, kGateway, general, {8, 4});
-    p.set(QStringLiteral("TCP_PORT"), num(at(general, {12, 2})));
-    p.set(QStringLiteral("TCP_NO_DIS"), num(general[14]));
-    p.set(QStringLiteral("TCP_MODE"), num(general[15]));
-    setOctets(p, kFixedIp, general, {16, 4});
-    p.set(QStringLiteral("ADDRESS_RTU"), num(general[23]));
-    p.set(QStringLiteral("BAUD"), num(general[24]));
-    p.set(QStringLiteral("PARITY"), num(general[25]));
-    p.set(QStringLiteral("TIME_OUT"), num(at(general, {26, 2})));
-    p.set(QStringLiteral("SEL_SERIAL"), num(general[30]));
-    p.set(QStringLiteral("GATEWAY_ENABLE"), num(general[33]));
-    p.set(QStringLiteral("STOPBITS"), QStringLiteral("0"));
+    setOctets(p, pargen::kIp, general, {0, 4});
+    setOctets(p, pargen::kSubnet, general, {4, 4});
+    setOctets(p, pargen::kGateway, general, {8, 4});
+    set(p, pargen::kPort, num(at(general, {12, 2})));
+    set(p, pargen::kNoDisconnect, num(general[14]));
+    set(p, pargen::kMode, num(general[15]));
+    setOctets(p, pargen::kFixedIp, general, {16, 4});
+    set(p, pargen::kSlaveAddress, num(general[23]));
+    set(p, pargen::kBaud, num(general[24]));
+    set(p, pargen::kParity, num(general[25]));
+    set(p, pargen::kTimeOut, num(at(general, {26, 2})));
+    set(p, pargen::kSerial, num(general[30]));
+    set(p, pargen::kGatewayEnable, num(general[33]));
+    set(p, pargen::kStopBits, QStringLiteral("0"));
     // Slave address 0 is saved by the routing editor only while broadcast is enabled.
-    p.set(QStringLiteral("ENABLE_BROADCAST"), slaveZero ? QStringLiteral("1") : QStringLiteral("0"));
-    p.set(QStringLiteral("ENABLE_NOEXCEPTION"), QStringLiteral("0"));
+    set(p, pargen::kEnableBroadcast, slaveZero ? QStringLiteral("1") : QStringLiteral("0"));
+    set(p, pargen::kNoException, QStringLiteral("0"));
 
     out.notInImage << QStringLiteral("Stop Bits: 1 (the image does not hold it)")
                    << QStringLiteral(
@@ -259,49 +262,46 @@ void decodeSettings(const char* what, Bytes block, const RecordFields& f, std::u
         refuse(what, QStringLiteral("its baud rate at byte %1 is %2, which is not in the baud rate list")
                          .arg(hex(f.baud.offset))
                          .arg(baud));
-    p.set(QStringLiteral("BAUD"), QString::number(index));
-    const std::uint32_t parity = at(block, f.parity);
-    if (parity > 2)
+    set(p, pargen::kBaud, QString::number(index));
+    const std::uint32_t parityCode = at(block, f.parity);
+    const auto parity = project::parityFromDeviceCode(parityCode);
+    if (!parity)
         refuse(what, QStringLiteral("its parity code at byte %1 is %2, not 0, 1 or 2")
                          .arg(hex(f.parity.offset))
-                         .arg(parity));
-    const char* const parityText[] = {"0", "3", "2"};
-    p.set(QStringLiteral("PARITY"), QLatin1String(parityText[parity]));
+                         .arg(parityCode));
+    set(p, pargen::kParity, QString::number(project::parityFileCode(*parity)));
     const std::uint32_t stopBits = at(block, f.stopBits);
     if (stopBits != 0 && stopBits != 2)
         refuse(what, QStringLiteral("its stop-bits code at byte %1 is %2, not 0 or 2")
                          .arg(hex(f.stopBits.offset))
                          .arg(stopBits));
-    p.set(QStringLiteral("STOPBITS"), stopBits == 2 ? QStringLiteral("1") : QStringLiteral("0"));
-    p.set(QStringLiteral("ADDRESS_RTU"), num32(at(block, f.slaveAddress)));
-    p.set(QStringLiteral("TIME_OUT"), num32(at(block, f.timeOut)));
-    setOctets(p, kIp, block, f.ip);
-    setOctets(p, kSubnet, block, f.subnet);
+    set(p, pargen::kStopBits, stopBits == 2 ? QStringLiteral("1") : QStringLiteral("0"));
+    set(p, pargen::kSlaveAddress, num32(at(block, f.slaveAddress)));
+    set(p, pargen::kTimeOut, num32(at(block, f.timeOut)));
+    setOctets(p, pargen::kIp, block, f.ip);
+    setOctets(p, pargen::kSubnet, block, f.subnet);
     if (at(block, f.gateway) == kNoGateway) {
         // Either the gateway is off or it is 255.255.255.255: off is what users mean.
-        p.set(QStringLiteral("GATEWAY_ENABLE"), QStringLiteral("0"));
+        set(p, pargen::kGatewayEnable, QStringLiteral("0"));
         const char* const dialogDefault[] = {"192", "168", "0", "1"};
         for (std::size_t i = 0; i < 4; ++i)
-            p.set(QLatin1String(kGateway[i]), QLatin1String(dialogDefault[i]));
+            set(p, pargen::kGateway[i], QLatin1String(dialogDefault[i]));
         out.notInImage << QStringLiteral(
             "GATEWAY: off; its address, which the device does not keep while the "
             "gateway is off, is the dialog's default 192.168.0.1");
     } else {
-        p.set(QStringLiteral("GATEWAY_ENABLE"), QStringLiteral("1"));
-        setOctets(p, kGateway, block, f.gateway);
+        set(p, pargen::kGatewayEnable, QStringLiteral("1"));
+        setOctets(p, pargen::kGateway, block, f.gateway);
     }
-    p.set(QStringLiteral("TCP_PORT"), num(at(block, f.port)));
-    setOctets(p, kFixedIp, block, f.fixedIp);
-    p.set(QStringLiteral("TCP_MODE"), num32(at(block, f.mode)));
+    set(p, pargen::kPort, num(at(block, f.port)));
+    setOctets(p, pargen::kFixedIp, block, f.fixedIp);
+    set(p, pargen::kMode, num32(at(block, f.mode)));
     if (options > 0xF)
         refuse(what, QStringLiteral("its option bits are %1; only the four lowest are used").arg(options));
-    p.set(QStringLiteral("SEL_SERIAL"), (options & OptionRs232) ? QStringLiteral("0") : QStringLiteral("1"));
-    p.set(QStringLiteral("TCP_NO_DIS"),
-          (options & OptionNoDisconnect) ? QStringLiteral("1") : QStringLiteral("0"));
-    p.set(QStringLiteral("ENABLE_BROADCAST"),
-          (options & OptionBroadcast) ? QStringLiteral("1") : QStringLiteral("0"));
-    p.set(QStringLiteral("ENABLE_NOEXCEPTION"),
-          (options & OptionNoException) ? QStringLiteral("1") : QStringLiteral("0"));
+    set(p, pargen::kSerial, (options & OptionRs232) ? QStringLiteral("0") : QStringLiteral("1"));
+    set(p, pargen::kNoDisconnect, (options & OptionNoDisconnect) ? QStringLiteral("1") : QStringLiteral("0"));
+    set(p, pargen::kEnableBroadcast, (options & OptionBroadcast) ? QStringLiteral("1") : QStringLiteral("0"));
+    set(p, pargen::kNoException, (options & OptionNoException) ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 // The translate, routing and broadcast routing entries of a table image.
@@ -365,13 +365,13 @@ void decodeEntries(const char* what, Bytes tables, std::size_t base, std::size_t
         project::TableRow row = routingRow(rtuSa, e.subspan(4, 4), at(e, routing::TcpSa));
         if (socket != 0) {
             ++sockets;
-            setAttribute(row, f, "Reserved_Sock", QStringLiteral("Y"));
-            setAttribute(row, f, "Errors_Sock", num(errors));
+            setAttribute(row, f, routingtable::kReservedSocket, QStringLiteral("Y"));
+            setAttribute(row, f, routingtable::kSocketErrors, num(errors));
         }
         if (flags & routing::FlagUdp)
-            setAttribute(row, f, "UDP", QStringLiteral("Y"));
+            setAttribute(row, f, routingtable::kUdp, QStringLiteral("Y"));
         if (flags & routing::FlagBroadcast)
-            setAttribute(row, f, "Broadcast", QStringLiteral("Y"));
+            setAttribute(row, f, routingtable::kBroadcast, QStringLiteral("Y"));
         out.routing.push_back(row);
     }
     if (r + b > 0)
@@ -578,9 +578,10 @@ DecodedConfiguration decodeParameters(Bytes block, Bytes tables) {
 }
 
 void finish(DecodedConfiguration& out) {
-    const auto mode = project::parseDecimalInteger(out.parGen.value(QStringLiteral("TCP_MODE")).value_or(""));
-    out.hasVar = !out.var.empty() || mode == 0;
-    out.hasRouting = !out.routing.empty() || mode == 2;
+    const auto mode = project::operationModeFromCode(
+        project::parseDecimalInteger(out.parGen.value(QLatin1String(pargen::kMode)).value_or("")));
+    out.hasVar = !out.var.empty() || mode == project::OperationMode::Normal;
+    out.hasRouting = !out.routing.empty() || mode == project::OperationMode::Routing;
     out.notInImage.prepend(QStringLiteral("Mnemonic: empty in every row (descriptions are not compiled)"));
 }
 

@@ -39,7 +39,7 @@ const ParGenSource& ProjectSources::parGen() {
         if (!doc)
             return source;
         source.exists = true;
-        source.hasRoot = !doc->firstChildElement(QString::fromLatin1(project::kParGenRoot)).isNull();
+        source.hasRoot = !doc->firstChildElement(QString::fromLatin1(project::pargen::kRoot)).isNull();
         source.values = project::parGenFromDocument(*doc, project::RootLookup::ByName);
         return source;
     });

@@ -2,6 +2,8 @@
 
 #include "configurator/project/DeviceVariants.h"
 
+#include "configurator/project/Product.h"
+
 #include <QDir>
 #include <QXmlStreamWriter>
 
@@ -145,7 +147,9 @@ QByteArray Compile_XML_Parameter_841(const EthernetUpdateRequest& request) {
     xml.setAutoFormattingIndent(2);
     xml.writeStartElement(QStringLiteral("Ethernet_Update"));
     text(xml, "Version", "1000");
-    text(xml, "Title", QStringLiteral(LUMARO_BRAND_PREFIX " - DI94863 Ethernet Update"));
+    text(xml, "Title",
+         QStringLiteral(LUMARO_BRAND_PREFIX " - ") + QLatin1String(project::kProductCode) +
+             QStringLiteral(" Ethernet Update"));
     text(xml, "IP_Address_Dev", request.ipAddress);
     text(xml, "Application_Port", "2007");
     text(xml, "Boot_Port", "2008");

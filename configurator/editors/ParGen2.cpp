@@ -54,10 +54,6 @@ int bottomOf(const QWidget* w) {
     return w->y() + w->height();
 }
 
-const char* const kBaudItems[] = {"1200",    "2400",    "4800",    "9600",    "19200",  "38400",
-                                  "57600",   "115200",  "230400",  "460800",  "921600", "1000000",
-                                  "1500000", "3000000", "6000000", "12000000"};
-
 } // namespace
 
 TFParGen2::TFParGen2(AppContext& ctx, QWidget* parent) : DialogFrame("FParGen2", parent), m_ctx(ctx) {
@@ -192,9 +188,10 @@ void TFParGen2::buildPanelModbusSlave() {
 
     // Saved by position: Set_Lang gives the items their texts in the user's language.
     CB_Modbus_Slave_Serial->addItems({QStringLiteral("RS232"), QStringLiteral("RS485")});
-    for (const char* baud : kBaudItems)
-        CB_Modbus_Slave_Baudrate->addItem(QString::fromLatin1(baud));
-    CB_Modbus_Slave_Parity->addItems({QStringLiteral("NONE"), QStringLiteral("ODD"), QStringLiteral("EVEN")});
+    for (int baud : project::baudRates())
+        CB_Modbus_Slave_Baudrate->addItem(QString::number(baud));
+    for (auto parity : {project::Parity::None, project::Parity::Odd, project::Parity::Even})
+        CB_Modbus_Slave_Parity->addItem(project::parityName(parity));
     CB_Modbus_Slave_StopBits->addItems({QStringLiteral("1"), QStringLiteral("2")});
 }
 
@@ -250,13 +247,9 @@ void TFParGen2::FormCreate() {
         for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (w->x() >= kFieldX)
                 m_designX.insert(w, w->x());
-    Order_TAB_Panels();
-    Move_GroupBoxs();
-    Set_Lang();
-}
-
-void TFParGen2::Order_TAB_Panels() {
     Order_TAB_Panels_863();
+    RePosition_Objects_863();
+    Set_Lang();
 }
 
 void TFParGen2::Order_TAB_Panels_863() {
@@ -289,40 +282,45 @@ void TFParGen2::Order_TAB_Panels_863() {
 }
 
 void TFParGen2::Set_Lang() {
-    setWindowTitle(m_ctx.msg(89));
-    L_SW_Desc->setText(m_ctx.msg(90));
-    Btn_OK->setText(m_ctx.msg(225));
-    Btn_Cancel->setText(m_ctx.msg(226));
+    setWindowTitle(m_ctx.msg(MessageId::CommCaption));
+    L_SW_Desc->setText(m_ctx.msg(MessageId::CommDescription));
+    Btn_OK->setText(m_ctx.msg(MessageId::CommOk));
+    Btn_Cancel->setText(m_ctx.msg(MessageId::CommCancel));
 
-    CP_Operation_Mode_863->setCaption(QStringLiteral("1. ") + m_ctx.msg(94));
-    CP_Modbus_Slave->setCaption(QStringLiteral("2. ") + m_ctx.msg(123));
-    CP_Modbus_TCP_Master->setCaption(QStringLiteral("3. ") + m_ctx.msg(115));
+    CP_Operation_Mode_863->setCaption(QStringLiteral("1. ") + m_ctx.msg(MessageId::CommOperationModePanel));
+    CP_Modbus_Slave->setCaption(QStringLiteral("2. ") + m_ctx.msg(MessageId::CommSlavePanel));
+    CP_Modbus_TCP_Master->setCaption(QStringLiteral("3. ") + m_ctx.msg(MessageId::CommTcpMasterPanel));
 
     L_OperationMode_OperationMode_863->setText(m_ctx.msg(MessageId::OperationModeLabel));
     CB_Modbus_Slave_Serial->setItemText(0, m_ctx.msg(MessageId::SerialRs232));
     CB_Modbus_Slave_Serial->setItemText(1, m_ctx.msg(MessageId::SerialRs485));
-    CB_Modbus_Slave_Parity->setItemText(0, m_ctx.msg(MessageId::ParityNone));
-    CB_Modbus_Slave_Parity->setItemText(1, m_ctx.msg(MessageId::ParityOdd));
-    CB_Modbus_Slave_Parity->setItemText(2, m_ctx.msg(MessageId::ParityEven));
+    CB_Modbus_Slave_Parity->setItemText(static_cast<int>(project::Parity::None),
+                                        m_ctx.msg(MessageId::ParityNone));
+    CB_Modbus_Slave_Parity->setItemText(static_cast<int>(project::Parity::Odd),
+                                        m_ctx.msg(MessageId::ParityOdd));
+    CB_Modbus_Slave_Parity->setItemText(static_cast<int>(project::Parity::Even),
+                                        m_ctx.msg(MessageId::ParityEven));
     CB_OperationMode_OperationMode_863->clear();
-    CB_OperationMode_OperationMode_863->addItems({m_ctx.msg(95), m_ctx.msg(96), m_ctx.msg(97)});
+    CB_OperationMode_OperationMode_863->addItems({m_ctx.msg(MessageId::CommModeNormal),
+                                                  m_ctx.msg(MessageId::CommModeFixedIp),
+                                                  m_ctx.msg(MessageId::CommModeRouting)});
     CB_OperationMode_OperationMode_863->setCurrentIndex(0);
 
-    L_Modbus_Slave_Serial->setText(m_ctx.msg(124));
-    L_Modbus_Slave_Baudrate->setText(m_ctx.msg(125));
-    L_Modbus_Slave_Parity->setText(m_ctx.msg(126));
-    L_Modbus_Slave_StopBits->setText(m_ctx.msg(264));
-    L_Modbus_Slave_ID_Device->setText(m_ctx.msg(127));
-    CB_Modbus_Slave_En_Broadcast->setText(m_ctx.msg(260));
-    CB_Modbus_Slave_NoException->setText(m_ctx.msg(266));
+    L_Modbus_Slave_Serial->setText(m_ctx.msg(MessageId::CommSerial));
+    L_Modbus_Slave_Baudrate->setText(m_ctx.msg(MessageId::CommBaudRate));
+    L_Modbus_Slave_Parity->setText(m_ctx.msg(MessageId::CommParity));
+    L_Modbus_Slave_StopBits->setText(m_ctx.msg(MessageId::CommStopBits));
+    L_Modbus_Slave_ID_Device->setText(m_ctx.msg(MessageId::CommDeviceId));
+    CB_Modbus_Slave_En_Broadcast->setText(m_ctx.msg(MessageId::CommEnableBroadcast));
+    CB_Modbus_Slave_NoException->setText(m_ctx.msg(MessageId::CommNoException));
 
-    L_ModbusTCPMaster_IP->setText(m_ctx.msg(116));
-    L_ModbusTCPMaster_SM->setText(m_ctx.msg(117));
-    CB_ModbusTCPMaster_GAT->setText(m_ctx.msg(118));
-    L_ModbusTCPMaster_Port->setText(m_ctx.msg(119));
-    L_ModbusTCPMaster_TimeOut->setText(m_ctx.msg(120));
-    CB_ModbusTCPMaster_DontDisconnect->setText(m_ctx.msg(121));
-    L_ModbusTCPMaster_FixIP->setText(m_ctx.msg(122));
+    L_ModbusTCPMaster_IP->setText(m_ctx.msg(MessageId::CommIpAddress));
+    L_ModbusTCPMaster_SM->setText(m_ctx.msg(MessageId::CommSubnetMask));
+    CB_ModbusTCPMaster_GAT->setText(m_ctx.msg(MessageId::CommGateway));
+    L_ModbusTCPMaster_Port->setText(m_ctx.msg(MessageId::CommPort));
+    L_ModbusTCPMaster_TimeOut->setText(m_ctx.msg(MessageId::CommTimeOut));
+    CB_ModbusTCPMaster_DontDisconnect->setText(m_ctx.msg(MessageId::CommDontDisconnect));
+    L_ModbusTCPMaster_FixIP->setText(m_ctx.msg(MessageId::CommFixedIp));
     placeColumns();
 }
 
@@ -396,7 +394,12 @@ void TFParGen2::FormShow() {
     }
     setControls(form);
     m_isChange = false;
-    Move_GroupBoxs();
+    RePosition_Objects_863();
+}
+
+project::OperationMode TFParGen2::selectedMode() const {
+    return project::operationModeFromCode(CB_OperationMode_OperationMode_863->currentIndex())
+        .value_or(project::OperationMode::Normal);
 }
 
 ParGenForm TFParGen2::formFromControls() const {
@@ -407,7 +410,7 @@ ParGenForm TFParGen2::formFromControls() const {
             o[i] = fields[i]->text();
         return o;
     };
-    f.mode = CB_OperationMode_OperationMode_863->currentIndex();
+    f.mode = selectedMode();
     f.ip = octets(E_ModbusTCPMaster_IP);
     f.subnet = octets(E_ModbusTCPMaster_SM);
     f.gateway = octets(E_ModbusTCPMaster_GAT);
@@ -418,7 +421,9 @@ ParGenForm TFParGen2::formFromControls() const {
     f.fixIp = octets(E_ModbusTCPMaster_FixIP);
     f.serial = CB_Modbus_Slave_Serial->currentIndex();
     f.baud = CB_Modbus_Slave_Baudrate->currentIndex();
-    f.parity = CB_Modbus_Slave_Parity->currentIndex();
+    f.parity =
+        project::parityFromDeviceCode(static_cast<std::uint32_t>(CB_Modbus_Slave_Parity->currentIndex()))
+            .value_or(project::Parity::None);
     f.stopBits = CB_Modbus_Slave_StopBits->currentIndex();
     f.idDevice = E_Modbus_Slave_ID_Device->text();
     f.broadcast = CB_Modbus_Slave_En_Broadcast->isChecked();
@@ -431,7 +436,7 @@ void TFParGen2::setControls(const ParGenForm& f) {
         for (int i = 0; i < 4; ++i)
             fields[i]->setText(o[i]);
     };
-    CB_OperationMode_OperationMode_863->setCurrentIndex(f.mode);
+    CB_OperationMode_OperationMode_863->setCurrentIndex(project::operationModeCode(f.mode));
     setOctets(E_ModbusTCPMaster_IP, f.ip);
     setOctets(E_ModbusTCPMaster_SM, f.subnet);
     setOctets(E_ModbusTCPMaster_GAT, f.gateway);
@@ -442,15 +447,11 @@ void TFParGen2::setControls(const ParGenForm& f) {
     setOctets(E_ModbusTCPMaster_FixIP, f.fixIp);
     CB_Modbus_Slave_Serial->setCurrentIndex(f.serial);
     CB_Modbus_Slave_Baudrate->setCurrentIndex(f.baud);
-    CB_Modbus_Slave_Parity->setCurrentIndex(f.parity);
+    CB_Modbus_Slave_Parity->setCurrentIndex(static_cast<int>(f.parity));
     CB_Modbus_Slave_StopBits->setCurrentIndex(f.stopBits);
     E_Modbus_Slave_ID_Device->setText(f.idDevice);
     CB_Modbus_Slave_En_Broadcast->setChecked(f.broadcast);
     CB_Modbus_Slave_NoException->setChecked(f.noException);
-}
-
-void TFParGen2::Move_GroupBoxs() {
-    RePosition_Objects_863();
 }
 
 void TFParGen2::RePosition_Objects_863() {
@@ -466,7 +467,7 @@ void TFParGen2::RePosition_Object_Operation_Mode_863() {
 
 void TFParGen2::RePosition_Object_Modbus_Slave() {
     const int t = L_Modbus_Slave_StopBits->y();
-    const bool routing = CB_OperationMode_OperationMode_863->currentIndex() == 2;
+    const bool routing = selectedMode() == project::OperationMode::Routing;
     if (routing) {
         L_Modbus_Slave_ID_Device->hide();
         E_Modbus_Slave_ID_Device->hide();
@@ -486,7 +487,7 @@ void TFParGen2::RePosition_Object_Modbus_Slave() {
 }
 
 void TFParGen2::RePosition_Object_Modbus_TCP_Master() {
-    const bool fixIp = CB_OperationMode_OperationMode_863->currentIndex() == 1;
+    const bool fixIp = selectedMode() == project::OperationMode::FixedIp;
     L_ModbusTCPMaster_FixIP->setVisible(fixIp);
     for (QLineEdit* field : E_ModbusTCPMaster_FixIP)
         field->setVisible(fixIp);
@@ -501,7 +502,7 @@ void TFParGen2::RePosition_Object_Modbus_TCP_Master() {
 void TFParGen2::On_Change(QObject* sender) {
     m_isChange = true;
     if (sender == CB_OperationMode_OperationMode_863)
-        Move_GroupBoxs();
+        RePosition_Objects_863();
 }
 
 void TFParGen2::On_Click() {
@@ -529,7 +530,7 @@ void TFParGen2::Btn_OKClick() {
 }
 
 void TFParGen2::Btn_CancelClick() {
-    if (m_isChange && !Ask_Question(this, m_ctx.msg(316)))
+    if (m_isChange && !Ask_Question(this, m_ctx.msg(MessageId::CommExitWithoutSaving)))
         return;
     done(QDialog::Rejected);
 }

@@ -32,8 +32,10 @@ public:
     // Loads ParGen.xml into the controls (fallbacks per element), clears
     // Is_Change and lays the panels out for the loaded operation mode.
     void FormShow() override;
-    void Order_TAB_Panels();
-    void Move_GroupBoxs();
+    // Stacks the panels in their order, then places their fields for the
+    // operation mode the dialog holds.
+    void Order_TAB_Panels_863();
+    void RePosition_Objects_863();
 
     // First failing check in an error box; false when one failed.
     bool Controllo_Dati();
@@ -64,13 +66,13 @@ protected:
 
 private:
     void FormCreate();
+    // The list's choice; the list holds the modes in their code order.
+    project::OperationMode selectedMode() const;
     void placeColumns();
     void buildPanelOperationMode();
     void buildPanelModbusSlave();
     void buildPanelModbusTcpMaster();
     void connectHandlers();
-    void Order_TAB_Panels_863();
-    void RePosition_Objects_863();
     void RePosition_Object_Operation_Mode_863();
     void RePosition_Object_Modbus_Slave();
     void RePosition_Object_Modbus_TCP_Master();

@@ -1,5 +1,6 @@
 #include "configurator/editors/TFRouting_Slave_Address.h"
 
+#include "configurator/lang/MessageIds.h"
 #include "configurator/state/AppState.h"
 
 using editors::RoutingTableModel;
@@ -15,14 +16,22 @@ const RoutingTableModel& routing(const TextTableModel& model) {
 }
 
 editors::TableEditorDescription description() {
+    using namespace MessageId;
     return {
         .objectName = "FRouting_Slave_Address",
         .clientSize = QSize(900, 337),
         .numberingWidth = 40,
         .columnWidths = {90, 100, 90, 90, 80, 30, 65, 290},
-        .firstMessage = 206,
-        .headerMessages = {213, 214, 215, 253, 254, 262, 263, 216},
-        .deleteQuestionMessage = 223,
+        .texts = {.caption = RoutingCaption,
+                  .description = RoutingDescription,
+                  .ok = RoutingOk,
+                  .cancel = RoutingCancel,
+                  .deleteRow = RoutingDeleteRow,
+                  .insertRow = RoutingInsertRow,
+                  .numbering = RoutingNumbering},
+        .headerMessages = {RoutingSlaveId, RoutingIpAddressTcp, RoutingSlaveIdTcp, RoutingReservedSocket,
+                           RoutingSocketErrors, RoutingUdp, RoutingBroadcast, RoutingMnemonic},
+        .deleteQuestionMessage = RoutingDeleteQuestion,
         .load = [](TextTableModel& m,
                    const AppState& s) { return routing(m).load(s.File_ParGen, s.File_Routing); },
         .check = [](const TextTableModel& m, const MessageTable& texts) { return routing(m).check(texts); },

@@ -1,6 +1,7 @@
 #include "configurator/editors/TFTranslateTable_863.h"
 
 #include "configurator/editors/TableGrid.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/state/AppState.h"
 
 using editors::TextTableModel;
@@ -16,14 +17,22 @@ const TranslateTableModel& translate(const TextTableModel& model) {
 }
 
 editors::TableEditorDescription description() {
+    using namespace MessageId;
     return {
         .objectName = "FTranslateTable_863",
         .clientSize = QSize(800, 337),
         .numberingWidth = 40,
         .columnWidths = {100, 85, 95, 85, 85, 146},
-        .firstMessage = 185,
-        .headerMessages = {192, 193, 194, 195, 196, 197},
-        .deleteQuestionMessage = 205,
+        .texts = {.caption = TranslateCaption,
+                  .description = TranslateDescription,
+                  .ok = TranslateOk,
+                  .cancel = TranslateCancel,
+                  .deleteRow = TranslateDeleteRow,
+                  .insertRow = TranslateInsertRow,
+                  .numbering = TranslateNumbering},
+        .headerMessages = {TranslateDataType, TranslateAddress, TranslateIpAddressTcp, TranslateAddressTcp,
+                           TranslatePoints, TranslateMnemonic},
+        .deleteQuestionMessage = TranslateDeleteQuestion,
         .load = [](TextTableModel& m, const AppState& s) { return translate(m).load(s.File_Var); },
         .check = [](const TextTableModel& m, const MessageTable& texts) { return translate(m).check(texts); },
         .save = [](const TextTableModel& m, const AppState& s) { translate(m).save(s.File_Var); },

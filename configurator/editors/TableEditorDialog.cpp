@@ -99,13 +99,13 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
 }
 
 void TableEditorDialog::Set_Lang() {
-    const int first = m_description.firstMessage;
-    setWindowTitle(m_ctx.msg(first));
-    L_SW_Desc->setText(m_ctx.msg(first + 1));
-    Btn_OK->setText(m_ctx.msg(first + 2));
-    Btn_Cancel->setText(m_ctx.msg(first + 3));
-    Btn_DelRow->setText(m_ctx.msg(first + 4));
-    Btn_InsRow->setText(m_ctx.msg(first + 5));
+    const TableEditorDescription::Texts& texts = m_description.texts;
+    setWindowTitle(m_ctx.msg(texts.caption));
+    L_SW_Desc->setText(m_ctx.msg(texts.description));
+    Btn_OK->setText(m_ctx.msg(texts.ok));
+    Btn_Cancel->setText(m_ctx.msg(texts.cancel));
+    Btn_DelRow->setText(m_ctx.msg(texts.deleteRow));
+    Btn_InsRow->setText(m_ctx.msg(texts.insertRow));
     Btn_Export->setText(m_ctx.msg(MessageId::CsvExportButton));
     Btn_Import->setText(m_ctx.msg(MessageId::CsvImportButton));
     // Six buttons share the band: in a language with long texts none may be squeezed
@@ -115,7 +115,7 @@ void TableEditorDialog::Set_Lang() {
     }
     if (m_csvErrors)
         m_csvErrors->Set_Lang();
-    sga->setNumberingTitle(m_ctx.msg(first + 6));
+    sga->setNumberingTitle(m_ctx.msg(texts.numbering));
     QStringList headers;
     for (int number : std::as_const(m_description.headerMessages))
         headers.append(m_ctx.msg(number));

@@ -29,9 +29,16 @@ struct TableEditorDescription {
     QSize clientSize;
     int numberingWidth;
     QList<int> columnWidths;
-    // The message numbers of the window title, the description, OK, Cancel,
-    // Delete Row, Insert Row and the numbering column, one after the other.
-    int firstMessage;
+    // The message numbers of its texts; each editor has its own.
+    struct Texts {
+        int caption;
+        int description;
+        int ok;
+        int cancel;
+        int deleteRow;
+        int insertRow;
+        int numbering;
+    } texts;
     QList<int> headerMessages;
     int deleteQuestionMessage; // followed by the row number
     // Empties the table and loads it from the active configuration's files; the
@@ -72,10 +79,6 @@ public:
 
     // Checks the table's rows; shows the first error and returns false.
     bool Controllo_dati();
-    static bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3,
-                                         quint8& IP4) {
-        return editors::Controllo_TCP_IP_Address(s, IP1, IP2, IP3, IP4);
-    }
     // Shift the rows at the 1-based row Num_Row: insertion empties it and loses
     // the last row, deletion moves the rows below it up and empties the last.
     static void Insert_Row(int Num_Row, TextTableModel& app_SGA);

@@ -1,10 +1,196 @@
 #pragma once
 
-// Message numbers by name, for the texts that came after the first table
-// (700 and up). Each block belongs to one feature, so that features add their
-// texts at their own place; a number keeps its meaning once released, since
-// language files refer to it.
+// Message numbers by name. Each block belongs to one dialog or feature, so that
+// features add their texts at their own place; a number keeps its meaning once
+// released, since language files refer to it.
 namespace MessageId {
+
+// 0-699: the first table. Only the numbers the program shows have a name; the
+// others keep their place for the language files that carry them.
+
+// Main window.
+inline constexpr int MainBegin = 0;
+inline constexpr int MainStep1 = 1;
+inline constexpr int MainStep2 = 2;
+inline constexpr int MainStep3 = 3;
+inline constexpr int MainStep4 = 4;
+inline constexpr int MainNoConfiguration = 9;
+inline constexpr int MainNoConfigurationHint = 10;
+inline constexpr int MainOpenedConfiguration = 11; // + the configuration's name
+inline constexpr int MainInformation = 12;
+inline constexpr int MainOptions = 13;
+inline constexpr int MainClose = 14;
+inline constexpr int MainNewConfiguration = 15;
+inline constexpr int MainOpenConfiguration = 16;
+inline constexpr int MainUpdateViaUdp = 17;
+inline constexpr int MainProjectNotValid = 18;
+inline constexpr int MainNewVersionAvailable = 19;
+inline constexpr int MainSetCommunication = 20;
+inline constexpr int MainUpdateViaSerial = 21;
+inline constexpr int MainTranslateTable = 22;
+
+// New configuration.
+inline constexpr int NewCaption = 25;
+inline constexpr int NewDescription = 26;
+inline constexpr int NewNameLabel = 27;
+inline constexpr int NewOk = 28;
+inline constexpr int NewCancel = 29;
+inline constexpr int NewNameNotValid = 30;
+inline constexpr int NewFolderExists = 31;
+inline constexpr int NewNameEmpty = 32;
+
+// Open configuration.
+inline constexpr int OpenCaption = 33;
+inline constexpr int OpenDescription = 34;
+inline constexpr int OpenListLabel = 35;
+inline constexpr int OpenOk = 36;
+inline constexpr int OpenCancel = 37;
+
+// Software options.
+inline constexpr int OptionsCaption = 38;
+inline constexpr int OptionsDescription = 39;
+inline constexpr int OptionsLanguageTab = 40;
+inline constexpr int OptionsConnectionTab = 41;
+inline constexpr int OptionsSelectedLanguage = 42; // + the language
+inline constexpr int OptionsPage = 43;             // + page + OptionsPageOf + pages
+inline constexpr int OptionsPageOf = 44;
+inline constexpr int OptionsPrevious = 45;
+inline constexpr int OptionsNext = 46;
+inline constexpr int OptionsEnableInternet = 47;
+inline constexpr int OptionsCheckAtStart = 48;
+inline constexpr int OptionsCheckUpdate = 49;
+inline constexpr int OptionsOk = 50;
+inline constexpr int OptionsCancel = 51;
+inline constexpr int OptionsNewVersionAvailable = 52;
+inline constexpr int OptionsNoUpdate = 53;
+inline constexpr int OptionsChangeLanguage = 54; // + from + OptionsChangeLanguageTo + to + ..End
+inline constexpr int OptionsChangeLanguageTo = 55;
+inline constexpr int OptionsChangeLanguageEnd = 56;
+
+// Update via Ethernet.
+inline constexpr int EthernetCaption = 57;     // also its description
+inline constexpr int EthernetIpAddressOf = 58; // + the device's name
+inline constexpr int EthernetCheckConnection = 59;
+inline constexpr int EthernetPing = 60;
+inline constexpr int EthernetCancel = 61;
+inline constexpr int EthernetNext = 62;
+inline constexpr int EthernetOptions = 63;
+inline constexpr int EthernetFirmware = 64;
+inline constexpr int EthernetReadFirmware = 65;
+inline constexpr int EthernetConfiguration = 66;
+inline constexpr int EthernetReadConfiguration = 67;
+inline constexpr int EthernetUpdate = 68;
+inline constexpr int EthernetDeviceFound = 69;
+inline constexpr int EthernetDeviceNotFound = 70;
+inline constexpr int EthernetCheckIpAddress = 71;
+inline constexpr int EthernetNotInNetwork = 72;
+
+// Update via serial.
+inline constexpr int SerialCaption = 73;
+inline constexpr int SerialDescription = 74;
+inline constexpr int SerialSteps = 75;
+inline constexpr int SerialStepTurnOff = 76;
+inline constexpr int SerialStepBootMode = 77;
+inline constexpr int SerialStepSelectPort = 78;
+inline constexpr int SerialStepTurnOn = 79;
+inline constexpr int SerialRefreshPorts = 80;
+inline constexpr int SerialOptions = 81;
+inline constexpr int SerialFirmware = 82;
+inline constexpr int SerialReadFirmware = 83;
+inline constexpr int SerialConfiguration = 84;
+inline constexpr int SerialReadConfiguration = 85;
+inline constexpr int SerialCancel = 86;
+inline constexpr int SerialNext = 87;
+inline constexpr int SerialUpdate = 88;
+inline constexpr int SerialSelectPort = 224;
+
+// Communication settings.
+inline constexpr int CommCaption = 89;
+inline constexpr int CommDescription = 90;
+inline constexpr int CommOperationModePanel = 94;
+inline constexpr int CommModeNormal = 95; // the three modes in list order
+inline constexpr int CommModeFixedIp = 96;
+inline constexpr int CommModeRouting = 97;
+inline constexpr int CommTcpMasterPanel = 115;
+inline constexpr int CommIpAddress = 116;
+inline constexpr int CommSubnetMask = 117;
+inline constexpr int CommGateway = 118;
+inline constexpr int CommPort = 119;
+inline constexpr int CommTimeOut = 120;
+inline constexpr int CommDontDisconnect = 121;
+inline constexpr int CommFixedIp = 122;
+inline constexpr int CommSlavePanel = 123;
+inline constexpr int CommSerial = 124;
+inline constexpr int CommBaudRate = 125;
+inline constexpr int CommParity = 126;
+inline constexpr int CommDeviceId = 127;
+inline constexpr int CommOk = 225;
+inline constexpr int CommCancel = 226;
+inline constexpr int CommEnableBroadcast = 260;
+inline constexpr int CommStopBits = 264;
+inline constexpr int CommNoException = 266;
+inline constexpr int CommExitWithoutSaving = 316;
+// The checks of its values: each octet's message follows the one before.
+inline constexpr int CommErrorIp1 = 143;      // .. 146
+inline constexpr int CommErrorSubnet1 = 147;  // .. 150
+inline constexpr int CommErrorGateway1 = 151; // .. 154
+inline constexpr int CommErrorPort = 155;
+inline constexpr int CommErrorTimeOut = 156;
+inline constexpr int CommErrorFixedIp1 = 157; // .. 160
+inline constexpr int CommErrorDeviceId = 161;
+inline constexpr int CommErrorStopBits = 265;
+
+// Translate table.
+inline constexpr int TranslateCaption = 185;
+inline constexpr int TranslateDescription = 186;
+inline constexpr int TranslateOk = 187;
+inline constexpr int TranslateCancel = 188;
+inline constexpr int TranslateDeleteRow = 189;
+inline constexpr int TranslateInsertRow = 190;
+inline constexpr int TranslateNumbering = 191;
+inline constexpr int TranslateDataType = 192;
+inline constexpr int TranslateAddress = 193;
+inline constexpr int TranslateIpAddressTcp = 194;
+inline constexpr int TranslateAddressTcp = 195;
+inline constexpr int TranslatePoints = 196;
+inline constexpr int TranslateMnemonic = 197;
+inline constexpr int TranslateErrorInRow = 198; // + row + one of the errors below
+inline constexpr int TranslateErrorDataType = 199;
+inline constexpr int TranslateErrorAddress = 200;
+inline constexpr int TranslateErrorIpAddressTcp = 201;
+inline constexpr int TranslateErrorAddressTcp = 202;
+inline constexpr int TranslateErrorRegisterPoints = 203;
+inline constexpr int TranslateErrorBitPoints = 204;
+inline constexpr int TranslateDeleteQuestion = 205; // + row
+
+// Routing slave address table.
+inline constexpr int RoutingCaption = 206;
+inline constexpr int RoutingDescription = 207;
+inline constexpr int RoutingOk = 208;
+inline constexpr int RoutingCancel = 209;
+inline constexpr int RoutingDeleteRow = 210;
+inline constexpr int RoutingInsertRow = 211;
+inline constexpr int RoutingNumbering = 212;
+inline constexpr int RoutingSlaveId = 213;
+inline constexpr int RoutingIpAddressTcp = 214;
+inline constexpr int RoutingSlaveIdTcp = 215;
+inline constexpr int RoutingMnemonic = 216;
+inline constexpr int RoutingReservedSocket = 253;
+inline constexpr int RoutingSocketErrors = 254;
+inline constexpr int RoutingUdp = 262;
+inline constexpr int RoutingBroadcast = 263;
+inline constexpr int RoutingErrorInRow = 217; // + row + one of the errors below
+inline constexpr int RoutingErrorSlaveId = 218;
+inline constexpr int RoutingErrorSlaveIdUsed = 219; // + id + RoutingAlreadyUsedInRow + row
+inline constexpr int RoutingAlreadyUsedInRow = 220;
+inline constexpr int RoutingErrorIpAddressTcp = 221;
+inline constexpr int RoutingErrorSlaveIdTcp = 222;
+inline constexpr int RoutingErrorSocketErrors = 255;
+inline constexpr int RoutingTooManyReserved = 256; // + most + RoutingTooManyReservedEnd
+inline constexpr int RoutingTooManyReservedEnd = 257;
+inline constexpr int RoutingErrorReservedSlaveZero = 258;
+inline constexpr int RoutingErrorSlaveIdZeroAllowed = 259;
+inline constexpr int RoutingDeleteQuestion = 223; // + row
 
 // 700-779: first-day texts (updater window, reasons, boxes, About, station).
 inline constexpr int UpdaterCaption = 700;

@@ -8,12 +8,21 @@
 namespace project {
 
 const QStringList& parGenElementNames() {
-    static const QStringList names = {
-        "TCP_MODE",   "TCP_IP1",    "TCP_IP2",    "TCP_IP3",        "TCP_IP4",         "TCP_SUB1",
-        "TCP_SUB2",   "TCP_SUB3",   "TCP_SUB4",   "TCP_GAT1",       "TCP_GAT2",        "TCP_GAT3",
-        "TCP_GAT4",   "TCP_PORT",   "GATEWAY_ENABLE", "TIME_OUT",   "TCP_NO_DIS",      "TCP_FIX1_1",
-        "TCP_FIX1_2", "TCP_FIX1_3", "TCP_FIX1_4", "SEL_SERIAL",     "BAUD",            "PARITY",
-        "STOPBITS",   "ADDRESS_RTU", "ENABLE_BROADCAST", "ENABLE_NOEXCEPTION"};
+    static const QStringList names = [] {
+        using namespace pargen;
+        QStringList all{QLatin1String(kMode)};
+        for (const OctetNames* octets : {&kIp, &kSubnet, &kGateway})
+            for (const char* name : *octets)
+                all << QLatin1String(name);
+        all << QLatin1String(kPort) << QLatin1String(kGatewayEnable) << QLatin1String(kTimeOut)
+            << QLatin1String(kNoDisconnect);
+        for (const char* name : kFixedIp)
+            all << QLatin1String(name);
+        for (const char* name :
+             {kSerial, kBaud, kParity, kStopBits, kSlaveAddress, kEnableBroadcast, kNoException})
+            all << QLatin1String(name);
+        return all;
+    }();
     return names;
 }
 
@@ -31,8 +40,9 @@ std::optional<QString> ParGen::value(const QString& name) const {
 }
 
 ParGen parGenFromDocument(const QDomDocument& doc, RootLookup lookup) {
-    const QDomElement root = lookup == RootLookup::FirstNode ? firstNodeElement(doc)
-                                                             : doc.firstChildElement(QString::fromLatin1(kParGenRoot));
+    const QDomElement root = lookup == RootLookup::FirstNode
+                                 ? firstNodeElement(doc)
+                                 : doc.firstChildElement(QString::fromLatin1(pargen::kRoot));
     ParGen result;
     if (root.isNull())
         return result;
@@ -52,7 +62,7 @@ std::optional<ParGen> readParGen(const QString& path, RootLookup lookup) {
 
 QByteArray serialiseParGen(const ParGen& values) {
     return writeProjectDocument([&](QXmlStreamWriter& xml) {
-        xml.writeStartElement(QString::fromLatin1(kParGenRoot));
+        xml.writeStartElement(QString::fromLatin1(pargen::kRoot));
         for (const QString& name : parGenElementNames())
             writeExactTextElement(xml, name, values.value(name).value_or(QString()));
         xml.writeEndElement();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "configurator/project/ElementNames.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QMap>
@@ -11,8 +13,7 @@
 namespace project {
 
 // ParGen.xml: the communication settings of one configuration, 28 text elements
-// under the root "General_Parameter", followed by the "SW_VERSION = 2.500" comment.
-inline constexpr const char* kParGenRoot = "General_Parameter";
+// under the root pargen::kRoot, followed by the SW_VERSION comment.
 
 // The 28 element names in the order they are written.
 const QStringList& parGenElementNames();
@@ -21,7 +22,7 @@ const QStringList& parGenElementNames();
 const QList<int>& baudRates();
 
 // How a reader finds the root: the dialogs and the main window take the first
-// node of the document, the compiler looks for the element named General_Parameter.
+// node of the document, the compiler looks for the root element by its name.
 enum class RootLookup { FirstNode, ByName };
 
 // Element texts by name. An element that the file lacks is absent from the map,

@@ -1,6 +1,7 @@
 #include "configurator/project/TableFile.h"
 
 #include "configurator/project/AtomicFile.h"
+#include "configurator/project/ElementNames.h"
 #include "configurator/project/XmlDocument.h"
 
 #include <QXmlStreamWriter>
@@ -8,18 +9,24 @@
 namespace project {
 
 const TableFormat& varFormat() {
+    using namespace vartable;
     static const TableFormat format{
-        "TCP_MASTER_TO_RTU_SLAVE",
-        {"DATA_TYPE", "RTU_ADDRESS", "TCP_ADD_DEV_1", "TCP_ADD_DEV_2", "TCP_ADD_DEV_3", "TCP_ADD_DEV_4",
-         "TCP_ADDRESS", "N_POINT", "MNEMONIC"},
+        QLatin1String(kRoot),
+        {QLatin1String(kDataType), QLatin1String(kRtuAddress), QLatin1String(kDeviceIp[0]),
+         QLatin1String(kDeviceIp[1]), QLatin1String(kDeviceIp[2]), QLatin1String(kDeviceIp[3]),
+         QLatin1String(kTcpAddress), QLatin1String(kPoints), QLatin1String(kMnemonic)},
         1400};
     return format;
 }
 
 const TableFormat& routingFormat() {
-    static const TableFormat format{"Routing_Slave_Address",
-                                    {"RTU_SA", "IP_ADD_1", "IP_ADD_2", "IP_ADD_3", "IP_ADD_4", "TCP_SA",
-                                     "Reserved_Sock", "Errors_Sock", "UDP", "Broadcast", "MNEMONIC"},
+    using namespace routingtable;
+    static const TableFormat format{QLatin1String(kRoot),
+                                    {QLatin1String(kSlaveId), QLatin1String(kIp[0]), QLatin1String(kIp[1]),
+                                     QLatin1String(kIp[2]), QLatin1String(kIp[3]), QLatin1String(kSlaveIdTcp),
+                                     QLatin1String(kReservedSocket), QLatin1String(kSocketErrors),
+                                     QLatin1String(kUdp), QLatin1String(kBroadcast),
+                                     QLatin1String(kMnemonic)},
                                     247};
     return format;
 }
@@ -52,7 +59,7 @@ QByteArray serialiseTable(const TableFormat& format, const std::vector<TableRow>
     return writeProjectDocument([&](QXmlStreamWriter& xml) {
         xml.writeStartElement(format.root);
         for (const TableRow& row : rows) {
-            xml.writeEmptyElement(QStringLiteral("row"));
+            xml.writeEmptyElement(QLatin1String(kTableRow));
             for (qsizetype i = 0; i < format.attributes.size(); ++i) {
                 const auto index = static_cast<std::size_t>(i);
                 xml.writeAttribute(format.attributes.at(i),

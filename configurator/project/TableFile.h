@@ -20,9 +20,9 @@ struct TableFormat {
     int column(const QString& attribute) const { return static_cast<int>(attributes.indexOf(attribute)); }
 };
 
-// var.xml: the translate table (root TCP_MASTER_TO_RTU_SLAVE, at most 1400 rows).
+// var.xml: the translate table (at most 1400 rows).
 const TableFormat& varFormat();
-// Routing.xml: the routing slave address table (root Routing_Slave_Address, at most 247 rows).
+// Routing.xml: the routing slave address table (at most 247 rows).
 const TableFormat& routingFormat();
 
 // One row: the attribute texts in the format's order; nullopt for an attribute the row lacks.

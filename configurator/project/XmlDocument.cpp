@@ -1,6 +1,7 @@
 #include "configurator/project/XmlDocument.h"
 
 #include "configurator/project/FileError.h"
+#include "configurator/project/Product.h"
 #include "configurator/project/RegularFile.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& wr
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     writeRoot(xml);
-    xml.writeComment(QStringLiteral("SW_VERSION = 2.500"));
+    xml.writeComment(QStringLiteral("SW_VERSION = ") + QLatin1String(kProgramVersion));
     // The stream writer leaves out characters that XML cannot hold (control
     // characters pasted into a text) and only raises its error flag: refuse
     // instead of saving something other than what the user sees.

@@ -41,7 +41,7 @@ std::optional<QString> childText(const QDomElement& parent, const QString& name)
 std::optional<QString> attributeText(const QDomElement& element, const QString& name);
 
 // Writes a project file: what `writeRoot` writes (the root element and its
-// content), then the "SW_VERSION = 2.500" comment. No XML declaration, so the
+// content), then the "SW_VERSION = <program version>" comment. No XML declaration, so the
 // root is the first node; UTF-8, two-space indentation. Throws FileError when a
 // text holds a character that XML cannot store.
 QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& writeRoot);

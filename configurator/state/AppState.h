@@ -1,5 +1,7 @@
 #pragma once
 
+#include "configurator/project/Product.h"
+
 #include <QString>
 
 // The program-wide state that the main window keeps and every dialog reads.
@@ -19,7 +21,7 @@ struct AppState {
     QString File_Routing; // Dir_Conf + "/Routing.xml"
 
     QString Main_Title;
-    QString SW_Code = QStringLiteral("DI94863");
+    QString SW_Code = QLatin1String(project::kProductCode);
     QString SW_Desc = QStringLiteral("Modbus Slave / Modbus TCP Master - Converter");
 
     QString Last_IP_Address = QStringLiteral("192.168.2.205");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "configurator/lang/MessageIds.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -19,18 +21,17 @@ inline bool isConfigurationName(const QString& name) {
 }
 
 // Creates the folder of a new configuration `name` in `dirProjects`, with its bin
-// folder, under the checks of New. Returns 0, or the number of the message that says
-// why not: 32 no name, 31 the folder exists, 30 not a name or not created.
+// folder, under the checks of New. Returns 0, or the number of the message that says why not.
 inline int makeConfigurationFolder(const QString& dirProjects, const QString& name) {
     if (name.isEmpty())
-        return 32;
+        return MessageId::NewNameEmpty;
     // An existing folder is named as such before anything else is said about the name.
     if (QFileInfo(dirProjects + QLatin1Char('/') + name).isDir())
-        return 31;
+        return MessageId::NewFolderExists;
     // Anything but a single folder name inside PROJECTS fails like a folder that
     // cannot be created; a missing PROJECTS folder is a failure, not something to create.
     if (!isConfigurationName(name) || !QDir(dirProjects).mkdir(name))
-        return 30;
+        return MessageId::NewNameNotValid;
     QDir().mkpath(dirProjects + QLatin1Char('/') + name + QStringLiteral("/bin"));
     return 0;
 }

@@ -1,11 +1,13 @@
 #include "configurator/state/VersionCheck.h"
 
+#include "configurator/project/Product.h"
+
 #include <QStringDecoder>
 
 namespace {
 
-const QString kProgramVersion = QStringLiteral("2.500");
-const QString kSoftwareCode = QStringLiteral("DI94863");
+const QString kProgramVersion = QLatin1String(project::kProgramVersion);
+const QString kSoftwareCode = QLatin1String(project::kProductCode);
 
 // Blanks and control characters come off both ends, as the server's reply may
 // carry a line end.
@@ -87,5 +89,5 @@ QString Download_Page_Url() {
     return webRoot() + QStringLiteral("/Home/download/download.asp#VI94863");
 }
 QString Home_Page_Url() {
-    return webRoot() + QStringLiteral("/HOME/default.asp?frompg=DI94863");
+    return webRoot() + QStringLiteral("/HOME/default.asp?frompg=") + kSoftwareCode;
 }

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The program's own version ("2.500"), as the About box shows it.
+// The program's own version (project::kProgramVersion), as the About box shows it.
 QString Program_Version();
 // The path and query of the version page on the maker's web server.
 QString Version_Page_Path();
@@ -13,7 +13,7 @@ QString Version_Page_Path();
 int Conv_Version(const QString& Ver_str);
 
 // Asks the maker's web server (host, port) for the current version of this
-// program; true exactly when it reports a newer one than "2.500".
+// program; true exactly when it reports a newer one than Program_Version().
 bool Check_Version(HttpClient& http, const QString& host, quint16 port);
 // The same against the configured web server.
 bool Check_Version(HttpClient& http);

@@ -6,7 +6,9 @@
 #include "configurator/tables/TableCsv.h"
 #include "configurator/tables/TableWarnings.h"
 #include "configurator/tables/TranslateTableModel.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
+#include "configurator/project/ElementNames.h"
 #include "configurator/project/FileError.h"
 #include "configurator/project/ParGenFile.h"
 
@@ -24,23 +26,27 @@ const QString kRouting = QStringLiteral("Routing.xml");
 
 // The ParGen.xml element that each check of the communication settings looks at.
 QString elementOfMessage(int message) {
-    if (message >= 143 && message <= 146)
-        return QStringLiteral("TCP_IP%1").arg(message - 142);
-    if (message >= 147 && message <= 150)
-        return QStringLiteral("TCP_SUB%1").arg(message - 146);
-    if (message >= 151 && message <= 154)
-        return QStringLiteral("TCP_GAT%1").arg(message - 150);
-    if (message >= 157 && message <= 160)
-        return QStringLiteral("TCP_FIX1_%1").arg(message - 156);
+    using namespace MessageId;
+    using namespace project::pargen;
+    const struct {
+        int first;
+        const project::OctetNames& names;
+    } octets[] = {{CommErrorIp1, kIp},
+                  {CommErrorSubnet1, kSubnet},
+                  {CommErrorGateway1, kGateway},
+                  {CommErrorFixedIp1, kFixedIp}};
+    for (const auto& o : octets)
+        if (message >= o.first && message < o.first + 4)
+            return QLatin1String(o.names[static_cast<std::size_t>(message - o.first)]);
     switch (message) {
-    case 155:
-        return QStringLiteral("TCP_PORT");
-    case 156:
-        return QStringLiteral("TIME_OUT");
-    case 161:
-        return QStringLiteral("ADDRESS_RTU");
-    case 265:
-        return QStringLiteral("STOPBITS");
+    case CommErrorPort:
+        return QLatin1String(kPort);
+    case CommErrorTimeOut:
+        return QLatin1String(kTimeOut);
+    case CommErrorDeviceId:
+        return QLatin1String(kSlaveAddress);
+    case CommErrorStopBits:
+        return QLatin1String(kStopBits);
     default:
         return {};
     }
@@ -90,7 +96,7 @@ private:
             const auto file = project::readParGen(path(kParGen), project::RootLookup::FirstNode);
             if (!file)
                 return; // the compile says that it is missing
-            m_enableBroadcastText = file->value(QStringLiteral("ENABLE_BROADCAST"));
+            m_enableBroadcastText = file->value(QLatin1String(project::pargen::kEnableBroadcast));
             for (int message : allParGenErrors(parGenFormFromFile(*file))) {
                 const QString element = elementOfMessage(message);
                 m_report.errors.push_back({kParGen, 0, element, element, m_messages.text(message)});

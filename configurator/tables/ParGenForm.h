@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configurator/project/CommunicationTypes.h"
 #include "configurator/project/ParGenFile.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ namespace editors {
 struct ParGenForm {
     using Octets = std::array<QString, 4>;
 
-    int mode = 0; // TCP_MODE: list index 0..2
+    project::OperationMode mode = project::OperationMode::Normal;
     Octets ip = {"192", "168", "0", "10"};
     Octets subnet = {"255", "255", "255", "0"};
     Octets gateway = {"192", "168", "0", "1"};
@@ -27,7 +28,7 @@ struct ParGenForm {
     Octets fixIp = {"192", "168", "0", "20"};
     int serial = 1;   // 0 RS232, 1 RS485
     int baud = 7;     // index into project::baudRates()
-    int parity = 0;   // list index: 0 NONE, 1 ODD, 2 EVEN (stored as 0, 3, 2)
+    project::Parity parity = project::Parity::None;
     int stopBits = 0; // 0 one stop bit, 1 two
     QString idDevice = "1";
     bool broadcast = false;
@@ -36,16 +37,7 @@ struct ParGenForm {
     bool operator==(const ParGenForm&) const = default;
 };
 
-inline constexpr int kParityNone = 0;
-inline constexpr int kParityOdd = 1;
-inline constexpr int kParityEven = 2;
 inline constexpr int kStopBitItems = 2;
-
-// Plain decimal digits with an optional leading minus sign; nullopt for anything
-// else (blanks, "+", hexadecimal, a value beyond 32 bits).
-std::optional<int> parseInteger(const QString& text);
-// The value checks use: a text that is no integer counts as -1, so it fails them.
-int integerOrMinusOne(const QString& text);
 
 // Each element on its own: a missing element, or a text that does not convert,
 // gives its control the fallback. An empty record is the missing-file case.

@@ -1,6 +1,9 @@
 #include "configurator/tables/RoutingTableModel.h"
 
+#include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
+#include "configurator/project/DecimalInteger.h"
+#include "configurator/project/ElementNames.h"
 #include "configurator/project/FileError.h"
 #include "configurator/project/ParGenFile.h"
 
@@ -17,9 +20,10 @@ bool inRange(int value, int low, int high) {
 }
 
 // Reserved_Sock, UDP and Broadcast may be absent from a row (older files): they read as "N".
-const QStringList kOptionalFlags = {QStringLiteral("Reserved_Sock"), QStringLiteral("UDP"),
-                                    QStringLiteral("Broadcast")};
-const QString kErrorsSock = QStringLiteral("Errors_Sock");
+const QStringList kOptionalFlags = {QLatin1String(project::routingtable::kReservedSocket),
+                                    QLatin1String(project::routingtable::kUdp),
+                                    QLatin1String(project::routingtable::kBroadcast)};
+const QString kErrorsSock = QLatin1String(project::routingtable::kSocketErrors);
 
 } // namespace
 
@@ -70,16 +74,16 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
         auto value = [&](const char* attribute) {
             return *row[static_cast<std::size_t>(format.column(QLatin1String(attribute)))];
         };
-        at(r, SlaveId) = value("RTU_SA");
+        using namespace project::routingtable;
+        at(r, SlaveId) = value(kSlaveId);
         at(r, IpAddressTcp) =
-            QStringList{value("IP_ADD_1"), value("IP_ADD_2"), value("IP_ADD_3"), value("IP_ADD_4")}.join(
-                QLatin1Char('.'));
-        at(r, SlaveIdTcp) = value("TCP_SA");
-        at(r, ReservedSock) = value("Reserved_Sock");
-        at(r, ErrorsSock) = value("Errors_Sock");
-        at(r, Udp) = value("UDP");
-        at(r, Broadcast) = value("Broadcast");
-        at(r, Mnemonic) = value("MNEMONIC");
+            QStringList{value(kIp[0]), value(kIp[1]), value(kIp[2]), value(kIp[3])}.join(QLatin1Char('.'));
+        at(r, SlaveIdTcp) = value(kSlaveIdTcp);
+        at(r, ReservedSock) = value(kReservedSocket);
+        at(r, ErrorsSock) = value(kSocketErrors);
+        at(r, Udp) = value(kUdp);
+        at(r, Broadcast) = value(kBroadcast);
+        at(r, Mnemonic) = value(kMnemonic);
         if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
             errors.append(tooManyRowsText(routingPath, rows.size(), RowCount));
         }
@@ -94,8 +98,8 @@ int RoutingTableModel::extent() const {
 
 bool RoutingTableModel::readBroadcastEnable(const QString& parGenPath) {
     if (const auto parGen = project::readParGen(parGenPath, project::RootLookup::FirstNode)) {
-        const auto text = parGen->value(QStringLiteral("ENABLE_BROADCAST"));
-        return text && cellInteger(*text) == 1;
+        const auto text = parGen->value(QLatin1String(project::pargen::kEnableBroadcast));
+        return text && project::integerOrMinusOne(*text) == 1;
     }
     return false;
 }
@@ -115,12 +119,13 @@ std::vector<CheckError> RoutingTableModel::checkAll(const MessageTable& messages
         if (isBlank(cell(r, SlaveId)))
             continue;
         const int row = r + 1;
-        const int slaveId = cellInteger(cell(r, SlaveId));
+        const int slaveId = project::integerOrMinusOne(cell(r, SlaveId));
         auto fail = [&](int message, int column, const QString& more = QString()) {
             CheckError error;
             error.message = message;
             error.row = row;
-            error.text = messages.text(217) + QString::number(row) + messages.text(message) + more;
+            error.text = messages.text(MessageId::RoutingErrorInRow) + QString::number(row) +
+                         messages.text(message) + more;
             error.column = column;
             errors.push_back(std::move(error));
         };
@@ -129,37 +134,39 @@ std::vector<CheckError> RoutingTableModel::checkAll(const MessageTable& messages
         if (m_broadcastEnable) {
             slaveIdInRange = inRange(slaveId, 0, 247);
             if (!slaveIdInRange)
-                fail(259, SlaveId);
+                fail(MessageId::RoutingErrorSlaveIdZeroAllowed, SlaveId);
             else if (slaveId == 0 &&
                      cell(r, ReservedSock).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
-                fail(258, ReservedSock);
+                fail(MessageId::RoutingErrorReservedSlaveZero, ReservedSock);
         } else if (!inRange(slaveId, 1, 247)) {
             slaveIdInRange = false;
-            fail(218, SlaveId);
+            fail(MessageId::RoutingErrorSlaveId, SlaveId);
         }
         if (slaveIdInRange && slaveId != 0) {
             const auto [earlier, inserted] = firstRowOfSlaveId.emplace(slaveId, row);
             if (!inserted) {
-                fail(219, SlaveId,
-                     QString::number(slaveId) + messages.text(220) + QString::number(earlier->second));
+                fail(MessageId::RoutingErrorSlaveIdUsed, SlaveId,
+                     QString::number(slaveId) + messages.text(MessageId::RoutingAlreadyUsedInRow) +
+                         QString::number(earlier->second));
                 errors.back().earlierRow = earlier->second;
             }
         }
         quint8 ip[4] = {0, 0, 0, 0};
         if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
-            fail(221, IpAddressTcp);
-        if (!inRange(cellInteger(cell(r, SlaveIdTcp)), 0, 255))
-            fail(222, SlaveIdTcp);
+            fail(MessageId::RoutingErrorIpAddressTcp, IpAddressTcp);
+        if (!inRange(project::integerOrMinusOne(cell(r, SlaveIdTcp)), 0, 255))
+            fail(MessageId::RoutingErrorSlaveIdTcp, SlaveIdTcp);
         if (cell(r, ReservedSock) == QLatin1String("Y")) {
             ++reserved;
-            if (!inRange(cellInteger(cell(r, ErrorsSock)), 0, 10000))
-                fail(255, ErrorsSock);
+            if (!inRange(project::integerOrMinusOne(cell(r, ErrorsSock)), 0, 10000))
+                fail(MessageId::RoutingErrorSocketErrors, ErrorsSock);
         }
     }
     if (reserved > MaxReservedSockets) {
         CheckError error;
-        error.message = 256;
-        error.text = messages.text(256) + QString::number(MaxReservedSockets) + messages.text(257);
+        error.message = MessageId::RoutingTooManyReserved;
+        error.text = messages.text(MessageId::RoutingTooManyReserved) + QString::number(MaxReservedSockets) +
+                     messages.text(MessageId::RoutingTooManyReservedEnd);
         error.column = ReservedSock;
         errors.push_back(std::move(error));
     }

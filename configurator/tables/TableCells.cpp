@@ -6,8 +6,6 @@
 
 namespace editors {
 
-int cellInteger(const QString& text) { return project::integerOrMinusOne(text); }
-
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
@@ -29,7 +27,7 @@ bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8
     quint8* outputs[4] = {&IP1, &IP2, &IP3, &IP4};
     bool ok = true;
     for (int i = 0; i < 4; ++i) {
-        const int value = cellInteger(parts[i]);
+        const int value = project::integerOrMinusOne(parts[i]);
         if (value >= 0 && value <= 255) {
             *outputs[i] = static_cast<quint8>(value);
         } else {

@@ -4,11 +4,6 @@
 
 namespace editors {
 
-// The integer a cell stands for: decimal digits with an optional leading minus
-// and nothing else (no blanks, no sign "+"), within 32 bits. Any other text
-// counts as -1, so it fails every range check.
-int cellInteger(const QString& text);
-
 // True when the text is empty or blanks only.
 bool isBlank(const QString& text);
 

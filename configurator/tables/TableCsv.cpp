@@ -6,6 +6,7 @@
 #include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
+#include "configurator/project/ElementNames.h"
 #include "configurator/project/FileKind.h"
 #include "configurator/project/XmlDocument.h"
 
@@ -87,16 +88,27 @@ QChar detectSeparator(const QString& text, TableKind kind, const MessageTable& m
 } // namespace
 
 const QList<CsvColumn>& csvColumns(TableKind kind) {
+    using namespace MessageId;
+    namespace vartable = project::vartable;
+    namespace routingtable = project::routingtable;
+    auto column = [](const char* header, int title) { return CsvColumn{QLatin1String(header), title}; };
     static const QList<CsvColumn> translate = {
-        {QStringLiteral("DATA_TYPE"), 192},   {QStringLiteral("RTU_ADDRESS"), 193},
-        {QStringLiteral("TCP_ADD_DEV"), 194}, {QStringLiteral("TCP_ADDRESS"), 195},
-        {QStringLiteral("N_POINT"), 196},     {QStringLiteral("MNEMONIC"), 197},
+        column(vartable::kDataType, TranslateDataType),
+        column(vartable::kRtuAddress, TranslateAddress),
+        column(vartable::kDeviceIpColumn, TranslateIpAddressTcp),
+        column(vartable::kTcpAddress, TranslateAddressTcp),
+        column(vartable::kPoints, TranslatePoints),
+        column(vartable::kMnemonic, TranslateMnemonic),
     };
     static const QList<CsvColumn> routing = {
-        {QStringLiteral("RTU_SA"), 213},      {QStringLiteral("IP_ADD"), 214},
-        {QStringLiteral("TCP_SA"), 215},      {QStringLiteral("Reserved_Sock"), 253},
-        {QStringLiteral("Errors_Sock"), 254}, {QStringLiteral("UDP"), 262},
-        {QStringLiteral("Broadcast"), 263},   {QStringLiteral("MNEMONIC"), 216},
+        column(routingtable::kSlaveId, RoutingSlaveId),
+        column(routingtable::kIpColumn, RoutingIpAddressTcp),
+        column(routingtable::kSlaveIdTcp, RoutingSlaveIdTcp),
+        column(routingtable::kReservedSocket, RoutingReservedSocket),
+        column(routingtable::kSocketErrors, RoutingSocketErrors),
+        column(routingtable::kUdp, RoutingUdp),
+        column(routingtable::kBroadcast, RoutingBroadcast),
+        column(routingtable::kMnemonic, RoutingMnemonic),
     };
     return kind == TableKind::Translate ? translate : routing;
 }

@@ -5,6 +5,7 @@
 #include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
+#include "configurator/project/DecimalInteger.h"
 
 #include <QList>
 
@@ -50,9 +51,9 @@ std::vector<TableWarning> translateWarnings(const TranslateTableModel& model, co
     for (int r = 0; r < extent; ++r) {
         const int row = r + 1;
         const QString dataType = model.cell(r, M::DataType).trimmed().toUpper();
-        const int address = cellInteger(model.cell(r, M::Address));
-        const int addressTcp = cellInteger(model.cell(r, M::AddressTcp));
-        const int points = cellInteger(model.cell(r, M::NPoint));
+        const int address = project::integerOrMinusOne(model.cell(r, M::Address));
+        const int addressTcp = project::integerOrMinusOne(model.cell(r, M::AddressTcp));
+        const int points = project::integerOrMinusOne(model.cell(r, M::NPoint));
         // Rows that fail a check have their own error; judging them here would only repeat it.
         bool knownType = false;
         for (const QString& text : M::dataTypeTexts())
@@ -106,7 +107,7 @@ std::vector<TableWarning> routingWarnings(const RoutingTableModel& model,
         if (isBlank(slaveId))
             continue;
         const int row = r + 1;
-        if (model.Broadcast_Enable() && !compilerBroadcast && cellInteger(slaveId) == 0) {
+        if (model.Broadcast_Enable() && !compilerBroadcast && project::integerOrMinusOne(slaveId) == 0) {
             warnings.push_back(
                 {row, M::SlaveId, rowText(messages, row) + messages.text(MessageId::WarnBroadcastDropped)});
         }

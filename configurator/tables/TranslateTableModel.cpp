@@ -1,6 +1,9 @@
 #include "configurator/tables/TranslateTableModel.h"
 
+#include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
+#include "configurator/project/DecimalInteger.h"
+#include "configurator/project/ElementNames.h"
 #include "configurator/project/FileError.h"
 
 #include <QDir>
@@ -31,7 +34,7 @@ int dataTypeCode(const QString& text) {
 }
 
 bool inRange(const QString& text, int low, int high) {
-    const int value = cellInteger(text);
+    const int value = project::integerOrMinusOne(text);
     return value >= low && value <= high;
 }
 
@@ -69,15 +72,16 @@ QStringList TranslateTableModel::load(const QString& path) {
         auto value = [&](const char* attribute) {
             return *row[static_cast<std::size_t>(format.column(QLatin1String(attribute)))];
         };
-        const int code = cellInteger(value("DATA_TYPE"));
+        using namespace project::vartable;
+        const int code = project::integerOrMinusOne(value(kDataType));
         at(r, DataType) = code >= 1 && code <= 4 ? dataTypeTexts().at(code - 1) : QString();
-        at(r, Address) = value("RTU_ADDRESS");
-        at(r, IpAddressTcp) = QStringList{value("TCP_ADD_DEV_1"), value("TCP_ADD_DEV_2"),
-                                          value("TCP_ADD_DEV_3"), value("TCP_ADD_DEV_4")}
-                                  .join(QLatin1Char('.'));
-        at(r, AddressTcp) = value("TCP_ADDRESS");
-        at(r, NPoint) = value("N_POINT");
-        at(r, Mnemonic) = value("MNEMONIC");
+        at(r, Address) = value(kRtuAddress);
+        at(r, IpAddressTcp) =
+            QStringList{value(kDeviceIp[0]), value(kDeviceIp[1]), value(kDeviceIp[2]), value(kDeviceIp[3])}
+                .join(QLatin1Char('.'));
+        at(r, AddressTcp) = value(kTcpAddress);
+        at(r, NPoint) = value(kPoints);
+        at(r, Mnemonic) = value(kMnemonic);
         if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
             errors.append(tooManyRowsText(path, rows.size(), RowCount));
         }
@@ -105,7 +109,8 @@ std::vector<CheckError> TranslateTableModel::checkAll(const MessageTable& messag
             CheckError error;
             error.message = message;
             error.row = r + 1;
-            error.text = messages.text(198) + QString::number(r + 1) + messages.text(message);
+            error.text = messages.text(MessageId::TranslateErrorInRow) + QString::number(r + 1) +
+                         messages.text(message);
             error.column = column;
             errors.push_back(std::move(error));
         };
@@ -114,17 +119,17 @@ std::vector<CheckError> TranslateTableModel::checkAll(const MessageTable& messag
         const bool knownType = kUpperDataTypes.contains(dataType);
         const bool registers = dataType == kUpperDataTypes.at(2) || dataType == kUpperDataTypes.at(3);
         if (!knownType)
-            fail(199, DataType);
+            fail(MessageId::TranslateErrorDataType, DataType);
         if (!inRange(cell(r, Address), 0, 65535))
-            fail(200, Address);
+            fail(MessageId::TranslateErrorAddress, Address);
         if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
-            fail(201, IpAddressTcp);
+            fail(MessageId::TranslateErrorIpAddressTcp, IpAddressTcp);
         if (!inRange(cell(r, AddressTcp), 0, 65535))
-            fail(202, AddressTcp);
+            fail(MessageId::TranslateErrorAddressTcp, AddressTcp);
         if (knownType && registers && !inRange(cell(r, NPoint), 1, 127))
-            fail(203, NPoint);
+            fail(MessageId::TranslateErrorRegisterPoints, NPoint);
         if (knownType && !registers && !inRange(cell(r, NPoint), 1, 255))
-            fail(204, NPoint);
+            fail(MessageId::TranslateErrorBitPoints, NPoint);
     }
     return errors;
 }

@@ -205,15 +205,18 @@ void TFBootSer::setPortLister(platform::SerialPortLister* lister) {
 }
 
 void TFBootSer::Set_Lang() {
-    setWindowTitle(m_ctx.msg(73));
-    L_SW_Desc->setText(m_ctx.msg(74));
-    L_Steps1->setText(m_ctx.msg(75));
-    L_Steps2->setText(m_ctx.msg(76));
-    L_Steps3->setText(m_ctx.msg(77));
-    L_Steps4->setText(m_ctx.msg(78));
-    L_Steps5->setText(m_ctx.msg(79));
-    Btn_COM_List->setToolTip(m_ctx.msg(80));
-    setUpdateTexts(m_update, m_ctx.messages, 81, 88, 86, 87);
+    setWindowTitle(m_ctx.msg(MessageId::SerialCaption));
+    L_SW_Desc->setText(m_ctx.msg(MessageId::SerialDescription));
+    L_Steps1->setText(m_ctx.msg(MessageId::SerialSteps));
+    L_Steps2->setText(m_ctx.msg(MessageId::SerialStepTurnOff));
+    L_Steps3->setText(m_ctx.msg(MessageId::SerialStepBootMode));
+    L_Steps4->setText(m_ctx.msg(MessageId::SerialStepSelectPort));
+    L_Steps5->setText(m_ctx.msg(MessageId::SerialStepTurnOn));
+    Btn_COM_List->setToolTip(m_ctx.msg(MessageId::SerialRefreshPorts));
+    setUpdateTexts(m_update, m_ctx.messages,
+                   {MessageId::SerialOptions, MessageId::SerialFirmware, MessageId::SerialReadFirmware,
+                    MessageId::SerialConfiguration, MessageId::SerialReadConfiguration,
+                    MessageId::SerialUpdate, MessageId::SerialCancel, MessageId::SerialNext});
     Btn_Back->setText(m_ctx.msg(MessageId::SerialBack));
     Btn_Read_Conf->setText(m_ctx.msg(MessageId::ReadDeviceConfiguration));
     m_deviceDialog->Set_Lang();
@@ -392,7 +395,7 @@ void TFBootSer::Btn_COM_ListClick() {
 void TFBootSer::Btn_NextClick() {
     const Choice c = choice();
     if (c.path.isEmpty()) {
-        Show_Error(this, m_ctx.msg(224));
+        Show_Error(this, m_ctx.msg(MessageId::SerialSelectPort));
         return;
     }
     // A listed port is handed on as it is: if it vanished meanwhile, the updater

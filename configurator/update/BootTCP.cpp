@@ -119,11 +119,14 @@ void TFBootTCP::setCheckClock(CheckClock* clock) {
 }
 
 void TFBootTCP::Set_Lang() {
-    setWindowTitle(m_ctx.msg(57));
-    L_SW_Desc->setText(m_ctx.msg(57));
-    L_Ping->setText(m_ctx.msg(59));
-    Btn_Ping->setText(m_ctx.msg(60));
-    setUpdateTexts(m_update, m_ctx.messages, 63, 68, 61, 62);
+    setWindowTitle(m_ctx.msg(MessageId::EthernetCaption));
+    L_SW_Desc->setText(m_ctx.msg(MessageId::EthernetCaption));
+    L_Ping->setText(m_ctx.msg(MessageId::EthernetCheckConnection));
+    Btn_Ping->setText(m_ctx.msg(MessageId::EthernetPing));
+    setUpdateTexts(m_update, m_ctx.messages,
+                   {MessageId::EthernetOptions, MessageId::EthernetFirmware, MessageId::EthernetReadFirmware,
+                    MessageId::EthernetConfiguration, MessageId::EthernetReadConfiguration,
+                    MessageId::EthernetUpdate, MessageId::EthernetCancel, MessageId::EthernetNext});
 }
 
 void TFBootTCP::FormShow() {
@@ -138,7 +141,7 @@ void TFBootTCP::FormShow() {
         E_IP3->setText(ip3);
         E_IP4->setText(ip4);
     }
-    L_IP_Address->setText(m_ctx.msg(58) + QStringLiteral("VI94863"));
+    L_IP_Address->setText(m_ctx.msg(MessageId::EthernetIpAddressOf) + QStringLiteral("VI94863"));
     m_eseguiPing = false;
 }
 
@@ -194,13 +197,13 @@ void TFBootTCP::LbButton1Click() {
     switch (result.outcome) {
     case ConnectionCheckResult::Found:
         m_eseguiPing = true;
-        showPingResult(69, Green);
+        showPingResult(MessageId::EthernetDeviceFound, Green);
         break;
     case ConnectionCheckResult::NotFound:
-        showPingResult(70, Red);
+        showPingResult(MessageId::EthernetDeviceNotFound, Red);
         break;
     case ConnectionCheckResult::Failed:
-        showPingResult(71, Red);
+        showPingResult(MessageId::EthernetCheckIpAddress, Red);
         LPing->setToolTip(result.error); // the reason, for whoever looks closer
         break;
     }
@@ -208,7 +211,7 @@ void TFBootTCP::LbButton1Click() {
 
 void TFBootTCP::LbButton2Click() {
     if (!m_eseguiPing) {
-        Show_Error(this, m_ctx.msg(72));
+        Show_Error(this, m_ctx.msg(MessageId::EthernetNotInNetwork));
         return;
     }
     showPage(2);

@@ -58,16 +58,15 @@ UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout
     return c;
 }
 
-void setUpdateTexts(const UpdateControls& c, const MessageTable& texts, int firstOption, int update,
-                    int cancel, int next) {
-    c.L_Options->setText(texts.text(firstOption));
-    c.CB_Firmware->setText(texts.text(firstOption + 1));
-    c.CB_Read_Firm->setText(texts.text(firstOption + 2));
-    c.CB_Conf->setText(texts.text(firstOption + 3));
-    c.CB_Read_Conf->setText(texts.text(firstOption + 4));
-    c.Btn_Update->setText(texts.text(update));
-    c.Btn_Cancel->setText(texts.text(cancel));
-    c.Btn_Next->setText(texts.text(next));
+void setUpdateTexts(const UpdateControls& c, const MessageTable& texts, const UpdateTextIds& ids) {
+    c.L_Options->setText(texts.text(ids.options));
+    c.CB_Firmware->setText(texts.text(ids.firmware));
+    c.CB_Read_Firm->setText(texts.text(ids.readFirmware));
+    c.CB_Conf->setText(texts.text(ids.configuration));
+    c.CB_Read_Conf->setText(texts.text(ids.readConfiguration));
+    c.Btn_Update->setText(texts.text(ids.update));
+    c.Btn_Cancel->setText(texts.text(ids.cancel));
+    c.Btn_Next->setText(texts.text(ids.next));
 }
 
 QPushButton* makeButton(QWidget* parent, const char* objectName) {

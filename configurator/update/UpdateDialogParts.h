@@ -38,10 +38,18 @@ struct UpdateControls {
 // Ends `column` (the layout of `body`) with the options and fills the button row.
 UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout* buttons);
 
-// The texts of the options page and its buttons: `firstOption` is the number of
-// L_Options' message, the four check boxes' follow it.
-void setUpdateTexts(const UpdateControls& c, const MessageTable& texts, int firstOption, int update,
-                    int cancel, int next);
+// The message numbers of the options page and its buttons; each dialog has its own.
+struct UpdateTextIds {
+    int options;
+    int firmware;
+    int readFirmware;
+    int configuration;
+    int readConfiguration;
+    int update;
+    int cancel;
+    int next;
+};
+void setUpdateTexts(const UpdateControls& c, const MessageTable& texts, const UpdateTextIds& ids);
 
 // Adds `widget` to `column`, `indent` pixels from its left edge.
 void addIndented(QVBoxLayout* column, QWidget* widget, int indent);

@@ -172,7 +172,7 @@ TEST(DecimalInteger, AcceptsOnlyPlainDecimalIntegers) {
         {"\xd9\xa3", std::nullopt}, // an Arabic-Indic digit is no decimal digit here
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parseDecimalInteger(QString::fromUtf8(c.text)), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(project::parseDecimalInteger(QString::fromUtf8(c.text)), c.value) << '"' << c.text << '"';
 }
 
 } // namespace

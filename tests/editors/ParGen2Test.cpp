@@ -1,4 +1,5 @@
 #include "configurator/editors/ParGen2.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/ui/CategoryPanel.h"
 
@@ -52,7 +53,7 @@ protected:
 // A form that passes every check, for cases that spoil one thing.
 ParGenForm validForm() {
     ParGenForm f;
-    f.mode = 0;
+    f.mode = project::OperationMode::Normal;
     f.gatewayEnabled = true;
     return f;
 }
@@ -112,10 +113,10 @@ TEST_F(ParGen2Test, EveryControlCarriesItsNameAndText) {
 }
 
 TEST_F(ParGen2Test, SetLangFollowsTheMessageTable) {
-    ws.ctx.messages.setText(94, "Modo operativo");
-    ws.ctx.messages.setText(96, "IP fisso");
-    ws.ctx.messages.setText(264, "Bit di stop");
-    ws.ctx.messages.setText(89, "Comunicazione");
+    ws.ctx.messages.setText(MessageId::CommOperationModePanel, "Modo operativo");
+    ws.ctx.messages.setText(MessageId::CommModeFixedIp, "IP fisso");
+    ws.ctx.messages.setText(MessageId::CommStopBits, "Bit di stop");
+    ws.ctx.messages.setText(MessageId::CommCaption, "Comunicazione");
     modeList()->setCurrentIndex(2);
     dlg->Set_Lang();
     EXPECT_EQ(dlg->windowTitle(), "Comunicazione");
@@ -132,7 +133,7 @@ TEST_F(ParGen2Test, MissingFileShowsTheDefaults) {
     ASSERT_FALSE(QFileInfo::exists(parGenPath()));
     dlg->setControls([] {
         ParGenForm f;
-        f.mode = 2;
+        f.mode = project::OperationMode::Routing;
         f.port = "1";
         f.serial = 0;
         return f;
@@ -287,7 +288,7 @@ TEST_F(ParGen2Test, RoundTripThroughTheControls) {
 
 TEST_F(ParGen2Test, OkSavesEvenWithoutEditsAndParityOddAsThree) {
     ParGenForm f;
-    f.parity = editors::kParityOdd;
+    f.parity = project::Parity::Odd;
     dlg->setControls(f);
     dlg->Btn_OKClick();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
@@ -307,7 +308,7 @@ TEST_F(ParGen2Test, ChecksStopAtTheFirstErrorWithItsMessage) {
     };
     auto fixMode = [](std::function<void(ParGenForm&)> inner) {
         return [=](ParGenForm& f) {
-            f.mode = 1;
+            f.mode = project::OperationMode::FixedIp;
             inner(f);
         };
     };
@@ -321,98 +322,98 @@ TEST_F(ParGen2Test, ChecksStopAtTheFirstErrorWithItsMessage) {
         {"all good", [](ParGenForm&) {}, 0},
         {"IP1 255", octet(&ParGenForm::ip, 0, "255"), 0},
         {"IP1 0", octet(&ParGenForm::ip, 0, "0"), 0},
-        {"IP1 256", octet(&ParGenForm::ip, 0, "256"), 143},
-        {"IP1 -1", octet(&ParGenForm::ip, 0, "-1"), 143},
-        {"IP2 empty", octet(&ParGenForm::ip, 1, ""), 144},
-        {"IP3 text", octet(&ParGenForm::ip, 2, "1a"), 145},
-        {"IP4 256", octet(&ParGenForm::ip, 3, "256"), 146},
-        {"SM1 256", octet(&ParGenForm::subnet, 0, "256"), 147},
-        {"SM2 256", octet(&ParGenForm::subnet, 1, "256"), 148},
-        {"SM3 256", octet(&ParGenForm::subnet, 2, "256"), 149},
-        {"SM4 blank", octet(&ParGenForm::subnet, 3, " 0"), 150},
-        {"GAT1 300 checked", octet(&ParGenForm::gateway, 0, "300"), 151},
-        {"GAT2 300 checked", octet(&ParGenForm::gateway, 1, "300"), 152},
-        {"GAT3 300 checked", octet(&ParGenForm::gateway, 2, "300"), 153},
-        {"GAT4 300 checked", octet(&ParGenForm::gateway, 3, "300"), 154},
+        {"IP1 256", octet(&ParGenForm::ip, 0, "256"), MessageId::CommErrorIp1},
+        {"IP1 -1", octet(&ParGenForm::ip, 0, "-1"), MessageId::CommErrorIp1},
+        {"IP2 empty", octet(&ParGenForm::ip, 1, ""), MessageId::CommErrorIp1 + 1},
+        {"IP3 text", octet(&ParGenForm::ip, 2, "1a"), MessageId::CommErrorIp1 + 2},
+        {"IP4 256", octet(&ParGenForm::ip, 3, "256"), MessageId::CommErrorIp1 + 3},
+        {"SM1 256", octet(&ParGenForm::subnet, 0, "256"), MessageId::CommErrorSubnet1},
+        {"SM2 256", octet(&ParGenForm::subnet, 1, "256"), MessageId::CommErrorSubnet1 + 1},
+        {"SM3 256", octet(&ParGenForm::subnet, 2, "256"), MessageId::CommErrorSubnet1 + 2},
+        {"SM4 blank", octet(&ParGenForm::subnet, 3, " 0"), MessageId::CommErrorSubnet1 + 3},
+        {"GAT1 300 checked", octet(&ParGenForm::gateway, 0, "300"), MessageId::CommErrorGateway1},
+        {"GAT2 300 checked", octet(&ParGenForm::gateway, 1, "300"), MessageId::CommErrorGateway1 + 1},
+        {"GAT3 300 checked", octet(&ParGenForm::gateway, 2, "300"), MessageId::CommErrorGateway1 + 2},
+        {"GAT4 300 checked", octet(&ParGenForm::gateway, 3, "300"), MessageId::CommErrorGateway1 + 3},
         {"GAT1 300 unchecked", gatewayOff(octet(&ParGenForm::gateway, 0, "300")), 0},
         {"GAT4 text unchecked", gatewayOff(octet(&ParGenForm::gateway, 3, "x")), 0},
         {"Port 65535", [](ParGenForm& f) { f.port = "65535"; }, 0},
         {"Port 0", [](ParGenForm& f) { f.port = "0"; }, 0},
-        {"Port 65536", [](ParGenForm& f) { f.port = "65536"; }, 155},
-        {"Port empty", [](ParGenForm& f) { f.port = ""; }, 155},
-        {"Port -1", [](ParGenForm& f) { f.port = "-1"; }, 155},
+        {"Port 65536", [](ParGenForm& f) { f.port = "65536"; }, MessageId::CommErrorPort},
+        {"Port empty", [](ParGenForm& f) { f.port = ""; }, MessageId::CommErrorPort},
+        {"Port -1", [](ParGenForm& f) { f.port = "-1"; }, MessageId::CommErrorPort},
         {"TimeOut 100000000", [](ParGenForm& f) { f.timeOut = "100000000"; }, 0},
         {"TimeOut 0", [](ParGenForm& f) { f.timeOut = "0"; }, 0},
-        {"TimeOut 100000001", [](ParGenForm& f) { f.timeOut = "100000001"; }, 156},
-        {"TimeOut huge", [](ParGenForm& f) { f.timeOut = "99999999999"; }, 156},
+        {"TimeOut 100000001", [](ParGenForm& f) { f.timeOut = "100000001"; }, MessageId::CommErrorTimeOut},
+        {"TimeOut huge", [](ParGenForm& f) { f.timeOut = "99999999999"; }, MessageId::CommErrorTimeOut},
         {"FixIP1 300 mode 0", octet(&ParGenForm::fixIp, 0, "300"), 0},
         {"FixIP1 300 mode 2",
          [](ParGenForm& f) {
-             f.mode = 2;
+             f.mode = project::OperationMode::Routing;
              f.fixIp[0] = "300";
          },
          0},
-        {"FixIP1 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 0, "300")), 157},
-        {"FixIP2 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 1, "300")), 158},
-        {"FixIP3 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 2, "300")), 159},
-        {"FixIP4 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 3, "300")), 160},
+        {"FixIP1 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 0, "300")), MessageId::CommErrorFixedIp1},
+        {"FixIP2 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 1, "300")), MessageId::CommErrorFixedIp1 + 1},
+        {"FixIP3 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 2, "300")), MessageId::CommErrorFixedIp1 + 2},
+        {"FixIP4 300 mode 1", fixMode(octet(&ParGenForm::fixIp, 3, "300")), MessageId::CommErrorFixedIp1 + 3},
         {"FixIP4 255 mode 1", fixMode(octet(&ParGenForm::fixIp, 3, "255")), 0},
         {"ID 1", [](ParGenForm& f) { f.idDevice = "1"; }, 0},
         {"ID 247", [](ParGenForm& f) { f.idDevice = "247"; }, 0},
-        {"ID 0", [](ParGenForm& f) { f.idDevice = "0"; }, 161},
-        {"ID 248", [](ParGenForm& f) { f.idDevice = "248"; }, 161},
+        {"ID 0", [](ParGenForm& f) { f.idDevice = "0"; }, MessageId::CommErrorDeviceId},
+        {"ID 248", [](ParGenForm& f) { f.idDevice = "248"; }, MessageId::CommErrorDeviceId},
         {"ID 0 hidden in mode 2",
          [](ParGenForm& f) {
-             f.mode = 2;
+             f.mode = project::OperationMode::Routing;
              f.idDevice = "0";
          },
-         161},
+         MessageId::CommErrorDeviceId},
         {"two stop bits EVEN",
          [](ParGenForm& f) {
              f.stopBits = 1;
-             f.parity = editors::kParityEven;
+             f.parity = project::Parity::Even;
          },
-         265},
+         MessageId::CommErrorStopBits},
         {"two stop bits ODD",
          [](ParGenForm& f) {
              f.stopBits = 1;
-             f.parity = editors::kParityOdd;
+             f.parity = project::Parity::Odd;
          },
-         265},
+         MessageId::CommErrorStopBits},
         {"two stop bits NONE",
          [](ParGenForm& f) {
              f.stopBits = 1;
-             f.parity = editors::kParityNone;
+             f.parity = project::Parity::None;
          },
          0},
-        {"one stop bit EVEN", [](ParGenForm& f) { f.parity = editors::kParityEven; }, 0},
+        {"one stop bit EVEN", [](ParGenForm& f) { f.parity = project::Parity::Even; }, 0},
         // Order: the earlier step wins.
         {"IP4 and Port",
          [](ParGenForm& f) {
              f.ip[3] = "x";
              f.port = "x";
          },
-         146},
+         MessageId::CommErrorIp1 + 3},
         {"Port and TimeOut",
          [](ParGenForm& f) {
              f.port = "x";
              f.timeOut = "x";
          },
-         155},
+         MessageId::CommErrorPort},
         {"TimeOut and FixIP",
          [](ParGenForm& f) {
-             f.mode = 1;
+             f.mode = project::OperationMode::FixedIp;
              f.timeOut = "x";
              f.fixIp[0] = "x";
          },
-         156},
+         MessageId::CommErrorTimeOut},
         {"ID and stop bits",
          [](ParGenForm& f) {
              f.idDevice = "x";
              f.stopBits = 1;
-             f.parity = 1;
+             f.parity = project::Parity::Odd;
          },
-         161},
+         MessageId::CommErrorDeviceId},
     };
     for (const CheckCase& c : cases) {
         ParGenForm f = validForm();
@@ -437,7 +438,7 @@ TEST_F(ParGen2Test, ChecksStopAtTheFirstErrorWithItsMessage) {
 }
 
 TEST_F(ParGen2Test, ChecksUseTheCurrentLanguage) {
-    ws.ctx.messages.setText(155, "PORTA tra 0 e 65535");
+    ws.ctx.messages.setText(MessageId::CommErrorPort, "PORTA tra 0 e 65535");
     ParGenForm f;
     f.port = "70000";
     dlg->setControls(f);
@@ -533,7 +534,7 @@ TEST_F(ParGen2Test, PanelsCollapseAndExpand) {
 }
 
 TEST_F(ParGen2Test, StackingAgainKeepsAllThreePanelsInOrder) {
-    dlg->Order_TAB_Panels();
+    dlg->Order_TAB_Panels_863();
     dlg->show();
     auto* opMode = find<CategoryPanel>("CP_Operation_Mode_863");
     auto* slave = find<CategoryPanel>("CP_Modbus_Slave");

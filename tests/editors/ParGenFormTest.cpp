@@ -1,5 +1,6 @@
 // The dialog's widget-free part: integer syntax and the per-element fallbacks.
 #include "configurator/tables/ParGenForm.h"
+#include "configurator/project/DecimalInteger.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,14 @@ TEST(ParGenForm, IntegerSyntax) {
                        {"abc", std::nullopt},
                        {"\xd9\xa3", std::nullopt}};
     for (const Case& c : cases) {
-        EXPECT_EQ(editors::parseInteger(QString::fromUtf8(c.text)), c.value) << c.text;
-        EXPECT_EQ(editors::integerOrMinusOne(QString::fromUtf8(c.text)), c.value.value_or(-1)) << c.text;
+        EXPECT_EQ(project::parseDecimalInteger(QString::fromUtf8(c.text)), c.value) << c.text;
+        EXPECT_EQ(project::integerOrMinusOne(QString::fromUtf8(c.text)), c.value.value_or(-1)) << c.text;
     }
 }
 
 TEST(ParGenForm, MissingFileGivesTheListedDefaults) {
     const ParGenForm f = editors::parGenFormFromFile(ParGen{});
-    EXPECT_EQ(f.mode, 0);
+    EXPECT_EQ(f.mode, project::OperationMode::Normal);
     EXPECT_EQ(f.ip, (ParGenForm::Octets{"192", "168", "0", "10"}));
     EXPECT_EQ(f.subnet, (ParGenForm::Octets{"255", "255", "255", "0"}));
     EXPECT_EQ(f.gateway, (ParGenForm::Octets{"192", "168", "0", "1"}));
@@ -51,7 +52,7 @@ TEST(ParGenForm, MissingFileGivesTheListedDefaults) {
     EXPECT_EQ(f.fixIp, (ParGenForm::Octets{"192", "168", "0", "20"}));
     EXPECT_EQ(f.serial, 1);
     EXPECT_EQ(f.baud, 7);
-    EXPECT_EQ(f.parity, editors::kParityNone);
+    EXPECT_EQ(f.parity, project::Parity::None);
     EXPECT_EQ(f.stopBits, 0);
     EXPECT_EQ(f.idDevice, "1");
     EXPECT_FALSE(f.broadcast);
@@ -68,15 +69,18 @@ struct ElementCase {
 
 TEST(ParGenForm, EachElementConvertsOrFallsBackOnItsOwn) {
     const ElementCase cases[] = {
-        {"TCP_MODE", "1", [](auto& f) { return f.mode == 1; }, "mode 1"},
-        {"TCP_MODE", "2", [](auto& f) { return f.mode == 2; }, "mode 2"},
-        {"TCP_MODE", "7", [](auto& f) { return f.mode == 0; }, "mode 7 -> normal"},
-        {"TCP_MODE", "x", [](auto& f) { return f.mode == 0; }, "mode text -> normal"},
-        {"TCP_MODE", "01", [](auto& f) { return f.mode == 0; }, "mode 01 -> normal"},
-        {"PARITY", "1", [](auto& f) { return f.parity == editors::kParityNone; }, "parity 1 -> NONE"},
-        {"PARITY", "2", [](auto& f) { return f.parity == editors::kParityEven; }, "parity 2 -> EVEN"},
-        {"PARITY", "3", [](auto& f) { return f.parity == editors::kParityOdd; }, "parity 3 -> ODD"},
-        {"PARITY", "odd", [](auto& f) { return f.parity == editors::kParityNone; }, "parity text -> NONE"},
+        {"TCP_MODE", "1", [](auto& f) { return f.mode == project::OperationMode::FixedIp; }, "mode 1"},
+        {"TCP_MODE", "2", [](auto& f) { return f.mode == project::OperationMode::Routing; }, "mode 2"},
+        {"TCP_MODE", "7", [](auto& f) { return f.mode == project::OperationMode::Normal; },
+         "mode 7 -> normal"},
+        {"TCP_MODE", "x", [](auto& f) { return f.mode == project::OperationMode::Normal; },
+         "mode text -> normal"},
+        {"TCP_MODE", "01", [](auto& f) { return f.mode == project::OperationMode::Normal; },
+         "mode 01 -> normal"},
+        {"PARITY", "1", [](auto& f) { return f.parity == project::Parity::None; }, "parity 1 -> NONE"},
+        {"PARITY", "2", [](auto& f) { return f.parity == project::Parity::Even; }, "parity 2 -> EVEN"},
+        {"PARITY", "3", [](auto& f) { return f.parity == project::Parity::Odd; }, "parity 3 -> ODD"},
+        {"PARITY", "odd", [](auto& f) { return f.parity == project::Parity::None; }, "parity text -> NONE"},
         {"SEL_SERIAL", "abc", [](auto& f) { return f.serial == 1; }, "serial text -> RS485"},
         {"SEL_SERIAL", "", [](auto& f) { return f.serial == 1; }, "serial empty -> RS485"},
         {"SEL_SERIAL", "0", [](auto& f) { return f.serial == 0; }, "serial 0 -> RS232"},
@@ -122,8 +126,8 @@ TEST(ParGenForm, WritesAllElementsWithParityCodes) {
     f.fixIp = {"1", "2", "3", "4"};
     f.broadcast = true;
     for (const auto& [parity, code] :
-         {std::pair{editors::kParityNone, "0"}, std::pair{editors::kParityOdd, "3"},
-          std::pair{editors::kParityEven, "2"}}) {
+         {std::pair{project::Parity::None, "0"}, std::pair{project::Parity::Odd, "3"},
+          std::pair{project::Parity::Even, "2"}}) {
         f.parity = parity;
         const ParGen file = editors::parGenFileFromForm(f);
         EXPECT_EQ(file.values.size(), 28);

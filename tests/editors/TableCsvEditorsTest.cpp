@@ -163,10 +163,12 @@ TEST_F(CsvInEditors, RowsThatFailAChecksAreShownAndListed) {
     ASSERT_NE(dialog.csvErrors(), nullptr);
     EXPECT_EQ(dialog.csvErrors()->summary(), ws.ctx.msg(MessageId::CsvImportedWithErrors));
     EXPECT_EQ(dialog.csvErrors()->problems(),
-              QStringList{"Line 3, column 3 (TCP_SA): " + ws.ctx.msg(217) + "2" + ws.ctx.msg(222)});
+              QStringList{"Line 3, column 3 (TCP_SA): " + ws.ctx.msg(MessageId::RoutingErrorInRow) + "2" +
+                          ws.ctx.msg(MessageId::RoutingErrorSlaveIdTcp)});
     // OK checks again and still refuses, as always.
     click(dialog, "Btn_OK");
-    EXPECT_EQ(boxes.lastText(), ws.ctx.msg(217) + "2" + ws.ctx.msg(222));
+    EXPECT_EQ(boxes.lastText(),
+              ws.ctx.msg(MessageId::RoutingErrorInRow) + "2" + ws.ctx.msg(MessageId::RoutingErrorSlaveIdTcp));
     EXPECT_FALSE(QFile::exists(ws.ctx.state.File_Routing));
 }
 

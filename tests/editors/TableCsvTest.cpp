@@ -268,7 +268,9 @@ TEST(CsvImport, ReportsEveryFailingCheckByLineAndColumn) {
         int line, column, row, message;
     };
     const Expected expected[] = {
-        {3, 5, 2, 200}, {3, 4, 2, 201}, {3, 3, 2, 202}, {3, 2, 2, 203}, {5, 6, 3, 199}, {5, 4, 3, 201},
+        {3, 5, 2, MessageId::TranslateErrorAddress},    {3, 4, 2, MessageId::TranslateErrorIpAddressTcp},
+        {3, 3, 2, MessageId::TranslateErrorAddressTcp}, {3, 2, 2, MessageId::TranslateErrorRegisterPoints},
+        {5, 6, 3, MessageId::TranslateErrorDataType},   {5, 4, 3, MessageId::TranslateErrorIpAddressTcp},
     };
     ASSERT_EQ(imported.rowProblems.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -279,7 +281,8 @@ TEST(CsvImport, ReportsEveryFailingCheckByLineAndColumn) {
         EXPECT_TRUE(problem.text.endsWith(english().text(expected[i].message))) << problem.text.toStdString();
     }
     EXPECT_EQ(imported.rowProblems[0].describe(english()),
-              "Line 3, column 5 (RTU_ADDRESS): " + english().text(198) + "2" + english().text(200));
+              "Line 3, column 5 (RTU_ADDRESS): " + english().text(MessageId::TranslateErrorInRow) + "2" +
+                  english().text(MessageId::TranslateErrorAddress));
 }
 
 TEST(CsvImport, RoutingChecksFollowTheBroadcastSetting) {
@@ -292,10 +295,11 @@ TEST(CsvImport, RoutingChecksFollowTheBroadcastSetting) {
     ASSERT_TRUE(disabled.readable());
     ASSERT_EQ(disabled.rowProblems.size(), 2u);
     EXPECT_EQ(disabled.rowProblems[0].line, 2);
-    EXPECT_TRUE(disabled.rowProblems[0].text.endsWith(english().text(218)));
+    EXPECT_TRUE(disabled.rowProblems[0].text.endsWith(english().text(MessageId::RoutingErrorSlaveId)));
     EXPECT_EQ(disabled.rowProblems[1].line, 4);
-    EXPECT_EQ(disabled.rowProblems[1].text,
-              english().text(217) + "3" + english().text(219) + "7" + english().text(220) + "2");
+    EXPECT_EQ(disabled.rowProblems[1].text, english().text(MessageId::RoutingErrorInRow) + "3" +
+                                                english().text(MessageId::RoutingErrorSlaveIdUsed) + "7" +
+                                                english().text(MessageId::RoutingAlreadyUsedInRow) + "2");
 
     const CsvImport enabled = editors::importTableCsv(bytes, TableKind::Routing, english(), true);
     ASSERT_EQ(enabled.rowProblems.size(), 1u);
@@ -316,7 +320,10 @@ TEST(CheckAll, FirstErrorIsTheOneTheEditorShows) {
     std::vector<int> messages;
     for (const auto& e : all)
         messages.push_back(e.message);
-    EXPECT_EQ(messages, (std::vector<int>{218, 221, 219, 222, 255, 256}));
+    EXPECT_EQ(messages,
+              (std::vector<int>{MessageId::RoutingErrorSlaveId, MessageId::RoutingErrorIpAddressTcp,
+                                MessageId::RoutingErrorSlaveIdUsed, MessageId::RoutingErrorSlaveIdTcp,
+                                MessageId::RoutingErrorSocketErrors, MessageId::RoutingTooManyReserved}));
     ASSERT_TRUE(routing.check(english()));
     EXPECT_EQ(routing.check(english())->text, all.front().text);
     EXPECT_EQ(all[2].earlierRow, 1);

@@ -3,6 +3,7 @@
 #include "configurator/editors/TFRouting_Slave_Address.h"
 #include "configurator/editors/TFTranslateTable_863.h"
 #include "configurator/editors/TableGrid.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/project/ParGenFile.h"
 
 #include "tests/support/FakeMessageBoxes.h"
@@ -133,13 +134,13 @@ TEST_F(Editors, NamesSizesAndTexts) {
 TEST_F(Editors, SetLangTakesNewTexts) {
     TFTranslateTable_863 translate(ws.ctx);
     TFRouting_Slave_Address routing(ws.ctx);
-    ws.ctx.messages.setText(185, "Tabella");
-    ws.ctx.messages.setText(191, "Nr");
-    ws.ctx.messages.setText(197, "Descrizione");
-    ws.ctx.messages.setText(190, "Inserisci");
-    ws.ctx.messages.setText(206, "Routing");
-    ws.ctx.messages.setText(263, "Diffusione");
-    ws.ctx.messages.setText(212, "#");
+    ws.ctx.messages.setText(MessageId::TranslateCaption, "Tabella");
+    ws.ctx.messages.setText(MessageId::TranslateNumbering, "Nr");
+    ws.ctx.messages.setText(MessageId::TranslateMnemonic, "Descrizione");
+    ws.ctx.messages.setText(MessageId::TranslateInsertRow, "Inserisci");
+    ws.ctx.messages.setText(MessageId::RoutingCaption, "Routing");
+    ws.ctx.messages.setText(MessageId::RoutingBroadcast, "Diffusione");
+    ws.ctx.messages.setText(MessageId::RoutingNumbering, "#");
     translate.Set_Lang();
     routing.Set_Lang();
     EXPECT_EQ(translate.windowTitle(), "Tabella");
@@ -396,7 +397,8 @@ TEST_F(Editors, RowLackingARequiredAttributeStopsLoadingThere) {
     EXPECT_EQ(translate.table().cell(1, TranslateTableModel::DataType), "");
     boxes.clear();
     click(translate, "Btn_OK");
-    EXPECT_EQ(boxes.errors(), QStringList{"Error in Row 2" + MessageTable::defaultText(199)});
+    EXPECT_EQ(boxes.errors(),
+              QStringList{"Error in Row 2" + MessageTable::defaultText(MessageId::TranslateErrorDataType)});
 
     boxes.clear();
     TFRouting_Slave_Address routing(ws.ctx);
@@ -496,7 +498,9 @@ TEST_F(Editors, BroadcastEnableFollowsParGen) {
         boxes.clear();
         EXPECT_EQ(dialog.Controllo_dati(), c.enabled) << c.name;
         if (!c.enabled) {
-            EXPECT_EQ(boxes.lastText(), "Error in Row 1" + MessageTable::defaultText(218)) << c.name;
+            EXPECT_EQ(boxes.lastText(),
+                      "Error in Row 1" + MessageTable::defaultText(MessageId::RoutingErrorSlaveId))
+                << c.name;
         }
         dialog.hide();
     }

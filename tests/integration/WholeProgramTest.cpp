@@ -2,6 +2,7 @@
 #include "configurator/app/LumaroneFirmWare.h"
 #include "configurator/app/SoftOptions.h"
 #include "configurator/editors/ParGen2.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/state/VersionCheck.h"
 
 #include "tests/support/FakeLauncher.h"
@@ -70,7 +71,7 @@ TEST(WholeProgram, PeriodicCheckShowsTheNewVersionLink) {
     EXPECT_TRUE(link->isHidden());
     p.window->Timer_UpdateTimer();
     EXPECT_FALSE(link->isHidden());
-    EXPECT_TRUE(link->text().contains(p.window->ctx().msg(19)));
+    EXPECT_TRUE(link->text().contains(p.window->ctx().msg(MessageId::MainNewVersionAvailable)));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "configurator/update/BootSer.h"
+#include "configurator/lang/MessageIds.h"
 #include "platform/CommandLine.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SerialPortList.h"
@@ -91,8 +92,8 @@ protected:
 TEST_F(BootSerTest, CreatedWithItsTextsAndEveryBoxChecked) {
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Update Device by Serial"));
     EXPECT_EQ(child<QLabel>("L_SW_Code")->text(), QStringLiteral("DI94863"));
-    EXPECT_EQ(child<QLabel>("L_SW_Desc")->text(), ws.ctx.msg(74));
-    EXPECT_EQ(child<QLabel>("L_Steps3")->text(), ws.ctx.msg(77));
+    EXPECT_EQ(child<QLabel>("L_SW_Desc")->text(), ws.ctx.msg(MessageId::SerialDescription));
+    EXPECT_EQ(child<QLabel>("L_Steps3")->text(), ws.ctx.msg(MessageId::SerialStepBootMode));
     EXPECT_EQ(child<QPushButton>("Btn_COM_List")->toolTip(), QStringLiteral("Update COM Ports List"));
     EXPECT_TRUE(child<QPushButton>("Btn_COM_List")->text().isEmpty());
     EXPECT_EQ(child<QPushButton>("Btn_Update")->text(), QStringLiteral("Execute Update Firmware"));
@@ -100,8 +101,8 @@ TEST_F(BootSerTest, CreatedWithItsTextsAndEveryBoxChecked) {
         EXPECT_TRUE(child<QCheckBox>(name)->isChecked()) << name;
     EXPECT_EQ(dlg->size(), QSize(350, 233));
 
-    ws.ctx.messages.setText(80, QStringLiteral("Aggiorna elenco porte"));
-    ws.ctx.messages.setText(88, QStringLiteral("Esegui"));
+    ws.ctx.messages.setText(MessageId::SerialRefreshPorts, QStringLiteral("Aggiorna elenco porte"));
+    ws.ctx.messages.setText(MessageId::SerialUpdate, QStringLiteral("Esegui"));
     dlg->Set_Lang();
     EXPECT_EQ(child<QPushButton>("Btn_COM_List")->toolTip(), QStringLiteral("Aggiorna elenco porte"));
     EXPECT_EQ(child<QPushButton>("Btn_Update")->text(), QStringLiteral("Esegui"));

@@ -1,4 +1,5 @@
 #include "configurator/update/BootTCP.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/project/FileError.h"
 #include "platform/ProcessLauncher.h"
 #include "tests/support/FakeLauncher.h"
@@ -77,17 +78,17 @@ const QColor Red(0xFF, 0x00, 0x00);
 } // namespace
 
 TEST_F(BootTCPTest, CreatedWithItsTextsAndEveryBoxChecked) {
-    EXPECT_EQ(dlg->windowTitle(), ws.ctx.msg(57));
+    EXPECT_EQ(dlg->windowTitle(), ws.ctx.msg(MessageId::EthernetCaption));
     EXPECT_EQ(child<QLabel>("L_SW_Code")->text(), QStringLiteral("DI94863"));
-    EXPECT_EQ(child<QLabel>("L_SW_Desc")->text(), ws.ctx.msg(57));
+    EXPECT_EQ(child<QLabel>("L_SW_Desc")->text(), ws.ctx.msg(MessageId::EthernetCaption));
     EXPECT_EQ(child<QPushButton>("Btn_Ping")->text(), QStringLiteral("Ping"));
     EXPECT_EQ(child<QPushButton>("Btn_Update")->text(), QStringLiteral("Execute update firmware"));
     for (const char* name : {"CB_Firmware", "CB_Read_Firm", "CB_Conf", "CB_Read_Conf"})
         EXPECT_TRUE(child<QCheckBox>(name)->isChecked()) << name;
     EXPECT_EQ(dlg->size(), QSize(350, 233));
 
-    ws.ctx.messages.setText(60, QStringLiteral("Verifica"));
-    ws.ctx.messages.setText(67, QStringLiteral("Rileggi configurazione"));
+    ws.ctx.messages.setText(MessageId::EthernetPing, QStringLiteral("Verifica"));
+    ws.ctx.messages.setText(MessageId::EthernetReadConfiguration, QStringLiteral("Rileggi configurazione"));
     dlg->Set_Lang();
     EXPECT_EQ(child<QPushButton>("Btn_Ping")->text(), QStringLiteral("Verifica"));
     EXPECT_EQ(child<QCheckBox>("CB_Read_Conf")->text(), QStringLiteral("Rileggi configurazione"));
