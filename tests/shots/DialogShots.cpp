@@ -16,6 +16,7 @@
 #include "configurator/update/BootSer.h"
 #include "configurator/update/BootTCP.h"
 #include "platform/SerialPortList.h"
+#include "tests/app/ShellProbes.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
@@ -88,11 +89,20 @@ int main(int argc, char** argv) {
     FakeMessageBoxes boxes;
 
     {
-        QTemporaryDir dir;
+        // A workspace of a fixed name: the main window shows its MASTER folder, and a
+        // random name would make every run differ from the last.
+        struct FixedDir {
+            QString p = QDir::tempPath() + QStringLiteral("/dialog_shots-workspace");
+            FixedDir() { QDir(p).removeRecursively(); }
+            ~FixedDir() { QDir(p).removeRecursively(); }
+            QString path() const { return p; }
+            QString filePath(const QString& name) const { return p + QLatin1Char('/') + name; }
+        } dir;
         for (const char* name : {"Water Plant North", "Boiler House", "Line 3 - Packaging"})
             QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/") + name + "/bin"));
         FakeLauncher launcher;
-        TFLumaroneFirmWare w(dir.path(), &launcher);
+        FixedReplyHttp newer("VER. 9.999"); // answers the version check, never the network
+        TFLumaroneFirmWare w(dir.path(), &launcher, &newer);
         w.createDialogs();
         w.show();
         save(w, "main_none");
@@ -100,6 +110,14 @@ int main(int argc, char** argv) {
         w.ctx().state.Dir_Conf = w.ctx().state.Dir_Projects + "/Boiler House";
         w.Set_Lang();
         save(w, "main_active");
+        // A newer version found: its link takes the room beside the configuration.
+        w.Timer_UpdateTimer();
+        save(w, "main_newer_version");
+        // A language whose texts are longer than the window's design sizes.
+        for (const int n : {0, 1, 2, 3, 4, 11, 15, 16, 17, 20, 21, 22})
+            w.ctx().messages.setText(n, w.ctx().msg(n) + QStringLiteral(" (extended)"));
+        w.Change_Language();
+        save(w, "main_long_texts");
 
         w.FNew_Project->show();
         w.FNew_Project->E_New_Proj->setText("Water Plant South");
