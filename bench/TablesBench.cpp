@@ -35,8 +35,9 @@ struct Workspace {
 
     Workspace() {
         ctx.messages.Set_Default_Messages();
-        ctx.state.Dir_Conf = dir.path();
-        ctx.state.Set_Files();
+        ctx.session.setWorkspace(dir.path());
+        QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/Bench")));
+        ctx.session.openConfiguration(QStringLiteral("Bench"));
         QByteArray bytes = "<TCP_MASTER_TO_RTU_SLAVE>\n";
         for (int r = 0; r < editors::TranslateTableModel::RowCount; ++r) {
             bytes +=

@@ -74,13 +74,9 @@ bool TFNew_Project::isSingleFolderName(const QString& name) {
 
 void TFNew_Project::Btn_OKClick() {
     const QString name = E_New_Proj->text(); // exactly as typed
-    const QString folder = m_ctx.state.Dir_Projects + QLatin1Char('/') + name;
-    if (const int problem = makeConfigurationFolder(m_ctx.state.Dir_Projects, name)) {
+    if (const int problem = m_ctx.session.createConfiguration(name)) {
         Show_Error(this, m_ctx.msg(problem));
         return;
     }
-    m_ctx.state.Active_Conf = name;
-    m_ctx.state.Dir_Conf = folder;
-    m_ctx.state.Set_Files();
     accept();
 }

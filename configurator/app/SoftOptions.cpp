@@ -409,8 +409,6 @@ void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) {
 }
 
 void TFSoftOptions::Btn_OKClick() {
-    m_ctx.state.Cur_Language = Language_In_Use;
-    m_ctx.state.En_Internet = CB_En_Con->isChecked();
-    m_ctx.state.En_Update = CB_Update->isChecked();
+    m_ctx.session.setOptions(Language_In_Use, CB_En_Con->isChecked(), CB_Update->isChecked());
     accept();
 }

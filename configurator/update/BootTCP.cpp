@@ -212,7 +212,7 @@ void TFBootTCP::LbButton2Click() {
         return;
     }
     showPage(2);
-    m_ctx.state.Last_IP_Address = ipAddressText();
+    m_ctx.session.setLastIpAddress(ipAddressText());
 }
 
 void TFBootTCP::Compile_XML_Parameter_841() {

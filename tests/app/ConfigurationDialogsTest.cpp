@@ -1,5 +1,6 @@
 #include "configurator/app/New_Project.h"
 #include "configurator/app/OpenConf.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempWorkspace.h"
@@ -40,9 +41,9 @@ TEST_P(NewProjectRules, CreateOrRefuse) {
     TempWorkspace::writeFile(ws.ctx.state.Dir_Projects + "/Notes", "not a folder");
     const QStringList before = entries(ws.ctx.state.Dir_Projects);
     const QStringList workspaceBefore = entries(ws.path());
-    ws.ctx.state.Active_Conf = "Existing";
-    ws.ctx.state.Dir_Conf = ws.ctx.state.Dir_Projects + "/Existing";
-    ws.ctx.state.Set_Files();
+    testState(ws.ctx).Active_Conf = "Existing";
+    testState(ws.ctx).Dir_Conf = ws.ctx.state.Dir_Projects + "/Existing";
+    testState(ws.ctx).Set_Files();
 
     TFNew_Project dialog(ws.ctx);
     dialog.show();
@@ -181,7 +182,7 @@ TEST_P(OpenConfPreselect, ChoosesTheActiveOrTheFirst) {
     for (const char* name : {"Alpha", "Plant", "Zulu"})
         QDir().mkpath(ws.ctx.state.Dir_Projects + "/" + name);
     const PreselectCase& c = GetParam();
-    ws.ctx.state.Dir_Conf =
+    testState(ws.ctx).Dir_Conf =
         c.activeFolder.isEmpty() ? QString() : ws.ctx.state.Dir_Projects + "/" + c.activeFolder;
     TFOpenConf dialog(ws.ctx);
     dialog.Name_Conf = "stale";

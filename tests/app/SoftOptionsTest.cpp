@@ -1,5 +1,6 @@
 #include "configurator/app/SoftOptions.h"
 #include "configurator/state/VersionCheck.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
 
@@ -391,8 +392,8 @@ TEST_F(SoftOptionsTest, CheckBoxesFollowTheSettingsAndEachOther) {
     const BoxCase cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.enInternet << c.enUpdate);
-        ws.ctx.state.En_Internet = c.enInternet;
-        ws.ctx.state.En_Update = c.enUpdate;
+        testState(ws.ctx).En_Internet = c.enInternet;
+        testState(ws.ctx).En_Update = c.enUpdate;
         dialog.FormShow();
         EXPECT_EQ(box("CB_En_Con")->isChecked(), c.enInternet);
         EXPECT_EQ(box("CB_Update")->isChecked(), c.enUpdate);
@@ -405,8 +406,8 @@ TEST_F(SoftOptionsTest, CheckBoxesFollowTheSettingsAndEachOther) {
 }
 
 TEST_F(SoftOptionsTest, UncheckingInternetKeepsTheUpdateTick) {
-    ws.ctx.state.En_Internet = true;
-    ws.ctx.state.En_Update = true;
+    testState(ws.ctx).En_Internet = true;
+    testState(ws.ctx).En_Update = true;
     dialog.FormShow();
     dialog.show();
     QTest::mouseClick(box("CB_En_Con"), Qt::LeftButton, {}, QPoint(5, box("CB_En_Con")->height() / 2));
@@ -421,8 +422,8 @@ TEST_F(SoftOptionsTest, UncheckingInternetKeepsTheUpdateTick) {
 }
 
 TEST_F(SoftOptionsTest, OnDemandCheckShowsTheLinkOrNoUpdate) {
-    ws.ctx.state.En_Internet = true;
-    ws.ctx.state.En_Update = true;
+    testState(ws.ctx).En_Internet = true;
+    testState(ws.ctx).En_Update = true;
     dialog.FormShow();
     QLabel* link = label("LL_Check_Update");
     EXPECT_FALSE(shown(link));
@@ -460,8 +461,8 @@ TEST_F(SoftOptionsTest, OnDemandCheckWithoutClientSaysNoUpdate) {
 
 TEST_F(SoftOptionsTest, ShowingTheDialogReadsTheFolderAndTheSettings) {
     addLanguages(8);
-    ws.ctx.state.Cur_Language = "Lang3";
-    ws.ctx.state.En_Internet = true;
+    testState(ws.ctx).Cur_Language = "Lang3";
+    testState(ws.ctx).En_Internet = true;
     dialog.Btn_NextClick(button("Btn_Next"));
     child<QTabWidget>("PC_Options")->setCurrentIndex(1);
     dialog.show();
@@ -490,9 +491,9 @@ TEST_F(SoftOptionsTest, Screenshots) {
     }
     QFile::copy(QStringLiteral(LUMARO_TEMPLATE_DIR "/LANGUAGE/DefaultFlag.bmp"),
                 QDir(langDir()).filePath("DefaultFlag.bmp"));
-    ws.ctx.state.Cur_Language = "Italiano";
-    ws.ctx.state.En_Internet = true;
-    ws.ctx.state.En_Update = true;
+    testState(ws.ctx).Cur_Language = "Italiano";
+    testState(ws.ctx).En_Internet = true;
+    testState(ws.ctx).En_Update = true;
     dialog.show();
     QTest::qWait(50);
     EXPECT_TRUE(dialog.grab().save(dir + "/options_language_page1.png"));
