@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -624,4 +626,53 @@ TEST(MainWindowPlacement, AGrownWindowIsMovedBackOntoTheScreen) {
                                : screen;
         EXPECT_EQ(TFLumaroneFirmWare::placeWithin(c.frame, area), c.expected) << c.name;
     }
+}
+
+// Every dialog comes from the factory: a factory of stand-ins replaces all of them,
+// and each button opens the one of its own kind, once, and no other.
+TEST_F(MainWindowTest, EachButtonOpensTheDialogItsFactoryMade) {
+    makeConfiguration("Plant");
+    write("Lumaro.xml", settingsFile("Plant"));
+    using Kind = DialogFactory::Kind;
+    std::map<Kind, std::unique_ptr<ProbeDialog>> probes;
+    RecordingDialogFactory standIns;
+    for (const Kind kind : DialogFactory::kAllKinds) {
+        probes[kind] = std::make_unique<ProbeDialog>();
+        standIns.standIns[kind] = probes[kind].get();
+    }
+    window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, http.get(), &standIns);
+    TFLumaroneFirmWare& w = *window;
+    w.createDialogs();
+    w.session().compile = nullptr;
+    ASSERT_EQ(standIns.made.size(), std::size(DialogFactory::kAllKinds));
+
+    const struct {
+        const char* button;
+        Kind opens;
+    } cases[] = {
+        {"Btn_New", Kind::NewProject},
+        {"Btn_Open", Kind::OpenConfiguration},
+        {"Btn_Info", Kind::About},
+        {"Btn_Opz", Kind::Options},
+        {"Btn_Prm_Gen", Kind::CommunicationSettings},
+        {"Btn_TranslateTable", Kind::TranslateTable},
+        {"Btn_CreateBin_UDP", Kind::EthernetUpdate},
+        {"Btn_CreateBin_Serial", Kind::SerialUpdate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::map<Kind, int> before;
+        for (const auto& [kind, probe] : probes)
+            before[kind] = probe->shown;
+        child<QAbstractButton>(c.button)->click();
+        for (const auto& [kind, probe] : probes)
+            EXPECT_EQ(probe->shown - before[kind], kind == c.opens ? 1 : 0) << static_cast<int>(kind);
+    }
+    EXPECT_EQ(probes[Kind::Routing]->shown, 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    // A language change reaches every dialog the factory made.
+    w.Change_Language();
+    for (const auto& [kind, probe] : probes)
+        EXPECT_EQ(probe->textsApplied, 1) << static_cast<int>(kind);
+    window.reset();
 }
