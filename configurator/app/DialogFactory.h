@@ -19,9 +19,10 @@ public:
         EthernetUpdate,
         CommunicationSettings,
     };
-    static constexpr Kind kAllKinds[] = {Kind::NewProject,    Kind::OpenConfiguration,    Kind::Options,
-                                         Kind::About,         Kind::TranslateTable,       Kind::Routing,
-                                         Kind::SerialUpdate,  Kind::EthernetUpdate,       Kind::CommunicationSettings};
+    static constexpr Kind kAllKinds[] = {
+        Kind::NewProject,   Kind::OpenConfiguration, Kind::Options,
+        Kind::About,        Kind::TranslateTable,    Kind::Routing,
+        Kind::SerialUpdate, Kind::EthernetUpdate,    Kind::CommunicationSettings};
 
     virtual ~DialogFactory() = default;
     // A dialog the window may show with exec(); it becomes the window's child unless

@@ -547,9 +547,9 @@ void TFLumaroneFirmWare::Change_Language() {
     Set_Lang();
     // The order in which the dialogs take their new texts; the rest after them.
     using Kind = DialogFactory::Kind;
-    const Kind order[] = {Kind::NewProject,     Kind::OpenConfiguration, Kind::Options,
-                          Kind::SerialUpdate,   Kind::EthernetUpdate,    Kind::TranslateTable,
-                          Kind::Routing,        Kind::CommunicationSettings, Kind::About};
+    const Kind order[] = {Kind::NewProject,   Kind::OpenConfiguration,     Kind::Options,
+                          Kind::SerialUpdate, Kind::EthernetUpdate,        Kind::TranslateTable,
+                          Kind::Routing,      Kind::CommunicationSettings, Kind::About};
     for (const Kind kind : order) {
         const auto found = m_dialogs.find(kind);
         if (found == m_dialogs.end())

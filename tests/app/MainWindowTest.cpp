@@ -3,12 +3,13 @@
 #include "configurator/app/OpenConf.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/Settings.h"
-#include "tests/app/ShellProbes.h"
 #include "configurator/state/VersionCheckTimer.h"
+#include "tests/app/ShellProbes.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/RecordingDialogFactory.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -71,9 +71,9 @@ protected:
     TFLumaroneFirmWare& start() {
         // Stand-ins for the dialogs that are provided elsewhere.
         using Kind = DialogFactory::Kind;
-        dialogs.standIns = {{Kind::Options, &softOptions},         {Kind::TranslateTable, &translateTable},
-                            {Kind::Routing, &routing},             {Kind::SerialUpdate, &bootSer},
-                            {Kind::EthernetUpdate, &bootTcp},      {Kind::CommunicationSettings, &parGen2}};
+        dialogs.standIns = {{Kind::Options, &softOptions},    {Kind::TranslateTable, &translateTable},
+                            {Kind::Routing, &routing},        {Kind::SerialUpdate, &bootSer},
+                            {Kind::EthernetUpdate, &bootTcp}, {Kind::CommunicationSettings, &parGen2}};
         window.reset();
         window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, http.get(), &dialogs);
         window->createDialogs();
@@ -375,7 +375,9 @@ TEST_F(MainWindowTest, UpdateDeviceCompilesThenOpensTheDialogOfItsType) {
     EXPECT_EQ(compiled.first(), w.ctx().state.Dir_Projects + "/Plant/ParGen.xml");
 
     // A failing compile: its text in an error box, no dialog.
-    w.session().compile = [](const AppState&) { throw FileError("\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS"); };
+    w.session().compile = [](const AppState&) {
+        throw FileError("\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS");
+    };
     child("Btn_CreateBin_Serial")->click();
     w.session().compile = [](const AppState&) { throw std::runtime_error("Table too long"); };
     child("Btn_CreateBin_UDP")->click();

@@ -5,10 +5,10 @@
 #include "configurator/app/New_Project.h"
 #include "configurator/app/OpenConf.h"
 #include "configurator/ui/DialogLook.h"
-#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 
 #include <QApplication>
 #include <QDir>

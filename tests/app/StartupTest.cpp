@@ -1,9 +1,9 @@
 #include "configurator/app/Startup.h"
 #include "configurator/app/About.h"
 #include "configurator/app/LumaroneFirmWare.h"
-#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QApplication>

@@ -13,10 +13,10 @@
 #include "configurator/update/BootSer.h"
 #include "configurator/update/BootTCP.h"
 #include "platform/SerialPortList.h"
-#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/update/UpdateFakes.h"
 
@@ -183,8 +183,9 @@ TEST_F(TextsFit, MainWindowAndItsDialogs) {
     w.Set_Lang();
     cut += cutTexts(&w, QStringLiteral("main, a configuration"));
 
-    for (QDialog* dialog : {static_cast<QDialog*>(dialogs.FNew_Project()), static_cast<QDialog*>(dialogs.FOpenConf()),
-                            static_cast<QDialog*>(dialogs.FAbout())}) {
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(dialogs.FNew_Project()), static_cast<QDialog*>(dialogs.FOpenConf()),
+          static_cast<QDialog*>(dialogs.FAbout())}) {
         dialog->show();
         cut += cutTexts(dialog, dialog->objectName());
         dialog->hide();

@@ -12,10 +12,10 @@
 #include "configurator/lang/MessageIds.h"
 #include "configurator/update/BootSer.h"
 #include "configurator/update/BootTCP.h"
-#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QAbstractButton>
@@ -122,9 +122,10 @@ TEST(TranslatedEverywhere, NoEnglishDefaultIsShownInAnyWindow) {
     testState(w.ctx()).Set_Files();
     english += englishShown(&w, QStringLiteral("main, a configuration"));
 
-    for (QDialog* dialog : {static_cast<QDialog*>(dialogs.FNew_Project()), static_cast<QDialog*>(dialogs.FOpenConf()),
-                            static_cast<QDialog*>(dialogs.FAbout()), static_cast<QDialog*>(dialogs.FTranslateTable_863()),
-                            static_cast<QDialog*>(dialogs.FRouting_Slave_Address())}) {
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(dialogs.FNew_Project()), static_cast<QDialog*>(dialogs.FOpenConf()),
+          static_cast<QDialog*>(dialogs.FAbout()), static_cast<QDialog*>(dialogs.FTranslateTable_863()),
+          static_cast<QDialog*>(dialogs.FRouting_Slave_Address())}) {
         dialog->show();
         english += englishShown(dialog, dialog->objectName());
         dialog->hide();
@@ -138,7 +139,8 @@ TEST(TranslatedEverywhere, NoEnglishDefaultIsShownInAnyWindow) {
     dialogs.FSoftOptions()->hide();
 
     dialogs.FParGen2()->show();
-    auto* mode = dialogs.FParGen2()->findChild<QComboBox*>(QStringLiteral("CB_OperationMode_OperationMode_863"));
+    auto* mode =
+        dialogs.FParGen2()->findChild<QComboBox*>(QStringLiteral("CB_OperationMode_OperationMode_863"));
     for (int m = 0; m < mode->count(); ++m) {
         mode->setCurrentIndex(m);
         english += englishShown(dialogs.FParGen2(), QStringLiteral("FParGen2 mode %1").arg(m));
@@ -147,7 +149,9 @@ TEST(TranslatedEverywhere, NoEnglishDefaultIsShownInAnyWindow) {
 
     dialogs.FBootSer()->show();
     english += englishShown(dialogs.FBootSer(), QStringLiteral("FBootSer page 1"));
-    dialogs.FBootSer()->findChild<QComboBox*>(QStringLiteral("CB_Com"))->setEditText(QStringLiteral("/dev/null"));
+    dialogs.FBootSer()
+        ->findChild<QComboBox*>(QStringLiteral("CB_Com"))
+        ->setEditText(QStringLiteral("/dev/null"));
     static_cast<TFBootSer*>(dialogs.FBootSer())->Btn_NextClick();
     english += englishShown(dialogs.FBootSer(), QStringLiteral("FBootSer page 2"));
     dialogs.FBootSer()->hide();

@@ -6,8 +6,8 @@
 #include "configurator/update/BootSer.h"
 #include "platform/ProcessLauncher.h"
 
-#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QCheckBox>

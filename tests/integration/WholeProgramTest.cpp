@@ -5,9 +5,9 @@
 #include "configurator/state/VersionCheck.h"
 #include "configurator/state/VersionCheckTimer.h"
 
-#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QDir>

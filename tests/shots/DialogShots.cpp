@@ -18,10 +18,10 @@
 #include "configurator/update/BootTCP.h"
 #include "platform/SerialPortList.h"
 #include "tests/app/ShellProbes.h"
-#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/update/UpdateFakes.h"
 

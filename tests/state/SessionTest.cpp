@@ -1,6 +1,6 @@
+#include "configurator/state/Session.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/AppContext.h"
-#include "configurator/state/Session.h"
 #include "configurator/state/Settings.h"
 #include "tests/support/TempWorkspace.h"
 
@@ -110,7 +110,8 @@ TEST_F(SessionTest, CreatingMakesTheFolderAndOpensItInNormalMode) {
     configuration("Existing", &routing);
     session().openConfiguration("Existing");
     ASSERT_EQ(session().operationMode(), 2);
-    const CreateCase cases[] = {{"", 32}, {"Existing", 31}, {"..", 31}, {".hidden", 30}, {"a/b", 30}, {"New Plant", 0}};
+    const CreateCase cases[] = {{"", 32},        {"Existing", 31}, {"..", 31},
+                                {".hidden", 30}, {"a/b", 30},      {"New Plant", 0}};
     for (const CreateCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(session().createConfiguration(QString::fromLatin1(c.name)), c.problem);
@@ -176,7 +177,8 @@ TEST_F(SessionTest, CompileBeforeUpdate) {
     {
         QFile old(ws.file("PROJECTS/Plant/bin/old.bin"));
         ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
     }
     Session::CompileOutcome done = session().compileForUpdate();
     EXPECT_EQ(done.result, Result::Compiled);

@@ -35,8 +35,12 @@ public:
     TFOpenConf* FOpenConf() const { return dialog<TFOpenConf>(Kind::OpenConfiguration); }
     TFSoftOptions* FSoftOptions() const { return dialog<TFSoftOptions>(Kind::Options); }
     TFAbout* FAbout() const { return dialog<TFAbout>(Kind::About); }
-    TFTranslateTable_863* FTranslateTable_863() const { return dialog<TFTranslateTable_863>(Kind::TranslateTable); }
-    TFRouting_Slave_Address* FRouting_Slave_Address() const { return dialog<TFRouting_Slave_Address>(Kind::Routing); }
+    TFTranslateTable_863* FTranslateTable_863() const {
+        return dialog<TFTranslateTable_863>(Kind::TranslateTable);
+    }
+    TFRouting_Slave_Address* FRouting_Slave_Address() const {
+        return dialog<TFRouting_Slave_Address>(Kind::Routing);
+    }
     TFBootSer* FBootSer() const { return dialog<TFBootSer>(Kind::SerialUpdate); }
     TFBootTCP* FBootTCP() const { return dialog<TFBootTCP>(Kind::EthernetUpdate); }
     TFParGen2* FParGen2() const { return dialog<TFParGen2>(Kind::CommunicationSettings); }
