@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configurator/app/DialogFactory.h"
+#include "configurator/app/MainWindowView.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/ui/LangAware.h"
 
@@ -10,12 +11,7 @@
 #include <map>
 #include <memory>
 
-class ElidedLabel;
 class QDialog;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QToolButton;
 class QUrl;
 class VersionCheckTimer;
 
@@ -93,34 +89,5 @@ private:
     QString m_languageProblem;      // a refused language file, told once at the first showing
     QString m_settingsNotSavedTold; // why the settings were not written, as last told
 
-    QLabel* L_SW_Code;
-    QLabel* L_SW_Desc;
-    QLabel* LL_Update;
-    QToolButton* Btn_Info;
-    QToolButton* Btn_Opz;
-    QToolButton* Btn_Close;
-    QLabel* L_Begin;
-    QFrame* P_Name_Conf;
-    QLabel* L_Name_Conf;
-    QLabel* L_Name_Conf_L2;
-    QLabel* L_Step_1;
-    QLabel* L_Step_2;
-    QLabel* L_Step_3;
-    QLabel* L_Step_4;
-    QPushButton* Btn_New;
-    QPushButton* Btn_Open;
-    QPushButton* Btn_Prm_Gen;
-    QPushButton* Btn_TranslateTable;
-    QPushButton* Btn_CreateBin_UDP;
-    QPushButton* Btn_CreateBin_Serial;
-    QLabel* L_Brintal;
-    QFrame* Rule;
-    // Where the firmware goes: the MASTER folder and the two file names, and a button
-    // that opens the folder in the desktop's file manager.
-    QLabel* L_Firmware;
-    ElidedLabel* L_Firmware_Dir;
-    QLabel* L_Firmware_Files;
-    QPushButton* Btn_Open_Master;
-    // The last compile of a Step 4 button: when and how many bank files (never blocks).
-    QLabel* L_Compiled;
+    MainWindowView m_view;
 };
