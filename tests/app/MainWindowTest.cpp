@@ -678,3 +678,41 @@ TEST_F(MainWindowTest, EachButtonOpensTheDialogItsFactoryMade) {
         EXPECT_EQ(probe->textsApplied, 1) << static_cast<int>(kind);
     window.reset();
 }
+
+// A damaged ParGen.xml is told in an error box naming the file, wherever the window
+// meets it: at the first showing, on opening the configuration, after Step 2. The
+// configuration stays open in normal mode; its editor says more.
+TEST_F(MainWindowTest, ADamagedParGenIsToldWhereverItIsMet) {
+    const QByteArray cut = "<General_Parameter><TCP_MODE>1</TCP_MODE>";
+    makeConfiguration("Plant", &cut);
+    makeConfiguration("Other");
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    w.show();
+    QTest::qWait(20);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().contains("ParGen.xml")) << boxes.errors().first().toStdString();
+    EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
+
+    boxes.clear();
+    child("Btn_Prm_Gen")->click();
+    EXPECT_EQ(parGen2.shown, 1);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().contains("ParGen.xml"));
+
+    // Open "Other", then "Plant" again through the real dialog.
+    for (const char* name : {"Other", "Plant"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        QTimer::singleShot(0, [&] {
+            auto* list = dialogs.FOpenConf()->findChild<QListWidget*>("ListBox1");
+            list->setCurrentRow(list->row(list->findItems(name, Qt::MatchExactly).first()));
+            dialogs.FOpenConf()->findChild<QPushButton*>("Btn_OK")->click();
+        });
+        child("Btn_Open")->click();
+        EXPECT_EQ(w.ctx().state.Active_Conf, name);
+        EXPECT_EQ(w.ctx().state.Operation_Mode, 0);
+        EXPECT_EQ(boxes.errors().size(), QLatin1String(name) == QLatin1String("Plant") ? 1 : 0);
+    }
+    EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
+}
