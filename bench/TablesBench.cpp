@@ -1,11 +1,11 @@
 // Load and OK of a full translate table (1400 rows of var.xml): the model alone
 // and the dialog with its grid attached; its export to CSV and import back.
 #include "configurator/editors/TFTranslateTable_863.h"
-#include "configurator/tables/TableCsv.h"
-#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/AtomicFile.h"
 #include "configurator/state/AppContext.h"
+#include "configurator/tables/TableCsv.h"
+#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -35,8 +35,9 @@ struct Workspace {
 
     Workspace() {
         ctx.messages.Set_Default_Messages();
-        ctx.state.Dir_Conf = dir.path();
-        ctx.state.Set_Files();
+        ctx.session.setWorkspace(dir.path());
+        QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/Bench")));
+        ctx.session.openConfiguration(QStringLiteral("Bench"));
         QByteArray bytes = "<TCP_MASTER_TO_RTU_SLAVE>\n";
         for (int r = 0; r < editors::TranslateTableModel::RowCount; ++r) {
             bytes +=

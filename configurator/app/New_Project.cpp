@@ -1,5 +1,6 @@
 #include "configurator/app/New_Project.h"
 
+#include "configurator/lang/MessageIds.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/state/ConfigurationName.h"
 #include "configurator/ui/DialogLook.h"
@@ -56,11 +57,11 @@ TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent)
 }
 
 void TFNew_Project::Set_Lang() {
-    setWindowTitle(m_ctx.msg(25));
-    L_SW_Desc->setText(m_ctx.msg(26));
-    Label1->setText(m_ctx.msg(27));
-    Btn_OK->setText(m_ctx.msg(28));
-    Btn_Cancel->setText(m_ctx.msg(29));
+    setWindowTitle(m_ctx.msg(MessageId::NewCaption));
+    L_SW_Desc->setText(m_ctx.msg(MessageId::NewDescription));
+    Label1->setText(m_ctx.msg(MessageId::NewNameLabel));
+    Btn_OK->setText(m_ctx.msg(MessageId::NewOk));
+    Btn_Cancel->setText(m_ctx.msg(MessageId::NewCancel));
 }
 
 void TFNew_Project::FormShow() {
@@ -68,19 +69,11 @@ void TFNew_Project::FormShow() {
     E_New_Proj->setFocus();
 }
 
-bool TFNew_Project::isSingleFolderName(const QString& name) {
-    return isConfigurationName(name);
-}
-
 void TFNew_Project::Btn_OKClick() {
     const QString name = E_New_Proj->text(); // exactly as typed
-    const QString folder = m_ctx.state.Dir_Projects + QLatin1Char('/') + name;
-    if (const int problem = makeConfigurationFolder(m_ctx.state.Dir_Projects, name)) {
+    if (const int problem = m_ctx.session.createConfiguration(name)) {
         Show_Error(this, m_ctx.msg(problem));
         return;
     }
-    m_ctx.state.Active_Conf = name;
-    m_ctx.state.Dir_Conf = folder;
-    m_ctx.state.Set_Files();
     accept();
 }

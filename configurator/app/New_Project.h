@@ -21,9 +21,6 @@ public:
     // OK on success, shows an error box and stays open otherwise.
     void Btn_OKClick();
 
-    // True when `name` can only be a single folder directly inside PROJECTS.
-    static bool isSingleFolderName(const QString& name);
-
     QLabel* Label1;
     QLineEdit* E_New_Proj;
     QPushButton* Btn_OK;

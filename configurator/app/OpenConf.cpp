@@ -1,7 +1,10 @@
 #include "configurator/app/OpenConf.h"
 
+#include "configurator/lang/MessageIds.h"
+#include "configurator/project/FileError.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/ui/DialogLook.h"
+#include "configurator/ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QLabel>
@@ -61,7 +64,7 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent)
     Btn_OK->setDefault(true);
     Btn_Cancel->setAutoDefault(false);
 
-    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFOpenConf::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
 
@@ -72,11 +75,11 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent)
 }
 
 void TFOpenConf::Set_Lang() {
-    setWindowTitle(m_ctx.msg(33));
-    L_SW_Desc->setText(m_ctx.msg(34));
-    Label1->setText(m_ctx.msg(35));
-    Btn_OK->setText(m_ctx.msg(36));
-    Btn_Cancel->setText(m_ctx.msg(37));
+    setWindowTitle(m_ctx.msg(MessageId::OpenCaption));
+    L_SW_Desc->setText(m_ctx.msg(MessageId::OpenDescription));
+    Label1->setText(m_ctx.msg(MessageId::OpenListLabel));
+    Btn_OK->setText(m_ctx.msg(MessageId::OpenOk));
+    Btn_Cancel->setText(m_ctx.msg(MessageId::OpenCancel));
 }
 
 void TFOpenConf::Load_Existing_Configuration() {
@@ -125,4 +128,15 @@ void TFOpenConf::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row >= 0 && ListBox1->item(row))
         Name_Conf = ListBox1->item(row)->text();
+}
+
+void TFOpenConf::Btn_OKClick() {
+    // Opened even when its ParGen.xml is damaged: the user is told, and its editor
+    // says more.
+    try {
+        m_ctx.session.openConfiguration(Name_Conf);
+    } catch (const FileError& e) {
+        Show_Error(this, e.text());
+    }
+    accept();
 }

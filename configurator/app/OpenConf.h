@@ -10,8 +10,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-// Chooses one of the configurations under PROJECTS. The chosen name is
-// `Name_Conf`, read by the main window after the dialog ends with OK.
+// Chooses one of the configurations under PROJECTS; OK opens the chosen one,
+// `Name_Conf`, in the session.
 class TFOpenConf : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ public:
 
 private:
     void ListBox1Click();
+    void Btn_OKClick();
 
     AppContext& m_ctx;
 };

@@ -226,32 +226,33 @@ QWidget* TFSoftOptions::buildConnectionPage() {
 }
 
 void TFSoftOptions::Set_Lang() {
-    setWindowTitle(m_ctx.msg(38));
-    L_SW_Desc->setText(m_ctx.msg(39));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Language), m_ctx.msg(40));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), m_ctx.msg(41));
+    setWindowTitle(m_ctx.msg(MessageId::OptionsCaption));
+    L_SW_Desc->setText(m_ctx.msg(MessageId::OptionsDescription));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Language), m_ctx.msg(MessageId::OptionsLanguageTab));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), m_ctx.msg(MessageId::OptionsConnectionTab));
     showSelectedLanguage();
     // The page label follows the page shown (before the first listing: page 1 of 1).
     if (m_listed)
         showPageLabel(Show_Page, pageCount());
     else
         showPageLabel(1, 1);
-    Btn_Prev->setText(m_ctx.msg(45));
-    Btn_Next->setText(m_ctx.msg(46));
-    CB_En_Con->setText(m_ctx.msg(47));
-    CB_Update->setText(m_ctx.msg(48));
-    Btn_Check_Update->setText(m_ctx.msg(49));
-    Btn_OK->setText(m_ctx.msg(50));
-    Btn_Cancel->setText(m_ctx.msg(51));
+    Btn_Prev->setText(m_ctx.msg(MessageId::OptionsPrevious));
+    Btn_Next->setText(m_ctx.msg(MessageId::OptionsNext));
+    CB_En_Con->setText(m_ctx.msg(MessageId::OptionsEnableInternet));
+    CB_Update->setText(m_ctx.msg(MessageId::OptionsCheckAtStart));
+    Btn_Check_Update->setText(m_ctx.msg(MessageId::OptionsCheckUpdate));
+    Btn_OK->setText(m_ctx.msg(MessageId::OptionsOk));
+    Btn_Cancel->setText(m_ctx.msg(MessageId::OptionsCancel));
     showCheckResult();
 }
 
 void TFSoftOptions::showSelectedLanguage() {
-    L_Sel_Lang->setText(m_ctx.msg(42) + Language_In_Use);
+    L_Sel_Lang->setText(m_ctx.msg(MessageId::OptionsSelectedLanguage) + Language_In_Use);
 }
 
 void TFSoftOptions::showPageLabel(int page, int count) {
-    L_Page_Lang->setText(m_ctx.msg(43) + QString::number(page) + m_ctx.msg(44) + QString::number(count));
+    L_Page_Lang->setText(m_ctx.msg(MessageId::OptionsPage) + QString::number(page) +
+                         m_ctx.msg(MessageId::OptionsPageOf) + QString::number(count));
 }
 
 void TFSoftOptions::FormShow() {
@@ -348,7 +349,9 @@ void TFSoftOptions::LangClick(int slot) {
     const QString fileName = SL_Languages.at(index);
     const QString language = fileName.left(fileName.size() - 4);
 
-    const QString question = m_ctx.msg(54) + Language_In_Use + m_ctx.msg(55) + language + m_ctx.msg(56);
+    const QString question = m_ctx.msg(MessageId::OptionsChangeLanguage) + Language_In_Use +
+                             m_ctx.msg(MessageId::OptionsChangeLanguageTo) + language +
+                             m_ctx.msg(MessageId::OptionsChangeLanguageEnd);
     if (!Ask_Question(this, question))
         return;
 
@@ -391,13 +394,13 @@ void TFSoftOptions::showCheckResult() {
         LL_Check_Update->clear();
         break;
     case CheckResult::Newer:
-        LL_Check_Update->setText(
-            QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(Download_Page_Url().toHtmlEscaped(), m_ctx.msg(52).toHtmlEscaped()));
+        LL_Check_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                     .arg(Download_Page_Url().toHtmlEscaped(),
+                                          m_ctx.msg(MessageId::OptionsNewVersionAvailable).toHtmlEscaped()));
         LL_Check_Update->setCursor(Qt::PointingHandCursor);
         break;
     case CheckResult::NoUpdate:
-        LL_Check_Update->setText(m_ctx.msg(53).toHtmlEscaped());
+        LL_Check_Update->setText(m_ctx.msg(MessageId::OptionsNoUpdate).toHtmlEscaped());
         LL_Check_Update->unsetCursor();
         break;
     }
@@ -409,8 +412,6 @@ void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) {
 }
 
 void TFSoftOptions::Btn_OKClick() {
-    m_ctx.state.Cur_Language = Language_In_Use;
-    m_ctx.state.En_Internet = CB_En_Con->isChecked();
-    m_ctx.state.En_Update = CB_Update->isChecked();
+    m_ctx.session.setOptions(Language_In_Use, CB_En_Con->isChecked(), CB_Update->isChecked());
     accept();
 }

@@ -6,10 +6,11 @@
 #include <QTimer>
 
 std::unique_ptr<TFLumaroneFirmWare> showMainWindow(const workspace::Places& places,
-                                                   const QString& templateDir, ProgramLauncher* launcher) {
+                                                   const QString& templateDir, ProgramLauncher* launcher,
+                                                   DialogFactory* dialogs) {
     const workspace::Opened ws = workspace::open(places, templateDir);
-    auto window = std::make_unique<TFLumaroneFirmWare>(ws.path, launcher);
-    window->ctx().state.Dir_Executable = places.programDir;
+    auto window = std::make_unique<TFLumaroneFirmWare>(ws.path, launcher, nullptr, dialogs);
+    window->session().setProgramFolder(places.programDir);
     window->createDialogs();
     window->show();
     if (!ws.problem.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DialogFactory;
 class ProgramLauncher;
 class TFLumaroneFirmWare;
 
@@ -11,7 +12,8 @@ class TFLumaroneFirmWare;
 // use), creates the main window on it with every dialog and shows it. A workspace
 // that cannot be used, or a template file left out, is told in one error box once
 // the window is up: the user can still read the About box and close the program.
-// Without a launcher the real one is used.
+// Without a launcher or dialog factory the real ones are used.
 std::unique_ptr<TFLumaroneFirmWare> showMainWindow(const workspace::Places& places,
                                                    const QString& templateDir,
-                                                   ProgramLauncher* launcher = nullptr);
+                                                   ProgramLauncher* launcher = nullptr,
+                                                   DialogFactory* dialogs = nullptr);

@@ -1,8 +1,8 @@
 #include "configurator/update/BootSer.h"
 
 #include "configurator/compiler/ConfigurationComparison.h"
-#include "configurator/lang/MessageIds.h"
 #include "configurator/devices/DeviceReader.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/update/TFDeviceConfiguration.h"
 
 #include "configurator/state/Workspace.h"
@@ -457,7 +457,7 @@ void TFBootSer::Btn_UpdateClick() {
     const QString updater = findUpdater();
     if (updater.isEmpty())
         return;
-    m_ctx.state.Last_Serial_Port = m_portPath; // written with the other settings
+    m_ctx.session.setLastSerialPort(m_portPath); // written with the other settings
     if (m_ctx.launcher) {
         // The windows repaint while the updater runs, but neither a click nor the
         // close box gets through until it has ended.
@@ -496,7 +496,7 @@ void TFBootSer::Btn_Read_ConfClick() {
         Show_Error(this, m_ctx.msg(MessageId::ReadFailed) + read.detail);
         return;
     }
-    m_ctx.state.Last_Serial_Port = m_portPath;
+    m_ctx.session.setLastSerialPort(m_portPath);
     compiler::DecodedConfiguration device;
     try {
         device = compiler::decodeImage({reinterpret_cast<const std::uint8_t*>(read.image.constData()),

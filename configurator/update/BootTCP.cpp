@@ -2,13 +2,13 @@
 
 #include "configurator/lang/MessageIds.h"
 
+#include "configurator/devices/ConnectionCheck.h"
+#include "configurator/devices/EthernetUpdateFile.h"
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/Workspace.h"
 #include "configurator/ui/InputBlocker.h"
 #include "configurator/ui/MessageBoxes.h"
-#include "configurator/devices/ConnectionCheck.h"
-#include "configurator/devices/EthernetUpdateFile.h"
 #include "configurator/update/UpdateDialogParts.h"
 #include "platform/EchoClient.h"
 #include "platform/ProgramLauncher.h"
@@ -215,7 +215,7 @@ void TFBootTCP::LbButton2Click() {
         return;
     }
     showPage(2);
-    m_ctx.state.Last_IP_Address = ipAddressText();
+    m_ctx.session.setLastIpAddress(ipAddressText());
 }
 
 void TFBootTCP::Compile_XML_Parameter_841() {

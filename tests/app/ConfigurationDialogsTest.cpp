@@ -1,5 +1,7 @@
 #include "configurator/app/New_Project.h"
 #include "configurator/app/OpenConf.h"
+#include "configurator/lang/MessageIds.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempWorkspace.h"
@@ -40,9 +42,9 @@ TEST_P(NewProjectRules, CreateOrRefuse) {
     TempWorkspace::writeFile(ws.ctx.state.Dir_Projects + "/Notes", "not a folder");
     const QStringList before = entries(ws.ctx.state.Dir_Projects);
     const QStringList workspaceBefore = entries(ws.path());
-    ws.ctx.state.Active_Conf = "Existing";
-    ws.ctx.state.Dir_Conf = ws.ctx.state.Dir_Projects + "/Existing";
-    ws.ctx.state.Set_Files();
+    testState(ws.ctx).Active_Conf = "Existing";
+    testState(ws.ctx).Dir_Conf = ws.ctx.state.Dir_Projects + "/Existing";
+    testState(ws.ctx).Set_Files();
 
     TFNew_Project dialog(ws.ctx);
     dialog.show();
@@ -92,7 +94,7 @@ TEST(NewProject, MissingProjectsFolderIsNotCreatedOnTheWay) {
     dialog.show();
     dialog.E_New_Proj->setText("Plant");
     dialog.Btn_OK->click();
-    EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(30)});
+    EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(MessageId::NewNameNotValid)});
     EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.Dir_Projects));
     EXPECT_EQ(ws.ctx.state.Active_Conf, "");
 }
@@ -104,7 +106,7 @@ TEST(NewProject, EnterActsLikeOkExactlyOnce) {
     dialog.show();
     // Empty: one error box, not two.
     QTest::keyClick(dialog.E_New_Proj, Qt::Key_Return);
-    EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(32)});
+    EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(MessageId::NewNameEmpty)});
     EXPECT_TRUE(dialog.isVisible());
     boxes.clear();
     dialog.E_New_Proj->setText("Plant");
@@ -120,9 +122,9 @@ TEST(NewProject, EveryShowingStartsWithAnEmptyNameAndTheTexts) {
     EXPECT_EQ(dialog.size(), QSize(331, 162));
     EXPECT_EQ(dialog.windowTitle(), "Create New Configuration");
     EXPECT_EQ(dialog.L_SW_Code->text(), "DI94863");
-    EXPECT_EQ(dialog.Label1->text(), ws.ctx.msg(27));
-    EXPECT_EQ(dialog.Btn_OK->text(), ws.ctx.msg(28));
-    EXPECT_EQ(dialog.Btn_Cancel->text(), ws.ctx.msg(29));
+    EXPECT_EQ(dialog.Label1->text(), ws.ctx.msg(MessageId::NewNameLabel));
+    EXPECT_EQ(dialog.Btn_OK->text(), ws.ctx.msg(MessageId::NewOk));
+    EXPECT_EQ(dialog.Btn_Cancel->text(), ws.ctx.msg(MessageId::NewCancel));
     dialog.E_New_Proj->setText("left over");
     dialog.show();
     EXPECT_EQ(dialog.E_New_Proj->text(), "");
@@ -181,7 +183,7 @@ TEST_P(OpenConfPreselect, ChoosesTheActiveOrTheFirst) {
     for (const char* name : {"Alpha", "Plant", "Zulu"})
         QDir().mkpath(ws.ctx.state.Dir_Projects + "/" + name);
     const PreselectCase& c = GetParam();
-    ws.ctx.state.Dir_Conf =
+    testState(ws.ctx).Dir_Conf =
         c.activeFolder.isEmpty() ? QString() : ws.ctx.state.Dir_Projects + "/" + c.activeFolder;
     TFOpenConf dialog(ws.ctx);
     dialog.Name_Conf = "stale";
@@ -222,7 +224,7 @@ TEST(OpenConf, ListFollowsFoldersAddedBetweenShowings) {
     TFOpenConf dialog(ws.ctx);
     EXPECT_EQ(dialog.size(), QSize(377, 351));
     EXPECT_EQ(dialog.windowTitle(), "Open Configuration");
-    EXPECT_EQ(dialog.Label1->text(), ws.ctx.msg(35));
+    EXPECT_EQ(dialog.Label1->text(), ws.ctx.msg(MessageId::OpenListLabel));
     dialog.show();
     EXPECT_EQ(dialog.ListBox1->count(), 0);
     dialog.Btn_Cancel->click();

@@ -1,12 +1,16 @@
 #include "configurator/app/LumaroneFirmWare.h"
 #include "configurator/app/New_Project.h"
 #include "configurator/app/OpenConf.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/Settings.h"
+#include "configurator/state/VersionCheckTimer.h"
 #include "tests/app/ShellProbes.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -65,16 +70,15 @@ protected:
     }
 
     TFLumaroneFirmWare& start() {
-        window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, http.get());
+        // Stand-ins for the dialogs that are provided elsewhere.
+        using Kind = DialogFactory::Kind;
+        dialogs.standIns = {{Kind::Options, &softOptions},    {Kind::TranslateTable, &translateTable},
+                            {Kind::Routing, &routing},        {Kind::SerialUpdate, &bootSer},
+                            {Kind::EthernetUpdate, &bootTcp}, {Kind::CommunicationSettings, &parGen2}};
+        window.reset();
+        window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, http.get(), &dialogs);
         window->createDialogs();
         window->openUrl = [this](const QUrl& url) { opened.append(url.toString()); };
-        // Stand-ins for the dialogs that are provided elsewhere.
-        window->FSoftOptions = window->adopt(&softOptions);
-        window->FTranslateTable_863 = window->adopt(&translateTable);
-        window->FRouting_Slave_Address = window->adopt(&routing);
-        window->FBootSer = window->adopt(&bootSer);
-        window->FBootTCP = window->adopt(&bootTcp);
-        window->FParGen2 = window->adopt(&parGen2);
         return *window;
     }
     template <class T = QPushButton> T* child(const char* name) {
@@ -94,6 +98,7 @@ protected:
     FakeMessageBoxes boxes;
     std::unique_ptr<HttpClient> http = std::make_unique<FixedReplyHttp>(""); // never the network
     ProbeDialog softOptions, translateTable, routing, bootSer, bootTcp, parGen2;
+    RecordingDialogFactory dialogs;
     std::unique_ptr<TFLumaroneFirmWare> window;
     QStringList opened;
 };
@@ -114,7 +119,7 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
     EXPECT_EQ(s.Last_IP_Address, "192.168.2.205");
     EXPECT_FALSE(s.En_Internet);
     EXPECT_FALSE(s.En_Update);
-    EXPECT_FALSE(w.Timer_Update->isActive());
+    EXPECT_FALSE(w.versionCheck().isActive());
     EXPECT_EQ(w.ctx().messages.size(), MessageTable::Count);
     EXPECT_EQ(text("L_Name_Conf"), "None Configuration Opened ");
     EXPECT_EQ(text("L_Name_Conf_L2"), "Use Step1 to open or create new configuration");
@@ -172,11 +177,11 @@ TEST_F(MainWindowTest, StoredConfigurationWhoseFolderWasDeleted) {
     write("Lumaro.xml", settingsFile("Gone"));
     int compiles = 0;
     TFLumaroneFirmWare& w = start();
-    w.compileHook = [&](const AppState&) { ++compiles; };
+    w.session().compile = [&](const AppState&) { ++compiles; };
     w.show();
     EXPECT_EQ(w.ctx().state.Active_Conf, "Gone");
     EXPECT_EQ(w.ctx().state.Dir_Conf, "");
-    EXPECT_EQ(text("L_Name_Conf"), msg(11));
+    EXPECT_EQ(text("L_Name_Conf"), msg(MessageId::MainOpenedConfiguration));
     EXPECT_EQ(text("L_Name_Conf_L2"), "Gone");
 
     for (const char* step :
@@ -202,7 +207,7 @@ TEST_F(MainWindowTest, StoredNameThatLeavesProjectsIsNotUsedAsAFolder) {
     EXPECT_EQ(w.ctx().state.Active_Conf, "../outside");
     EXPECT_EQ(w.ctx().state.Dir_Conf, "");
     child("Btn_Prm_Gen")->click();
-    EXPECT_EQ(boxes.errors(), QStringList{msg(18)});
+    EXPECT_EQ(boxes.errors(), QStringList{msg(MessageId::MainProjectNotValid)});
 }
 
 TEST_F(MainWindowTest, MalformedSettingsFileStartsWithDefaultsAndTellsOnce) {
@@ -246,7 +251,7 @@ TEST_F(MainWindowTest, SettingsAreNeverWrittenThroughALink) {
         w.close();
         QStringList told;
         for (const QString& e : boxes.errors())
-            if (e.startsWith(msg(861)))
+            if (e.startsWith(msg(MessageId::SettingsNotSaved)))
                 told.append(e);
         ASSERT_EQ(told.size(), 1) << boxes.errors().join(" | ").toStdString();
         EXPECT_TRUE(told.first().contains(dir.filePath("Lumaro.xml"))) << told.first().toStdString();
@@ -279,7 +284,8 @@ TEST_F(MainWindowTest, RefusedLanguageFileFallsBackToEnglishAndIsNotStored) {
     w.show();
     QTest::qWait(20);
     ASSERT_EQ(boxes.errors().size(), 1);
-    EXPECT_TRUE(boxes.errors().first().startsWith(msg(860))) << boxes.errors().first().toStdString();
+    EXPECT_TRUE(boxes.errors().first().startsWith(msg(MessageId::LanguageFileRefused)))
+        << boxes.errors().first().toStdString();
     EXPECT_TRUE(boxes.errors().first().contains(dir.filePath("LANGUAGE/Huge.lng")));
     w.close();
     AppState reread;
@@ -346,7 +352,7 @@ TEST_F(MainWindowTest, MalformedParGenIsAnErrorNamingTheFile) {
     write("Lumaro.xml", settingsFile("Plant"));
     TFLumaroneFirmWare& w = start();
     try {
-        w.Check_Conf_En_Translate_Table();
+        w.session().readMode();
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.text().contains("ParGen.xml")) << e.text().toStdString();
@@ -359,7 +365,7 @@ TEST_F(MainWindowTest, UpdateDeviceCompilesThenOpensTheDialogOfItsType) {
     write("Lumaro.xml", settingsFile("Plant"));
     TFLumaroneFirmWare& w = start();
     QStringList compiled;
-    w.compileHook = [&](const AppState& s) { compiled.append(s.File_ParGen); };
+    w.session().compile = [&](const AppState& s) { compiled.append(s.File_ParGen); };
 
     child("Btn_CreateBin_UDP")->click();
     EXPECT_EQ(bootTcp.shown, 1);
@@ -371,9 +377,11 @@ TEST_F(MainWindowTest, UpdateDeviceCompilesThenOpensTheDialogOfItsType) {
     EXPECT_EQ(compiled.first(), w.ctx().state.Dir_Projects + "/Plant/ParGen.xml");
 
     // A failing compile: its text in an error box, no dialog.
-    w.compileHook = [](const AppState&) { throw FileError("\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS"); };
+    w.session().compile = [](const AppState&) {
+        throw FileError("\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS");
+    };
     child("Btn_CreateBin_Serial")->click();
-    w.compileHook = [](const AppState&) { throw std::runtime_error("Table too long"); };
+    w.session().compile = [](const AppState&) { throw std::runtime_error("Table too long"); };
     child("Btn_CreateBin_UDP")->click();
     EXPECT_EQ(boxes.errors(), (QStringList{"\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS", "Table too long"}));
     EXPECT_EQ(bootTcp.shown + bootSer.shown, 2);
@@ -393,13 +401,9 @@ TEST_F(MainWindowTest, OptionsOkSavesSettingsAndSetsTheTimer) {
     for (const FlagCase& f : {FlagCase{true, true, true}, FlagCase{false, true, false},
                               FlagCase{true, false, false}, FlagCase{true, true, true}}) {
         softOptions.result = QDialog::Accepted;
-        softOptions.onExec = [&] {
-            w.ctx().state.En_Internet = f.internet;
-            w.ctx().state.En_Update = f.update;
-            w.ctx().state.Cur_Language = "Deutsch";
-        };
+        softOptions.onExec = [&] { w.session().setOptions("Deutsch", f.internet, f.update); };
         child<QToolButton>("Btn_Opz")->click();
-        EXPECT_EQ(w.Timer_Update->isActive(), f.timer);
+        EXPECT_EQ(w.versionCheck().isActive(), f.timer);
         AppState reread;
         settings::readSettings(dir.filePath("Lumaro.xml"), reread);
         EXPECT_EQ(reread.En_Internet, f.internet);
@@ -413,8 +417,8 @@ TEST_F(MainWindowTest, VersionTimerRunsWhenBothFlagsAreStored) {
     for (const auto& f : flags) {
         write("Lumaro.xml", settingsFile("", f[0], f[1]));
         TFLumaroneFirmWare& w = start();
-        EXPECT_EQ(w.Timer_Update->isActive(), f[2]);
-        EXPECT_EQ(w.Timer_Update->interval(), 60000);
+        EXPECT_EQ(w.versionCheck().isActive(), f[2]);
+        EXPECT_EQ(w.versionCheck().interval(), 60000);
     }
 }
 
@@ -422,10 +426,10 @@ TEST_F(MainWindowTest, PeriodicCheckWithoutNewerVersionHidesTheLinkAndRepeatsEve
     http = std::make_unique<FixedReplyHttp>("VER. 0.000");
     write("Lumaro.xml", settingsFile("", true, true));
     TFLumaroneFirmWare& w = start();
-    w.Timer_UpdateTimer();
+    w.versionCheck().checkNow();
     EXPECT_TRUE(child<QLabel>("LL_Update")->isHidden());
-    EXPECT_TRUE(w.Timer_Update->isActive());
-    EXPECT_EQ(w.Timer_Update->interval(), 7200000);
+    EXPECT_TRUE(w.versionCheck().isActive());
+    EXPECT_EQ(w.versionCheck().interval(), 7200000);
 }
 
 TEST_F(MainWindowTest, LinksOpenTheMakersPages) {
@@ -445,7 +449,7 @@ TEST_F(MainWindowTest, ChangeLanguageReappliesEveryText) {
     w.ctx().Change_Language();
     EXPECT_EQ(child("Btn_New")->text(), "Neue Konfiguration");
     EXPECT_EQ(text("L_Name_Conf"), "Keine Konfiguration");
-    EXPECT_EQ(w.FNew_Project->windowTitle(), "Neue Konfiguration anlegen");
+    EXPECT_EQ(dialogs.FNew_Project()->windowTitle(), "Neue Konfiguration anlegen");
     for (ProbeDialog* d : {&softOptions, &translateTable, &routing, &bootSer, &bootTcp, &parGen2})
         EXPECT_EQ(d->textsApplied, 1);
 }
@@ -457,14 +461,14 @@ TEST_F(MainWindowTest, CreateWithEnterThenOpenAnother) {
     w.show();
 
     QTimer::singleShot(0, [&] {
-        auto* name = w.FNew_Project->findChild<QLineEdit*>("E_New_Proj");
+        auto* name = dialogs.FNew_Project()->findChild<QLineEdit*>("E_New_Proj");
         name->setText("New Plant");
         QTest::keyClick(name, Qt::Key_Return);
     });
     child("Btn_New")->click();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(w.ctx().state.Active_Conf, "New Plant");
-    EXPECT_EQ(text("L_Name_Conf"), msg(11));
+    EXPECT_EQ(text("L_Name_Conf"), msg(MessageId::MainOpenedConfiguration));
     EXPECT_EQ(text("L_Name_Conf_L2"), "New Plant");
     EXPECT_EQ(w.ctx().state.File_Var, w.ctx().state.Dir_Projects + "/New Plant/var.xml");
     EXPECT_EQ(QDir(dir.filePath("PROJECTS/New Plant"))
@@ -474,10 +478,10 @@ TEST_F(MainWindowTest, CreateWithEnterThenOpenAnother) {
 
     // The open dialog preselects the new one; choose "Other" (routing mode).
     QTimer::singleShot(0, [&] {
-        auto* list = w.FOpenConf->findChild<QListWidget*>("ListBox1");
+        auto* list = dialogs.FOpenConf()->findChild<QListWidget*>("ListBox1");
         EXPECT_EQ(list->currentItem()->text(), "New Plant");
         list->setCurrentRow(list->row(list->findItems("Other", Qt::MatchExactly).first()));
-        w.FOpenConf->findChild<QPushButton*>("Btn_OK")->click();
+        dialogs.FOpenConf()->findChild<QPushButton*>("Btn_OK")->click();
     });
     child("Btn_Open")->click();
     EXPECT_EQ(w.ctx().state.Active_Conf, "Other");
@@ -486,7 +490,7 @@ TEST_F(MainWindowTest, CreateWithEnterThenOpenAnother) {
     EXPECT_EQ(routing.shown, 1);
 
     // Cancel keeps it.
-    QTimer::singleShot(0, [&] { w.FOpenConf->findChild<QPushButton*>("Btn_Cancel")->click(); });
+    QTimer::singleShot(0, [&] { dialogs.FOpenConf()->findChild<QPushButton*>("Btn_Cancel")->click(); });
     child("Btn_Open")->click();
     EXPECT_EQ(w.ctx().state.Active_Conf, "Other");
 }
@@ -497,22 +501,22 @@ TEST_F(MainWindowTest, OpeningWithNoConfigurationsLeavesNoneActive) {
     TFLumaroneFirmWare& w = start();
     ASSERT_TRUE(QDir(dir.filePath("PROJECTS/Plant")).removeRecursively());
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(w.FOpenConf->findChild<QListWidget*>("ListBox1")->count(), 0);
-        w.FOpenConf->findChild<QPushButton*>("Btn_OK")->click();
+        EXPECT_EQ(dialogs.FOpenConf()->findChild<QListWidget*>("ListBox1")->count(), 0);
+        dialogs.FOpenConf()->findChild<QPushButton*>("Btn_OK")->click();
     });
     child("Btn_Open")->click();
     EXPECT_EQ(w.ctx().state.Active_Conf, "");
     EXPECT_EQ(w.ctx().state.Dir_Conf, "");
-    EXPECT_EQ(text("L_Name_Conf"), msg(9));
-    EXPECT_EQ(text("L_Name_Conf_L2"), msg(10));
+    EXPECT_EQ(text("L_Name_Conf"), msg(MessageId::MainNoConfiguration));
+    EXPECT_EQ(text("L_Name_Conf_L2"), msg(MessageId::MainNoConfigurationHint));
     child("Btn_Prm_Gen")->click();
-    EXPECT_EQ(boxes.errors(), QStringList{msg(18)});
+    EXPECT_EQ(boxes.errors(), QStringList{msg(MessageId::MainProjectNotValid)});
 }
 
 TEST_F(MainWindowTest, CloseButtonClosesAndSaves) {
     write("Lumaro.xml", settingsFile("Kept", true, false));
     TFLumaroneFirmWare& w = start();
-    w.ctx().state.Last_IP_Address = "10.9.8.7";
+    w.session().setLastIpAddress("10.9.8.7");
     w.show();
     child<QToolButton>("Btn_Close")->click();
     EXPECT_FALSE(w.isVisible());
@@ -567,7 +571,7 @@ TEST_F(MainWindowTest, AStep4CompileLeavesASignThatDoesNotBlock) {
     ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
     old.close();
     for (const int files : {6, 1}) {
-        w.compileHook = [&, files](const AppState& s) {
+        w.session().compile = [&, files](const AppState& s) {
             for (int i = 0; i < files; ++i)
                 write(QStringLiteral("PROJECTS/Plant/bin/bank%1.bin").arg(i), "x");
             (void)s;
@@ -584,7 +588,7 @@ TEST_F(MainWindowTest, AStep4CompileLeavesASignThatDoesNotBlock) {
     EXPECT_TRUE(boxes.errors().isEmpty()) << boxes.errors().join('\n').toStdString();
 
     // A failed compile leaves no sign of success behind it.
-    w.compileHook = [](const AppState&) { throw std::runtime_error("Table too long"); };
+    w.session().compile = [](const AppState&) { throw std::runtime_error("Table too long"); };
     child("Btn_CreateBin_UDP")->click();
     EXPECT_TRUE(sign->text().isEmpty());
     EXPECT_EQ(boxes.errors(), QStringList{"Table too long"});
@@ -626,4 +630,91 @@ TEST(MainWindowPlacement, AGrownWindowIsMovedBackOntoTheScreen) {
                                : screen;
         EXPECT_EQ(TFLumaroneFirmWare::placeWithin(c.frame, area), c.expected) << c.name;
     }
+}
+
+// Every dialog comes from the factory: a factory of stand-ins replaces all of them,
+// and each button opens the one of its own kind, once, and no other.
+TEST_F(MainWindowTest, EachButtonOpensTheDialogItsFactoryMade) {
+    makeConfiguration("Plant");
+    write("Lumaro.xml", settingsFile("Plant"));
+    using Kind = DialogFactory::Kind;
+    std::map<Kind, std::unique_ptr<ProbeDialog>> probes;
+    RecordingDialogFactory standIns;
+    for (const Kind kind : DialogFactory::kAllKinds) {
+        probes[kind] = std::make_unique<ProbeDialog>();
+        standIns.standIns[kind] = probes[kind].get();
+    }
+    window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, http.get(), &standIns);
+    TFLumaroneFirmWare& w = *window;
+    w.createDialogs();
+    w.session().compile = nullptr;
+    ASSERT_EQ(standIns.made.size(), std::size(DialogFactory::kAllKinds));
+
+    const struct {
+        const char* button;
+        Kind opens;
+    } cases[] = {
+        {"Btn_New", Kind::NewProject},
+        {"Btn_Open", Kind::OpenConfiguration},
+        {"Btn_Info", Kind::About},
+        {"Btn_Opz", Kind::Options},
+        {"Btn_Prm_Gen", Kind::CommunicationSettings},
+        {"Btn_TranslateTable", Kind::TranslateTable},
+        {"Btn_CreateBin_UDP", Kind::EthernetUpdate},
+        {"Btn_CreateBin_Serial", Kind::SerialUpdate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::map<Kind, int> before;
+        for (const auto& [kind, probe] : probes)
+            before[kind] = probe->shown;
+        child<QAbstractButton>(c.button)->click();
+        for (const auto& [kind, probe] : probes)
+            EXPECT_EQ(probe->shown - before[kind], kind == c.opens ? 1 : 0) << static_cast<int>(kind);
+    }
+    EXPECT_EQ(probes[Kind::Routing]->shown, 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    // A language change reaches every dialog the factory made.
+    w.Change_Language();
+    for (const auto& [kind, probe] : probes)
+        EXPECT_EQ(probe->textsApplied, 1) << static_cast<int>(kind);
+    window.reset();
+}
+
+// A damaged ParGen.xml is told in an error box naming the file, wherever the window
+// meets it: at the first showing, on opening the configuration, after Step 2. The
+// configuration stays open in normal mode; its editor says more.
+TEST_F(MainWindowTest, ADamagedParGenIsToldWhereverItIsMet) {
+    const QByteArray cut = "<General_Parameter><TCP_MODE>1</TCP_MODE>";
+    makeConfiguration("Plant", &cut);
+    makeConfiguration("Other");
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    w.show();
+    QTest::qWait(20);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().contains("ParGen.xml")) << boxes.errors().first().toStdString();
+    EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
+
+    boxes.clear();
+    child("Btn_Prm_Gen")->click();
+    EXPECT_EQ(parGen2.shown, 1);
+    ASSERT_EQ(boxes.errors().size(), 1);
+    EXPECT_TRUE(boxes.errors().first().contains("ParGen.xml"));
+
+    // Open "Other", then "Plant" again through the real dialog.
+    for (const char* name : {"Other", "Plant"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        QTimer::singleShot(0, [&] {
+            auto* list = dialogs.FOpenConf()->findChild<QListWidget*>("ListBox1");
+            list->setCurrentRow(list->row(list->findItems(name, Qt::MatchExactly).first()));
+            dialogs.FOpenConf()->findChild<QPushButton*>("Btn_OK")->click();
+        });
+        child("Btn_Open")->click();
+        EXPECT_EQ(w.ctx().state.Active_Conf, name);
+        EXPECT_EQ(w.ctx().state.Operation_Mode, 0);
+        EXPECT_EQ(boxes.errors().size(), QLatin1String(name) == QLatin1String("Plant") ? 1 : 0);
+    }
+    EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
 }

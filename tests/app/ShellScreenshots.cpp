@@ -4,9 +4,12 @@
 #include "configurator/app/LumaroneFirmWare.h"
 #include "configurator/app/New_Project.h"
 #include "configurator/app/OpenConf.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/ui/DialogLook.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,29 +34,31 @@ TEST(Screenshots, MainWindowAndConfigurationDialogs) {
     FakeLauncher launcher;
     FakeMessageBoxes boxes;
     {
-        TFLumaroneFirmWare w(dir.path(), &launcher);
+        RecordingDialogFactory dialogs;
+        TFLumaroneFirmWare w(dir.path(), &launcher, nullptr, &dialogs);
         w.createDialogs();
         w.show();
         ASSERT_TRUE(w.grab().save(shots + "/main_none.png"));
-        w.ctx().state.Active_Conf = "Boiler House";
-        w.ctx().state.Dir_Conf = w.ctx().state.Dir_Projects + "/Boiler House";
+        testState(w.ctx()).Active_Conf = "Boiler House";
+        testState(w.ctx()).Dir_Conf = w.ctx().state.Dir_Projects + "/Boiler House";
         w.Set_Lang();
-        w.findChild<QLabel*>("LL_Update")->setText("<a href=\"x\">" + w.ctx().msg(19) + "</a>");
+        w.findChild<QLabel*>("LL_Update")
+            ->setText("<a href=\"x\">" + w.ctx().msg(MessageId::MainNewVersionAvailable) + "</a>");
         w.findChild<QLabel*>("LL_Update")->show();
         ASSERT_TRUE(w.grab().save(shots + "/main_active.png"));
 
-        w.FNew_Project->show();
-        w.FNew_Project->E_New_Proj->setText("Water Plant South");
-        ASSERT_TRUE(w.FNew_Project->grab().save(shots + "/new_project.png"));
-        w.FNew_Project->hide();
-        w.FOpenConf->show();
-        ASSERT_TRUE(w.FOpenConf->grab().save(shots + "/open_conf.png"));
-        w.FOpenConf->resize(520, 420);
-        ASSERT_TRUE(w.FOpenConf->grab().save(shots + "/open_conf_resized.png"));
-        w.FOpenConf->hide();
-        w.FAbout->show();
-        ASSERT_TRUE(w.FAbout->grab().save(shots + "/about.png"));
-        w.FAbout->hide();
+        dialogs.FNew_Project()->show();
+        dialogs.FNew_Project()->E_New_Proj->setText("Water Plant South");
+        ASSERT_TRUE(dialogs.FNew_Project()->grab().save(shots + "/new_project.png"));
+        dialogs.FNew_Project()->hide();
+        dialogs.FOpenConf()->show();
+        ASSERT_TRUE(dialogs.FOpenConf()->grab().save(shots + "/open_conf.png"));
+        dialogs.FOpenConf()->resize(520, 420);
+        ASSERT_TRUE(dialogs.FOpenConf()->grab().save(shots + "/open_conf_resized.png"));
+        dialogs.FOpenConf()->hide();
+        dialogs.FAbout()->show();
+        ASSERT_TRUE(dialogs.FAbout()->grab().save(shots + "/about.png"));
+        dialogs.FAbout()->hide();
     }
     QApplication::setFont(saved);
 }

@@ -1,5 +1,7 @@
 #include "configurator/app/SoftOptions.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/state/VersionCheck.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
 
@@ -48,7 +50,7 @@ public:
 class OtherDialog : public QWidget, public LangAware {
 public:
     explicit OtherDialog(AppContext& ctx) : m_ctx(ctx) { Set_Lang(); }
-    void Set_Lang() override { caption.setText(m_ctx.msg(15)); }
+    void Set_Lang() override { caption.setText(m_ctx.msg(MessageId::MainNewConfiguration)); }
     QLabel caption;
 
 private:
@@ -314,9 +316,10 @@ TEST_F(SoftOptionsTest, ARefusedLanguageFileLeavesEnglishAndIsNotStored) {
     boxes.answers = {true};
     dialog.LangClick(1);
     ASSERT_EQ(boxes.errors().size(), 1);
-    EXPECT_TRUE(boxes.errors().first().startsWith(ws.ctx.msg(860))) << boxes.errors().first().toStdString();
+    EXPECT_TRUE(boxes.errors().first().startsWith(ws.ctx.msg(MessageId::LanguageFileRefused)))
+        << boxes.errors().first().toStdString();
     EXPECT_TRUE(boxes.errors().first().contains(huge)) << boxes.errors().first().toStdString();
-    EXPECT_EQ(ws.ctx.msg(15), "New Configuration");
+    EXPECT_EQ(ws.ctx.msg(MessageId::MainNewConfiguration), "New Configuration");
     EXPECT_EQ(dialog.Language_In_Use, "English");
     QTest::mouseClick(button("Btn_OK"), Qt::LeftButton);
     EXPECT_EQ(ws.ctx.state.Cur_Language, "English");
@@ -329,7 +332,7 @@ TEST_F(SoftOptionsTest, AnsweringNoChangesNothing) {
     dialog.LangClick(1);
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(changeLanguageCalls, 0);
-    EXPECT_EQ(ws.ctx.msg(15), "New Configuration");
+    EXPECT_EQ(ws.ctx.msg(MessageId::MainNewConfiguration), "New Configuration");
     EXPECT_EQ(other.caption.text(), "New Configuration");
     EXPECT_EQ(dialog.Language_In_Use, "English");
     EXPECT_EQ(label("L_Sel_Lang")->text(), "Selected Language : English");
@@ -346,7 +349,7 @@ TEST_F(SoftOptionsTest, CancelAfterAChangeKeepsTheTextsButNotTheSetting) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(ws.ctx.state.Cur_Language, "English");
     EXPECT_EQ(other.caption.text(), "Neue Konfiguration");
-    EXPECT_EQ(ws.ctx.msg(15), "Neue Konfiguration");
+    EXPECT_EQ(ws.ctx.msg(MessageId::MainNewConfiguration), "Neue Konfiguration");
 
     // The next showing starts again from the stored setting.
     dialog.FormShow();
@@ -361,7 +364,7 @@ TEST_F(SoftOptionsTest, ChoosingTheLanguageInUseAsksAndReloads) {
     boxes.answers = {true};
     dialog.LangClick(1);
     EXPECT_EQ(boxes.lastText(), "Do you want to change the Language from English to English?");
-    EXPECT_EQ(ws.ctx.msg(15), "Fresh from the file");
+    EXPECT_EQ(ws.ctx.msg(MessageId::MainNewConfiguration), "Fresh from the file");
     EXPECT_EQ(other.caption.text(), "Fresh from the file");
 }
 
@@ -391,8 +394,8 @@ TEST_F(SoftOptionsTest, CheckBoxesFollowTheSettingsAndEachOther) {
     const BoxCase cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.enInternet << c.enUpdate);
-        ws.ctx.state.En_Internet = c.enInternet;
-        ws.ctx.state.En_Update = c.enUpdate;
+        testState(ws.ctx).En_Internet = c.enInternet;
+        testState(ws.ctx).En_Update = c.enUpdate;
         dialog.FormShow();
         EXPECT_EQ(box("CB_En_Con")->isChecked(), c.enInternet);
         EXPECT_EQ(box("CB_Update")->isChecked(), c.enUpdate);
@@ -405,8 +408,8 @@ TEST_F(SoftOptionsTest, CheckBoxesFollowTheSettingsAndEachOther) {
 }
 
 TEST_F(SoftOptionsTest, UncheckingInternetKeepsTheUpdateTick) {
-    ws.ctx.state.En_Internet = true;
-    ws.ctx.state.En_Update = true;
+    testState(ws.ctx).En_Internet = true;
+    testState(ws.ctx).En_Update = true;
     dialog.FormShow();
     dialog.show();
     QTest::mouseClick(box("CB_En_Con"), Qt::LeftButton, {}, QPoint(5, box("CB_En_Con")->height() / 2));
@@ -421,8 +424,8 @@ TEST_F(SoftOptionsTest, UncheckingInternetKeepsTheUpdateTick) {
 }
 
 TEST_F(SoftOptionsTest, OnDemandCheckShowsTheLinkOrNoUpdate) {
-    ws.ctx.state.En_Internet = true;
-    ws.ctx.state.En_Update = true;
+    testState(ws.ctx).En_Internet = true;
+    testState(ws.ctx).En_Update = true;
     dialog.FormShow();
     QLabel* link = label("LL_Check_Update");
     EXPECT_FALSE(shown(link));
@@ -460,8 +463,8 @@ TEST_F(SoftOptionsTest, OnDemandCheckWithoutClientSaysNoUpdate) {
 
 TEST_F(SoftOptionsTest, ShowingTheDialogReadsTheFolderAndTheSettings) {
     addLanguages(8);
-    ws.ctx.state.Cur_Language = "Lang3";
-    ws.ctx.state.En_Internet = true;
+    testState(ws.ctx).Cur_Language = "Lang3";
+    testState(ws.ctx).En_Internet = true;
     dialog.Btn_NextClick(button("Btn_Next"));
     child<QTabWidget>("PC_Options")->setCurrentIndex(1);
     dialog.show();
@@ -490,9 +493,9 @@ TEST_F(SoftOptionsTest, Screenshots) {
     }
     QFile::copy(QStringLiteral(LUMARO_TEMPLATE_DIR "/LANGUAGE/DefaultFlag.bmp"),
                 QDir(langDir()).filePath("DefaultFlag.bmp"));
-    ws.ctx.state.Cur_Language = "Italiano";
-    ws.ctx.state.En_Internet = true;
-    ws.ctx.state.En_Update = true;
+    testState(ws.ctx).Cur_Language = "Italiano";
+    testState(ws.ctx).En_Internet = true;
+    testState(ws.ctx).En_Update = true;
     dialog.show();
     QTest::qWait(50);
     EXPECT_TRUE(dialog.grab().save(dir + "/options_language_page1.png"));

@@ -3,6 +3,7 @@
 #include "configurator/app/LumaroneFirmWare.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QApplication>
@@ -26,15 +27,15 @@ protected:
         QDir().mkpath(places.programDir);
     }
     std::unique_ptr<TFLumaroneFirmWare> start() {
-        auto window = showMainWindow(places, dirs.filePath("tpl"), &launcher);
+        auto window = showMainWindow(places, dirs.filePath("tpl"), &launcher, &dialogs);
         QCoreApplication::processEvents(); // what start-up leaves for after the showing
         return window;
     }
     // The workspace line of the About box, as shown while the box is open.
-    QString aboutWorkspace(TFLumaroneFirmWare& window) {
-        window.FAbout->show();
-        const QString shown = window.FAbout->L_Workspace_Dir->toolTip();
-        window.FAbout->hide();
+    QString aboutWorkspace(TFLumaroneFirmWare&) {
+        dialogs.FAbout()->show();
+        const QString shown = dialogs.FAbout()->L_Workspace_Dir->toolTip();
+        dialogs.FAbout()->hide();
         return shown;
     }
 
@@ -52,6 +53,7 @@ protected:
     QTemporaryDir dirs;
     workspace::Places places;
     FakeLauncher launcher;
+    RecordingDialogFactory dialogs;
     FakeMessageBoxes boxes;
 };
 
@@ -65,7 +67,7 @@ TEST_F(StartupTest, AnInstalledCopyWorksInTheUsersDataFolder) {
     EXPECT_TRUE(QFileInfo(places.userDataDir + "/PROJECTS/Example/ParGen.xml").isFile());
     EXPECT_TRUE(QFileInfo(places.userDataDir + "/MASTER").isDir());
     EXPECT_EQ(aboutWorkspace(*window), places.userDataDir);
-    shoot(window->FAbout, "about_installed.png");
+    shoot(dialogs.FAbout(), "about_installed.png");
 }
 
 TEST_F(StartupTest, APortableCopyStaysAsItWas) {

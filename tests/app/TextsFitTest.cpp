@@ -10,11 +10,14 @@
 #include "configurator/editors/ParGen2.h"
 #include "configurator/editors/TFRouting_Slave_Address.h"
 #include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/lang/MessageIds.h"
 #include "configurator/update/BootSer.h"
 #include "configurator/update/BootTCP.h"
 #include "platform/SerialPortList.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/update/UpdateFakes.h"
 
@@ -140,7 +143,7 @@ protected:
         QString language = kLong;
         ctx.messages.Load_Language(ctx.state.Dir_Language, language);
         ASSERT_EQ(language, kLong);
-        ASSERT_EQ(ctx.msg(2), QStringLiteral("Step 2Step 2Step 2"));
+        ASSERT_EQ(ctx.msg(MessageId::MainStep2), QStringLiteral("Step 2Step 2Step 2"));
     }
 
     FakeMessageBoxes boxes;
@@ -152,7 +155,8 @@ TEST_F(TextsFit, MainWindowAndItsDialogs) {
     QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/Boiler House/bin")));
     writeTripledLanguage(dir.filePath(QStringLiteral("LANGUAGE")));
     FakeLauncher launcher;
-    TFLumaroneFirmWare w(dir.path(), &launcher);
+    RecordingDialogFactory dialogs;
+    TFLumaroneFirmWare w(dir.path(), &launcher, nullptr, &dialogs);
     w.createDialogs();
     w.show();
     // Where a user has it: centred on the screen, then the language switched live.
@@ -175,24 +179,25 @@ TEST_F(TextsFit, MainWindowAndItsDialogs) {
     else
         EXPECT_EQ(frame.left(), area.left());
     QStringList cut = cutTexts(&w, QStringLiteral("main, no configuration"));
-    w.ctx().state.Active_Conf = QStringLiteral("Boiler House");
-    w.ctx().state.Dir_Conf = w.ctx().state.Dir_Projects + QStringLiteral("/Boiler House");
+    testState(w.ctx()).Active_Conf = QStringLiteral("Boiler House");
+    testState(w.ctx()).Dir_Conf = w.ctx().state.Dir_Projects + QStringLiteral("/Boiler House");
     w.Set_Lang();
     cut += cutTexts(&w, QStringLiteral("main, a configuration"));
 
-    for (QDialog* dialog : {static_cast<QDialog*>(w.FNew_Project), static_cast<QDialog*>(w.FOpenConf),
-                            static_cast<QDialog*>(w.FAbout)}) {
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(dialogs.FNew_Project()), static_cast<QDialog*>(dialogs.FOpenConf()),
+          static_cast<QDialog*>(dialogs.FAbout())}) {
         dialog->show();
         cut += cutTexts(dialog, dialog->objectName());
         dialog->hide();
     }
-    w.FSoftOptions->show();
-    auto* tabs = w.FSoftOptions->findChild<QTabWidget*>(QStringLiteral("PC_Options"));
+    dialogs.FSoftOptions()->show();
+    auto* tabs = dialogs.FSoftOptions()->findChild<QTabWidget*>(QStringLiteral("PC_Options"));
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
-        cut += cutTexts(w.FSoftOptions, QStringLiteral("FSoftOptions page %1").arg(page + 1));
+        cut += cutTexts(dialogs.FSoftOptions(), QStringLiteral("FSoftOptions page %1").arg(page + 1));
     }
-    w.FSoftOptions->hide();
+    dialogs.FSoftOptions()->hide();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -12,8 +12,10 @@
 #include "configurator/lang/MessageIds.h"
 #include "configurator/update/BootSer.h"
 #include "configurator/update/BootTCP.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QAbstractButton>
@@ -103,7 +105,8 @@ TEST(TranslatedEverywhere, NoEnglishDefaultIsShownInAnyWindow) {
     QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/Boiler House/bin")));
     writeEveryNumberTranslated(dir.filePath(QStringLiteral("LANGUAGE")));
     FakeLauncher launcher;
-    TFLumaroneFirmWare w(dir.path(), &launcher);
+    RecordingDialogFactory dialogs;
+    TFLumaroneFirmWare w(dir.path(), &launcher, nullptr, &dialogs);
     w.createDialogs();
     w.show();
     // A live change, as the options dialog makes it.
@@ -113,44 +116,48 @@ TEST(TranslatedEverywhere, NoEnglishDefaultIsShownInAnyWindow) {
     w.Change_Language();
 
     QStringList english = englishShown(&w, QStringLiteral("main, no configuration"));
-    w.ctx().state.Active_Conf = QStringLiteral("Boiler House");
-    w.ctx().state.Dir_Conf = w.ctx().state.Dir_Projects + QStringLiteral("/Boiler House");
+    testState(w.ctx()).Active_Conf = QStringLiteral("Boiler House");
+    testState(w.ctx()).Dir_Conf = w.ctx().state.Dir_Projects + QStringLiteral("/Boiler House");
     w.Set_Lang();
-    w.Set_Files();
+    testState(w.ctx()).Set_Files();
     english += englishShown(&w, QStringLiteral("main, a configuration"));
 
-    for (QDialog* dialog : {static_cast<QDialog*>(w.FNew_Project), static_cast<QDialog*>(w.FOpenConf),
-                            static_cast<QDialog*>(w.FAbout), static_cast<QDialog*>(w.FTranslateTable_863),
-                            static_cast<QDialog*>(w.FRouting_Slave_Address)}) {
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(dialogs.FNew_Project()), static_cast<QDialog*>(dialogs.FOpenConf()),
+          static_cast<QDialog*>(dialogs.FAbout()), static_cast<QDialog*>(dialogs.FTranslateTable_863()),
+          static_cast<QDialog*>(dialogs.FRouting_Slave_Address())}) {
         dialog->show();
         english += englishShown(dialog, dialog->objectName());
         dialog->hide();
     }
-    w.FSoftOptions->show();
-    auto* tabs = w.FSoftOptions->findChild<QTabWidget*>(QStringLiteral("PC_Options"));
+    dialogs.FSoftOptions()->show();
+    auto* tabs = dialogs.FSoftOptions()->findChild<QTabWidget*>(QStringLiteral("PC_Options"));
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
-        english += englishShown(w.FSoftOptions, QStringLiteral("FSoftOptions page %1").arg(page + 1));
+        english += englishShown(dialogs.FSoftOptions(), QStringLiteral("FSoftOptions page %1").arg(page + 1));
     }
-    w.FSoftOptions->hide();
+    dialogs.FSoftOptions()->hide();
 
-    w.FParGen2->show();
-    auto* mode = w.FParGen2->findChild<QComboBox*>(QStringLiteral("CB_OperationMode_OperationMode_863"));
+    dialogs.FParGen2()->show();
+    auto* mode =
+        dialogs.FParGen2()->findChild<QComboBox*>(QStringLiteral("CB_OperationMode_OperationMode_863"));
     for (int m = 0; m < mode->count(); ++m) {
         mode->setCurrentIndex(m);
-        english += englishShown(w.FParGen2, QStringLiteral("FParGen2 mode %1").arg(m));
+        english += englishShown(dialogs.FParGen2(), QStringLiteral("FParGen2 mode %1").arg(m));
     }
-    w.FParGen2->hide();
+    dialogs.FParGen2()->hide();
 
-    w.FBootSer->show();
-    english += englishShown(w.FBootSer, QStringLiteral("FBootSer page 1"));
-    w.FBootSer->findChild<QComboBox*>(QStringLiteral("CB_Com"))->setEditText(QStringLiteral("/dev/null"));
-    static_cast<TFBootSer*>(w.FBootSer)->Btn_NextClick();
-    english += englishShown(w.FBootSer, QStringLiteral("FBootSer page 2"));
-    w.FBootSer->hide();
-    w.FBootTCP->show();
-    english += englishShown(w.FBootTCP, QStringLiteral("FBootTCP page 1"));
-    w.FBootTCP->hide();
+    dialogs.FBootSer()->show();
+    english += englishShown(dialogs.FBootSer(), QStringLiteral("FBootSer page 1"));
+    dialogs.FBootSer()
+        ->findChild<QComboBox*>(QStringLiteral("CB_Com"))
+        ->setEditText(QStringLiteral("/dev/null"));
+    static_cast<TFBootSer*>(dialogs.FBootSer())->Btn_NextClick();
+    english += englishShown(dialogs.FBootSer(), QStringLiteral("FBootSer page 2"));
+    dialogs.FBootSer()->hide();
+    dialogs.FBootTCP()->show();
+    english += englishShown(dialogs.FBootTCP(), QStringLiteral("FBootTCP page 1"));
+    dialogs.FBootTCP()->hide();
     EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
     // The walk saw the translated texts, not an empty window.
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("L_Step_1"))->text(), QStringLiteral("\u20391\u203A"));
@@ -161,7 +168,8 @@ TEST(TranslatedEverywhere, MessageBoxButtonsFollowTheLanguage) {
     TempWorkspace ws;
     writeEveryNumberTranslated(ws.ctx.state.Dir_Language);
     FakeLauncher launcher;
-    TFLumaroneFirmWare w(ws.path(), &launcher);
+    RecordingDialogFactory dialogs;
+    TFLumaroneFirmWare w(ws.path(), &launcher, nullptr, &dialogs);
     QString language = kOther;
     w.ctx().messages.Load_Language(w.ctx().state.Dir_Language, language);
     w.Change_Language();

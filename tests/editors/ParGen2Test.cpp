@@ -3,6 +3,7 @@
 #include "configurator/project/ParGenFile.h"
 #include "configurator/ui/CategoryPanel.h"
 
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
 
@@ -447,8 +448,8 @@ TEST_F(ParGen2Test, ChecksUseTheCurrentLanguage) {
 }
 
 TEST_F(ParGen2Test, FailedWriteIsReportedAndTheDialogStaysOpen) {
-    ws.ctx.state.Dir_Conf = ws.file("PROJECTS/Gone");
-    ws.ctx.state.Set_Files();
+    testState(ws.ctx).Dir_Conf = ws.file("PROJECTS/Gone");
+    testState(ws.ctx).Set_Files();
     dlg->show();
     dlg->Btn_OKClick();
     ASSERT_EQ(boxes.errors().size(), 1);

@@ -7,6 +7,7 @@
 #include "platform/ProcessLauncher.h"
 
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QCheckBox>
@@ -83,9 +84,10 @@ TEST(SerialUpdatePath, FromTheMainWindowIntoTheDevice) {
     // comes back at its bound; the test then ends the updater itself.
     platform::ProcessLauncher launcher(std::chrono::seconds(8));
     FakeMessageBoxes boxes;
-    TFLumaroneFirmWare window(ws.path(), &launcher);
+    RecordingDialogFactory dialogs;
+    TFLumaroneFirmWare window(ws.path(), &launcher, nullptr, &dialogs);
     window.createDialogs();
-    auto* dialog = dynamic_cast<TFBootSer*>(window.FBootSer);
+    auto* dialog = dynamic_cast<TFBootSer*>(dialogs.FBootSer());
     ASSERT_NE(dialog, nullptr);
 
     bool executed = false;

@@ -4,9 +4,11 @@
 #include "configurator/editors/ParGen2.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/state/VersionCheck.h"
+#include "configurator/state/VersionCheckTimer.h"
 
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QDir>
@@ -27,7 +29,7 @@ public:
 
 struct Program {
     explicit Program(QByteArray versionReply = "VER. 0.000") : http(std::move(versionReply)) {
-        window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, &http);
+        window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, &http, &dialogs);
         window->createDialogs();
     }
     QPushButton* button(const char* name) {
@@ -38,6 +40,7 @@ struct Program {
     FakeLauncher launcher;
     ReplyHttp http;
     FakeMessageBoxes boxes;
+    RecordingDialogFactory dialogs;
     std::unique_ptr<TFLumaroneFirmWare> window;
 };
 
@@ -46,8 +49,8 @@ TEST(WholeProgram, ChosenLanguageChangesMainWindowAndExistingDialogsAtOnce) {
     TempWorkspace::writeFile(p.dir.filePath("LANGUAGE/Deutsch.lng"),
                              "STR15 =Neue Konfiguration\nSTR225 =Speichern\n");
     TempWorkspace::writeFile(p.dir.filePath("LANGUAGE/English.lng"), "; defaults\n");
-    auto* options = dynamic_cast<TFSoftOptions*>(p.window->FSoftOptions);
-    auto* parGen = dynamic_cast<TFParGen2*>(p.window->FParGen2);
+    auto* options = p.dialogs.FSoftOptions();
+    auto* parGen = p.dialogs.FParGen2();
     ASSERT_TRUE(options && parGen);
     auto* parGenOk = parGen->findChild<QPushButton*>("Btn_OK");
     ASSERT_NE(parGenOk, nullptr);
@@ -69,7 +72,7 @@ TEST(WholeProgram, PeriodicCheckShowsTheNewVersionLink) {
     auto* link = p.window->findChild<QLabel*>("LL_Update");
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->isHidden());
-    p.window->Timer_UpdateTimer();
+    p.window->versionCheck().checkNow();
     EXPECT_FALSE(link->isHidden());
     EXPECT_TRUE(link->text().contains(p.window->ctx().msg(MessageId::MainNewVersionAvailable)));
 }

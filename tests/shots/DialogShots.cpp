@@ -12,12 +12,16 @@
 #include "configurator/editors/TFRouting_Slave_Address.h"
 #include "configurator/editors/TFTranslateTable_863.h"
 #include "configurator/project/ParGenFile.h"
+#include "configurator/state/VersionCheckTimer.h"
 #include "configurator/ui/DialogLook.h"
 #include "configurator/update/BootSer.h"
 #include "configurator/update/BootTCP.h"
 #include "platform/SerialPortList.h"
+#include "tests/app/ShellProbes.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/update/UpdateFakes.h"
 
@@ -88,40 +92,58 @@ int main(int argc, char** argv) {
     FakeMessageBoxes boxes;
 
     {
-        QTemporaryDir dir;
+        // A workspace of a fixed name: the main window shows its MASTER folder, and a
+        // random name would make every run differ from the last.
+        struct FixedDir {
+            QString p = QDir::tempPath() + QStringLiteral("/dialog_shots-workspace");
+            FixedDir() { QDir(p).removeRecursively(); }
+            ~FixedDir() { QDir(p).removeRecursively(); }
+            QString path() const { return p; }
+            QString filePath(const QString& name) const { return p + QLatin1Char('/') + name; }
+        } dir;
         for (const char* name : {"Water Plant North", "Boiler House", "Line 3 - Packaging"})
             QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/") + name + "/bin"));
         FakeLauncher launcher;
-        TFLumaroneFirmWare w(dir.path(), &launcher);
+        FixedReplyHttp newer("VER. 9.999"); // answers the version check, never the network
+        RecordingDialogFactory dialogs;
+        TFLumaroneFirmWare w(dir.path(), &launcher, &newer, &dialogs);
         w.createDialogs();
         w.show();
         save(w, "main_none");
-        w.ctx().state.Active_Conf = "Boiler House";
-        w.ctx().state.Dir_Conf = w.ctx().state.Dir_Projects + "/Boiler House";
+        testState(w.ctx()).Active_Conf = "Boiler House";
+        testState(w.ctx()).Dir_Conf = w.ctx().state.Dir_Projects + "/Boiler House";
         w.Set_Lang();
         save(w, "main_active");
+        // A newer version found: its link takes the room beside the configuration.
+        w.versionCheck().checkNow();
+        save(w, "main_newer_version");
+        // A language whose texts are longer than the window's design sizes.
+        for (const int n : {0, 1, 2, 3, 4, 11, 15, 16, 17, 20, 21, 22})
+            w.ctx().messages.setText(n, w.ctx().msg(n) + QStringLiteral(" (extended)"));
+        w.Change_Language();
+        save(w, "main_long_texts");
 
-        w.FNew_Project->show();
-        w.FNew_Project->E_New_Proj->setText("Water Plant South");
-        save(*w.FNew_Project, "new_project");
-        w.FNew_Project->hide();
-        w.FOpenConf->show();
-        save(*w.FOpenConf, "open_conf");
-        w.FOpenConf->hide();
+        dialogs.FNew_Project()->show();
+        dialogs.FNew_Project()->E_New_Proj->setText("Water Plant South");
+        save(*dialogs.FNew_Project(), "new_project");
+        dialogs.FNew_Project()->hide();
+        dialogs.FOpenConf()->show();
+        save(*dialogs.FOpenConf(), "open_conf");
+        dialogs.FOpenConf()->hide();
         // The About box names the workspace: a fixed one keeps two runs comparable.
         const QString workspace = w.ctx().state.Dir_Program;
-        w.ctx().state.Dir_Program = QStringLiteral("/home/user/.local/share/Lumaro_MTCPs_Mm");
-        w.FAbout->show();
-        save(*w.FAbout, "about");
-        w.ctx().state.Dir_Program = workspace;
-        w.FAbout->hide();
+        testState(w.ctx()).Dir_Program = QStringLiteral("/home/user/.local/share/Lumaro_MTCPs_Mm");
+        dialogs.FAbout()->show();
+        save(*dialogs.FAbout(), "about");
+        testState(w.ctx()).Dir_Program = workspace;
+        dialogs.FAbout()->hide();
 
-        w.FSoftOptions->show();
-        save(*w.FSoftOptions, "options_language");
-        auto* tabs = w.FSoftOptions->findChild<QTabWidget*>("PC_Options");
+        dialogs.FSoftOptions()->show();
+        save(*dialogs.FSoftOptions(), "options_language");
+        auto* tabs = dialogs.FSoftOptions()->findChild<QTabWidget*>("PC_Options");
         tabs->setCurrentIndex(1);
-        save(*w.FSoftOptions, "options_connection");
-        w.FSoftOptions->hide();
+        save(*dialogs.FSoftOptions(), "options_connection");
+        dialogs.FSoftOptions()->hide();
     }
 
     TempWorkspace ws;

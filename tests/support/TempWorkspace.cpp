@@ -1,5 +1,7 @@
 #include "tests/support/TempWorkspace.h"
 
+#include "tests/support/AppContextTestAccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,7 +10,7 @@
 TempWorkspace::TempWorkspace() {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
-    ctx.state.Set_Workspace(m_dir.path());
+    ctx.session.setWorkspace(m_dir.path());
     QDir().mkpath(ctx.state.Dir_Master);
     QDir().mkpath(ctx.state.Dir_Projects);
     QDir().mkpath(ctx.state.Dir_Language);
@@ -16,11 +18,13 @@ TempWorkspace::TempWorkspace() {
 }
 
 QString TempWorkspace::makeConfiguration(const QString& name) {
-    ctx.state.Active_Conf = name;
-    ctx.state.Dir_Conf = ctx.state.Dir_Projects + "/" + name;
-    QDir().mkpath(ctx.state.Dir_Conf + "/bin");
-    ctx.state.Set_Files();
-    return ctx.state.Dir_Conf;
+    // Any name a test likes, also one the program would refuse.
+    AppState& state = testState(ctx);
+    state.Active_Conf = name;
+    state.Dir_Conf = state.Dir_Projects + "/" + name;
+    QDir().mkpath(state.Dir_Conf + "/bin");
+    state.Set_Files();
+    return state.Dir_Conf;
 }
 
 void TempWorkspace::writeFile(const QString& path, const QByteArray& bytes) {

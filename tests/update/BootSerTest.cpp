@@ -3,6 +3,7 @@
 #include "platform/CommandLine.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SerialPortList.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/SerialDevTree.h"
@@ -167,7 +168,7 @@ class BootSerOptions : public BootSerTest, public ::testing::WithParamInterface<
 TEST_P(BootSerOptions, SevenParametersReachTheUpdaterEvenWithBlanksInTheFolders) {
     const OptionCase& c = GetParam();
     // Blanks in both folders, and a MASTER folder path of its own with a blank too.
-    ws.ctx.state.Dir_Master = ws.path() + QStringLiteral("/MASTER files");
+    testState(ws.ctx).Dir_Master = ws.path() + QStringLiteral("/MASTER files");
     TempWorkspace::writeFile(ws.file(QStringLiteral("MASTER files/sim94863_K.sim")), "K");
     dlg->show();
     child<QComboBox>("CB_Com")->setCurrentIndex(1);
@@ -194,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Options, BootSerOptions,
 
 TEST_F(BootSerTest, FoldersWithoutBlanksStillGiveSevenParameters) {
     // A MASTER folder that holds firmware (the update is refused without it).
-    ws.ctx.state.Dir_Master = ws.path() + QStringLiteral("/MASTER");
+    testState(ws.ctx).Dir_Master = ws.path() + QStringLiteral("/MASTER");
     ASSERT_FALSE(ws.ctx.state.Dir_Master.contains(' '));
-    ws.ctx.state.Dir_Conf = QStringLiteral("/opt/lumaro/PROJECTS/P1");
+    testState(ws.ctx).Dir_Conf = QStringLiteral("/opt/lumaro/PROJECTS/P1");
     dlg->show();
     dlg->Btn_NextClick();
     dlg->Btn_UpdateClick();
@@ -218,7 +219,7 @@ class BootSerSearch : public BootSerTest, public ::testing::WithParamInterface<S
 TEST_P(BootSerSearch, TheUpdaterBesideTheConfiguratorComesFirst) {
     const SearchCase& c = GetParam();
     QTemporaryDir programDir;
-    ws.ctx.state.Dir_Executable = programDir.path();
+    testState(ws.ctx).Dir_Executable = programDir.path();
     const QString beside = programDir.filePath(QStringLiteral("Ser_94863_Update"));
     if (c.beside == Beside::Program)
         TempWorkspace::writeProgram(beside);
@@ -273,7 +274,7 @@ TEST_F(BootSerTest, APseudoTerminalCanStandInForTheDevice) {
 }
 
 TEST_F(BootSerTest, AFolderWithADoubleQuoteIsRefusedNotMangled) {
-    ws.ctx.state.Dir_Conf = ws.ctx.state.Dir_Projects + QStringLiteral("/Plant \"A\"");
+    testState(ws.ctx).Dir_Conf = ws.ctx.state.Dir_Projects + QStringLiteral("/Plant \"A\"");
     dlg->show();
     dlg->Btn_NextClick();
     dlg->Btn_UpdateClick();
@@ -556,7 +557,7 @@ TEST_F(BootSerTest, ExecuteWithoutFirmwareInMasterSaysWhereAndWhatBeforeStarting
         QTemporaryDir master;
         for (const QString& name : c.files)
             TempWorkspace::writeFile(QDir(master.path()).filePath(name), "x");
-        ws.ctx.state.Dir_Master = master.path();
+        testState(ws.ctx).Dir_Master = master.path();
         launcher.calls.clear();
         boxesShown.clear();
         dlg->show();
@@ -591,7 +592,7 @@ TEST_F(BootSerTest, TheUpdaterGetsTheLanguageOfTheConfigurator) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        ws.ctx.state.Cur_Language = QLatin1String(c.language);
+        testState(ws.ctx).Cur_Language = QLatin1String(c.language);
         launcher.calls.clear();
         dlg->show();
         dlg->Btn_NextClick();

@@ -2,6 +2,7 @@
 #include "configurator/lang/MessageIds.h"
 #include "configurator/project/FileError.h"
 #include "platform/ProcessLauncher.h"
+#include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
@@ -32,7 +33,7 @@ protected:
     BootTCPTest() : echo(clock) {
         ws.ctx.launcher = &launcher;
         ws.makeConfiguration(QStringLiteral("Plant 1"));
-        ws.ctx.state.Last_IP_Address = QStringLiteral("10.1.2.3");
+        testState(ws.ctx).Last_IP_Address = QStringLiteral("10.1.2.3");
         TempWorkspace::writeProgram(ws.file(QStringLiteral("Ethernet_Update")));
         dlg = std::make_unique<TFBootTCP>(ws.ctx);
         dlg->setEchoClient(&echo);
@@ -104,7 +105,7 @@ class BootTCPPreset : public BootTCPTest, public ::testing::WithParamInterface<P
 TEST_P(BootTCPPreset, BoxesTakeTheLastAddressOnlyWhenValid) {
     for (int i = 1; i <= 4; ++i)
         edit(i)->setText(QStringLiteral("7"));
-    ws.ctx.state.Last_IP_Address = QString::fromLatin1(GetParam().last);
+    testState(ws.ctx).Last_IP_Address = QString::fromLatin1(GetParam().last);
     dlg->show();
     EXPECT_EQ(boxes(), QString::fromLatin1(GetParam().boxes));
     EXPECT_EQ(child<QLabel>("L_IP_Address")->text(), QStringLiteral("Insert the IP Address of VI94863"));
@@ -237,7 +238,7 @@ TEST_F(BootTCPTest, RealEchoToLoopbackFindsTheDevice) {
     LoopbackOnlyEchoClient loopback;
     dlg->setEchoClient(&loopback);
     dlg->setCheckClock(nullptr);
-    ws.ctx.state.Last_IP_Address = QStringLiteral("127.0.0.1");
+    testState(ws.ctx).Last_IP_Address = QStringLiteral("127.0.0.1");
     dlg->show();
     ASSERT_EQ(boxes(), QStringLiteral("127|0|0|1"));
     dlg->LbButton1Click();
@@ -303,7 +304,7 @@ TEST_P(BootTCPUpdate, WritesTheParameterFileThenStartsTheEthernetUpdater) {
     const QString file = ws.file(QStringLiteral("Ethernet_Update.xml"));
     TempWorkspace::writeFile(file, "<old/>");
     answerEveryEcho();
-    ws.ctx.state.Last_IP_Address = QStringLiteral("192.168.2.205"); // only the fake client sees it
+    testState(ws.ctx).Last_IP_Address = QStringLiteral("192.168.2.205"); // only the fake client sees it
     dlg->show();
     dlg->LbButton1Click();
     dlg->LbButton2Click();
@@ -340,8 +341,8 @@ TEST_F(BootTCPTest, AParameterFileThatCannotBeWrittenStopsTheUpdate) {
     dlg->show();
     dlg->LbButton1Click();
     dlg->LbButton2Click();
-    ws.ctx.state.Dir_Program = ws.path() + QStringLiteral("/gone");
-    ws.ctx.state.Dir_Executable = ws.path(); // the updater is there; only its parameter file fails
+    testState(ws.ctx).Dir_Program = ws.path() + QStringLiteral("/gone");
+    testState(ws.ctx).Dir_Executable = ws.path(); // the updater is there; only its parameter file fails
     dlg->LbButton4Click();
     ASSERT_EQ(boxesShown.errors().size(), 1);
     EXPECT_TRUE(boxesShown.errors()[0].contains(QLatin1String("gone/Ethernet_Update.xml")));
@@ -361,7 +362,7 @@ class BootTCPSearch : public BootTCPTest, public ::testing::WithParamInterface<S
 TEST_P(BootTCPSearch, TheWorkspaceComesFirst) {
     const SearchCase& c = GetParam();
     QTemporaryDir programDir;
-    ws.ctx.state.Dir_Executable = programDir.path();
+    testState(ws.ctx).Dir_Executable = programDir.path();
     const QString beside = programDir.filePath(QStringLiteral("Ethernet_Update"));
     if (c.beside)
         TempWorkspace::writeProgram(beside);
