@@ -20,7 +20,6 @@ struct AppState {
     QString File_Var;     // Dir_Conf + "/var.xml"
     QString File_Routing; // Dir_Conf + "/Routing.xml"
 
-    QString Main_Title;
     QString SW_Code = QLatin1String(project::kProductCode);
     QString SW_Desc = QStringLiteral("Modbus Slave / Modbus TCP Master - Converter");
 
