@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         f.write(image);
     }
     // The sequence's own waits before the first block: link start and one protection sample (variant A).
-    const double fixedS = (updater::kLinkStartPauseMs + updater::kProtectionSampleMs) / 1000.0;
+    const double fixedS = (updater::kLinkStartPauseMs + updater::kProtectionWindowMs) / 1000.0;
     std::printf("read-out of a %lld-byte A image at 115200 baud, %d runs\n",
                 static_cast<long long>(image.size()), runs);
     for (int run = 0; run < runs; ++run) {

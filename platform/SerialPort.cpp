@@ -1,7 +1,10 @@
 #include "platform/SerialPort.h"
 
+#include "platform/PortHolder.h"
+
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -91,13 +95,36 @@ SerialPort::~SerialPort() {
     close();
 }
 
+void SerialPort::releaseFd() {
+    if (m_fd < 0)
+        return;
+    // Closing does not end exclusive mode where the device outlives the close (a
+    // pseudo-terminal whose other side stays open, some USB drivers): every later open but
+    // root's would be refused as busy. The port is left as it was found.
+    if (m_exclusive)
+        ::ioctl(m_fd, TIOCNXCL);
+    m_exclusive = false;
+    ::close(m_fd); // also drops the flock
+    m_fd = -1;
+}
+
 void SerialPort::fail(OpenError error, const QString& text) {
     m_openError = error;
     m_errorString = text;
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    releaseFd();
+}
+
+QString SerialPort::busyText(const QString& path) const {
+    // Named when it can be found; a holder of another user's may not be visible to us.
+    const std::optional<PortHolder> holder = findPortHolder(path, m_fd);
+    if (!holder)
+        return QStringLiteral("Serial port %1 is busy: another program holds it.").arg(path);
+    const QString who = QStringLiteral("%1 (process %2)").arg(holder->program).arg(holder->pid);
+    if (holder->isModemManager())
+        return QStringLiteral("Serial port %1 is busy: the modem manager %2 holds it (it takes newly "
+                              "plugged-in adapters; tell it to leave the port alone or stop it).")
+            .arg(path, who);
+    return QStringLiteral("Serial port %1 is busy: %2 holds it.").arg(path, who);
 }
 
 bool SerialPort::open(const QString& path) {
@@ -138,10 +165,7 @@ bool SerialPort::open(const QString& path) {
                      .arg(path));
             break;
         case EBUSY:
-            fail(OpenError::Busy,
-                 QStringLiteral("Serial port %1 is busy: another program holds it (a modem manager "
-                                "may have taken a newly plugged-in adapter).")
-                     .arg(path));
+            fail(OpenError::Busy, busyText(path));
             break;
         case ENOENT:
         case ENXIO:
@@ -165,10 +189,12 @@ bool SerialPort::open(const QString& path) {
     // Exclusive use: other cooperating programs honour the lock, and TIOCEXCL makes
     // every further open of the device fail with EBUSY while we hold it.
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        fail(OpenError::Busy, QStringLiteral("Serial port %1 is busy: another program holds it.").arg(path));
+        fail(OpenError::Busy, busyText(path));
         return false;
     }
-    if (::ioctl(m_fd, TIOCEXCL) != 0 && errno != ENOTTY) {
+    if (::ioctl(m_fd, TIOCEXCL) == 0) {
+        m_exclusive = true;
+    } else if (errno != ENOTTY) {
         fail(OpenError::Other,
              QStringLiteral("Serial port %1 cannot be reserved: %2.").arg(path, systemText(errno)));
         return false;
@@ -194,9 +220,27 @@ bool SerialPort::open(const QString& path) {
 
 void SerialPort::close() {
     restoreSerialFlags();
-    if (m_fd >= 0) {
-        ::close(m_fd); // also drops the flock and the exclusive mode
-        m_fd = -1;
+    releaseFd();
+}
+
+bool SerialPort::waitSent(int timeoutMs) {
+    if (m_fd < 0)
+        return false;
+    // TIOCOUTQ rather than tcdrain(): tcdrain has no bound, and a port that stops
+    // sending must not hold the link.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(m_fd, TIOCOUTQ, &queued) != 0)
+            return false;
+        if (queued <= 0)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        // A character takes about 87 us at 115200 baud: look again after a few of them.
+        const timespec step{0, std::min<long>(queued, 64) * 87'000L};
+        ::nanosleep(&step, nullptr);
     }
 }
 

@@ -72,16 +72,24 @@ public:
     long read(char* buffer, std::size_t maxBytes);
     // Writes every character or fails: false after kWriteTimeoutMs or on a port error.
     bool write(const char* data, std::size_t size);
+    // Waits until the driver has sent every character written (its output queue is empty);
+    // false after timeoutMs or on a port error.
+    bool waitSent(int timeoutMs = kWriteTimeoutMs);
     // Blocks until characters can be read, the timeout passes, or `wakeFd`
     // (if >= 0) becomes readable. A hung-up peer counts as Failed.
     WaitResult waitReadable(int timeoutMs, int wakeFd = -1) const;
 
 private:
     void fail(OpenError error, const QString& text);
+    // Ends exclusive mode and closes the descriptor.
+    void releaseFd();
+    // "busy", naming the program that holds `path` where it can be found.
+    QString busyText(const QString& path) const;
     void requestLowLatency();
     void restoreSerialFlags();
 
     int m_fd = -1;
+    bool m_exclusive = false; // TIOCEXCL was set: cleared again before the close
     LowLatency m_lowLatency = LowLatency::NotAsked;
     int m_lowLatencyError = 0;
     bool m_restoreFlags = false; // the flags were changed and are put back on close

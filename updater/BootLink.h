@@ -35,6 +35,15 @@ enum class RequestResult : int {
     DeviceFailed = 1, // the device kept refusing or the port failed: the retry bound was reached
 };
 
+// How the last protection read ended; valid once the link is idle again.
+struct ProtectionRead {
+    std::uint32_t address = 0; // where the word was asked for: a word counts for this address only
+    bool answered = false;     // a reply began within the window and came whole with its check right
+    std::uint32_t word = kProtectionUnread; // the word, when answered (an erased word reads the same)
+    int garbledReplies = 0;                 // replies that began in time but failed their check
+    bool lateReply = false;                 // something came, but only after the window
+};
+
 struct LinkProgress {
     std::uint32_t address = 0;
     std::uint32_t start = 0;
@@ -55,12 +64,11 @@ public:
     // The answer times of the exchanges since the last call; counting starts afresh.
     virtual ExchangeTiming takeTiming() { return {}; }
 
-    // Reads the protection word where `variant`'s row keeps it.
+    // Reads the protection word where `variant`'s row keeps it. The link itself times the
+    // window in which the reply must begin (from the moment the request has left the port).
     virtual Answer Read_Protection(device::Variant variant) = 0;
-    // kProtectionUnread until a reply with a correct check byte gave the word.
-    virtual std::uint32_t protectionWord() const = 0;
-    // Replies to the running or last protection read that came but failed their check.
-    virtual int garbledProtectionReplies() const { return 0; }
+    // The last protection read; while one runs, the running one, not yet answered.
+    virtual ProtectionRead protectionRead() const = 0;
     // The variant the device was taken for: its acknowledgements are judged by its row.
     virtual void setVariant(device::Variant variant) = 0;
 

@@ -75,8 +75,8 @@ Answer Tarm_SER::Read_Protection(device::Variant variant) {
     return hand(kRequestSingleRead, [&] {
         const std::uint32_t address = device::variantRow(variant).protectionAddress;
         Mem_Type = 0;
-        Protection_Word.store(kProtectionUnread);
-        Protection_Garbled.store(0);
+        m_protection = ProtectionRead{};
+        m_protection.address = address;
         Address.store(address);
         Start_Address.store(address);
         End_Address.store(address);
@@ -179,37 +179,44 @@ void Tarm_SER::serveRead() {
         finishRequest(RequestResult::DeviceFailed);
 }
 
+ProtectionRead Tarm_SER::protectionRead() const {
+    std::lock_guard lock(m_mutex);
+    return m_protection;
+}
+
 void Tarm_SER::serveSingleRead() {
-    Protection_Word.store(kProtectionUnread);
+    ProtectionRead read;
+    read.address = Address.load();
+    RequestResult result = RequestResult::DeviceFailed;
     for (int attempt = 1;; ++attempt) {
-        BlockBuffer& block = m_protocol.block();
-        block.clear();
-        const bool sent = m_protocol.Send_Request(Mem_Type, Address.load(), kBlockSize, kCmdReadBlock);
-        const bool good = sent && m_protocol.Receive_Block();
-        if (m_protocol.portFailed()) {
-            // A dead port is no answer: the word stays unread.
-            finishRequest(RequestResult::DeviceFailed);
-            return;
+        const LinkProtocol::ProtectionReply reply = m_protocol.readProtectionBlock(read.address);
+        if (reply == LinkProtocol::ProtectionReply::Word) {
+            read.answered = true;
+            read.word = protectionWordOf(m_protocol.block().bytes.data());
+            result = RequestResult::Done;
+            break;
         }
-        // Only a whole block with its check byte right gives the word. A reply that fails
-        // its check decodes to whatever it decodes to, often zeros, which variant A would
-        // accept: it is no word, and it is asked for again within the bound.
-        if (good && block.count == kBlockSize) {
-            Protection_Word.store(protectionWordOf(block.bytes.data()), std::memory_order_release);
-            finishRequest(RequestResult::Done);
-            return;
+        // A dead port is no answer, and nothing that began after the window is one: the
+        // word stays unread. Such a read is not repeated: a device that answers late
+        // would meet its own late answer.
+        if (reply == LinkProtocol::ProtectionReply::PortFailed)
+            break;
+        if (reply == LinkProtocol::ProtectionReply::NotInTime) {
+            read.lateReply = m_protocol.replyHeard();
+            break;
         }
-        // Silence is not asked again: the sequence has stopped looking by then.
-        if (!m_protocol.replyHeard()) {
-            finishRequest(RequestResult::DeviceFailed);
-            return;
-        }
-        Protection_Garbled.fetch_add(1, std::memory_order_release);
-        if (attempt >= m_timings.protectionAttempts || !m_protocol.pause(m_timings.badReplyPauseMs)) {
-            finishRequest(RequestResult::DeviceFailed);
-            return;
-        }
+        // A reply that fails its check decodes to whatever it decodes to, often zeros,
+        // which variant A would accept: it is no word, and it is asked for again within
+        // the bound.
+        ++read.garbledReplies;
+        if (attempt >= m_timings.protectionAttempts || !m_protocol.pause(m_timings.badReplyPauseMs))
+            break;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        m_protection = read;
+    }
+    finishRequest(result);
 }
 
 void Tarm_SER::serveDescriptor() {

@@ -1,5 +1,6 @@
 #include "updater/LinkProtocol.h"
 
+#include <algorithm>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -182,12 +183,19 @@ void LinkProtocol::learnAckTail(std::string_view tail) {
 }
 
 bool LinkProtocol::Receive_Block() {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_timings.replyLimitMs);
+    const bool good = receiveBlock(deadline, deadline);
+    if (!m_replyHeard && !m_portFailed)
+        discardInput();
+    return good;
+}
+
+bool LinkProtocol::receiveBlock(Clock::time_point firstBy, Clock::time_point endBy) {
     m_block.clear();
     char reply[kBlockReplyMaxRead];
     std::size_t length = 0;
     bool good = false;
     m_replyHeard = false;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_timings.replyLimitMs);
     for (;;) {
         if (length >= static_cast<std::size_t>(kBlockReplyLength)) {
             // Whatever is queued right now is read with the reply, up to 321 characters.
@@ -201,10 +209,11 @@ bool LinkProtocol::Receive_Block() {
             break;
         }
         const long left = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-        if (left <= 0)
-            break;
-        const auto result = m_port.waitReadable(static_cast<int>(left), m_wakeFd);
+            std::chrono::duration_cast<std::chrono::milliseconds>((length ? endBy : firstBy) - Clock::now())
+                .count());
+        // At the bound the port is still looked at once: what has come by then is in time,
+        // however late this thread got to see it.
+        const auto result = m_port.waitReadable(static_cast<int>(std::max(left, 0L)), m_wakeFd);
         if (result == platform::SerialPort::WaitResult::Readable) {
             const long got = m_port.read(reply + length, sizeof reply - length);
             if (got < 0) {
@@ -216,18 +225,66 @@ bool LinkProtocol::Receive_Block() {
                 m_answerAt = Clock::now();
                 m_answerChars = length;
             }
+            if (got == 0 && left <= 0)
+                break;
             continue;
         }
         if (result == platform::SerialPort::WaitResult::Failed)
             m_portFailed = true;
-        if (result != platform::SerialPort::WaitResult::Timeout)
-            break;
         break;
     }
     m_replyHeard = length > 0;
-    discardInput();
+    if (m_replyHeard || m_portFailed)
+        discardInput();
     timeExchange();
     return good;
+}
+
+LinkProtocol::ProtectionReply LinkProtocol::readProtectionBlock(std::uint32_t address) {
+    m_block.clear();
+    if (!Send_Request(0, address, kBlockSize, kCmdReadBlock))
+        return ProtectionReply::PortFailed;
+    if (!m_port.waitSent()) {
+        m_portFailed = true; // a port that cannot send for a second is of no further use
+        return ProtectionReply::PortFailed;
+    }
+    const auto left = Clock::now();
+    const bool good = receiveBlock(left + std::chrono::milliseconds(m_timings.protectionWindowMs),
+                                   left + std::chrono::milliseconds(m_timings.replyLimitMs));
+    if (m_portFailed)
+        return ProtectionReply::PortFailed;
+    if (!m_replyHeard) {
+        // The device may still answer: that answer must not meet the next request.
+        dropLateReply(left + std::chrono::milliseconds(m_timings.replyLimitMs));
+        return m_portFailed ? ProtectionReply::PortFailed : ProtectionReply::NotInTime;
+    }
+    return good && m_block.count == kBlockSize ? ProtectionReply::Word : ProtectionReply::Garbled;
+}
+
+void LinkProtocol::dropLateReply(Clock::time_point until) {
+    char sink[kBlockReplyMaxRead];
+    for (;;) {
+        const long left = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+        if (left <= 0)
+            return;
+        const auto result = m_port.waitReadable(static_cast<int>(left), m_wakeFd);
+        if (result != platform::SerialPort::WaitResult::Readable) {
+            if (result == platform::SerialPort::WaitResult::Failed)
+                m_portFailed = true;
+            return;
+        }
+        const long got = m_port.read(sink, sizeof sink);
+        if (got < 0) {
+            m_portFailed = true;
+            return;
+        }
+        if (got > 0) {
+            m_replyHeard = true;
+            // Keep listening while the reply goes on, a moment at a time.
+            until = std::max(until, Clock::now() + std::chrono::milliseconds(m_timings.ackSettleMs));
+        }
+    }
 }
 
 void LinkProtocol::discardInput() {

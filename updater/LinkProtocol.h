@@ -36,6 +36,9 @@ struct LinkTimings {
     // hundred (three attempts would fail it two times in three), while a device that has
     // gone silent is given up within 5 x 11 s.
     int maxAttempts = 5;
+    // Only a protection reply whose first character comes this long after the request has
+    // left the port counts; it is then read to its end within replyLimitMs.
+    int protectionWindowMs = kProtectionWindowMs;
     // Reads of a protection word whose reply came but failed its check. Such a reply is
     // no word (taken as one, its zeros would pass for variant A); at line speed three
     // fit in the sequence's 100 ms look.
@@ -72,10 +75,22 @@ public:
     BlockBuffer& block() { return m_block; }
     const BlockBuffer& block() const { return m_block; }
 
+    // How a protection read ended.
+    enum class ProtectionReply {
+        Word,      // a whole block with its check right began within the window: block() holds it
+        Garbled,   // a reply began within the window but failed its check
+        NotInTime, // nothing began within the window (whatever came later was read and dropped)
+        PortFailed,
+    };
+    // Asks for the block at `address` and times the window from the moment the request
+    // has left the port, so that a slow hand-over to the driver costs the device nothing.
+    ProtectionReply readProtectionBlock(std::uint32_t address);
+
     // What followed "O.K." in the first acknowledgement: the line end this device uses.
     bool ackTailLearned() const { return m_ackTailLearned; }
     const std::string& ackTail() const { return m_ackTail; }
-    // Whether the last Receive_Block got any character at all (a garbled reply, not silence).
+    // Whether the last Receive_Block got any character at all (a garbled reply, not silence);
+    // after readProtectionBlock, whether any character came, in time or late.
     bool replyHeard() const { return m_replyHeard; }
     // A read or write of the port failed: nothing more can be exchanged on it.
     bool portFailed() const { return m_portFailed; }
@@ -93,6 +108,13 @@ private:
     // Clears the port's queues and writes `frame`; a failed write marks the port failed.
     bool sendFrame(const QByteArray& frame);
     bool waitAck();
+    // Receive_Block with two bounds: no first character by `firstBy` ends it as silent; a
+    // reply that has begun is read until `endBy`.
+    bool receiveBlock(std::chrono::steady_clock::time_point firstBy,
+                      std::chrono::steady_clock::time_point endBy);
+    // Reads and drops a reply that is still coming after its window, until `until` and
+    // then for as long as characters keep coming (a reply is not cut in two).
+    void dropLateReply(std::chrono::steady_clock::time_point until);
     void discardInput();
     void learnAckTail(std::string_view tail);
     // Counts the exchange of the last frame, when an answer to it came (every Wait_Ack

@@ -11,6 +11,10 @@ namespace boot {
 
 constexpr double kLineCharsPerSecond = 11520.0;
 
+// A protection reply counts only when its first character comes within this long of the
+// request having left the port; a device that answers later is taken for a protected one.
+constexpr int kProtectionWindowMs = 100;
+
 struct ExchangeTiming {
     int exchanges = 0;  // exchanges that got an answer (silence is timed by the retry bounds)
     double totalMs = 0; // their answer times summed

@@ -45,10 +45,7 @@ public:
     QString lowLatencyRefusal() const override;
     ExchangeTiming takeTiming() override { return m_protocol.takeTiming(); }
     Answer Read_Protection(device::Variant variant) override;
-    std::uint32_t protectionWord() const override { return Protection_Word.load(std::memory_order_acquire); }
-    int garbledProtectionReplies() const override {
-        return Protection_Garbled.load(std::memory_order_acquire);
-    }
+    ProtectionRead protectionRead() const override;
     void setVariant(device::Variant variant) override;
     Answer Start_Write(device::Region region, device::Variant variant, bool keepSum,
                        const QByteArray& bytes) override;
@@ -90,8 +87,8 @@ private:
     std::uint32_t Sum = 0;
     std::uint32_t Desc_Start = 0;
     std::uint32_t Desc_End = 0;
-    std::atomic<std::uint32_t> Protection_Word{kProtectionUnread};
-    std::atomic<int> Protection_Garbled{0};
+    // The running or last protection read; under m_mutex.
+    ProtectionRead m_protection;
     // Where "O.K." stands in the device's acknowledgements (its variant's row).
     std::atomic<int> m_ackOffset{device::variantRow(device::Variant::A).ackOffset};
     std::atomic<RequestResult> Last_Result{RequestResult::Done};

@@ -61,37 +61,40 @@ void UpdateSequence::reportTiming(device::Region region) {
         m_host.stageTiming(region, timing);
 }
 
-std::uint32_t UpdateSequence::sampleProtectionWord(device::Variant variant) {
-    // The word is taken after a fixed 100 ms: a device that answers later counts as not
-    // answering. A reply that came in time but failed its check is asked for again by the
-    // link; the device is talking, so those few attempts are waited for.
-    // (An erased word reads 0xFFFFFFFF, the same as no word yet: how the read ended tells.)
-    m_host.pause(kProtectionSampleMs);
-    for (int waited = 0;
-         m_link.garbledProtectionReplies() > 0 && !m_link.isIdle() && waited < kProtectionRetryWaitMs;
-         waited += 10)
+boot::ProtectionRead UpdateSequence::readProtection(const device::VariantRow& row) {
+    boot::ProtectionRead none;
+    none.address = row.protectionAddress;
+    if (m_link.Read_Protection(row.variant) != boot::Answer::Accepted)
+        return none; // refused: another read still runs, so there is no word of this one
+    // The link decides what came in time; the read is over within its reply limits.
+    for (int waited = 0; !m_link.isIdle() && waited < kProtectionReadLimitMs; waited += 10)
         m_host.pause(10);
-    m_protectionGarbled = m_link.garbledProtectionReplies() > 0 &&
-                          (!m_link.isIdle() || m_link.lastResult() != RequestResult::Done);
-    m_garbledVariant = variant;
-    return m_protectionGarbled ? boot::kProtectionUnread : m_link.protectionWord();
+    if (!m_link.isIdle())
+        return none;
+    const boot::ProtectionRead read = m_link.protectionRead();
+    // A word counts for the address it was read at, and for nothing else.
+    return read.address == row.protectionAddress ? read : none;
 }
 
 bool UpdateSequence::Check_Protection() {
     // A failed read leaves the word unread, never the zeros of an empty block: those
     // would pass for variant A and put A's firmware into whatever device this is.
     // Each variant's word is read at its own address; a word counts only for the row
-    // that keeps it there. (A read handed over while the one before still runs is
-    // refused, and its word stays unread.)
-    m_words.clear();
+    // that keeps it there. A read that got no answer in time ends the check: nothing
+    // that begins later counts, and a further read could meet that late answer.
+    m_reads.clear();
+    m_protectionGarbled = false;
     Protection_OK = false;
     Variant.reset();
     for (const device::VariantRow& row : device::variantRows()) {
-        m_link.Read_Protection(row.variant);
-        m_words.append(sampleProtectionWord(row.variant));
-        if (m_protectionGarbled)
+        const boot::ProtectionRead read = readProtection(row);
+        m_reads.append(read);
+        if (!read.answered) {
+            m_protectionGarbled = read.garbledReplies > 0;
+            m_garbledVariant = row.variant;
             return false;
-        if (row.accepts(m_words.last())) {
+        }
+        if (row.accepts(read.word)) {
             Protection_OK = true;
             Variant = row.variant;
             return true;
@@ -109,17 +112,12 @@ QString UpdateSequence::protectionProblem() const {
             .arg(QStringLiteral("0x") +
                  QString::number(device::variantRow(m_garbledVariant).protectionAddress, 16).toUpper());
     }
-    // A word still unread is no word the device gave: it did not answer in time (a
-    // later read is refused while the first still runs, so the first one tells). The
-    // words named are those the device gave, up to the first it did not.
+    if (protectionUnanswered())
+        return m_host.text(MessageId::ReasonNoProtectionAnswer).arg(kProtectionWindowMs);
+    // Every read was answered, with words no row accepts.
     QStringList given;
-    for (const std::uint32_t word : m_words) {
-        if (word == boot::kProtectionUnread)
-            break;
-        given.append(hex(word));
-    }
-    if (given.isEmpty())
-        return m_host.text(MessageId::ReasonNoProtectionAnswer).arg(kProtectionSampleMs);
+    for (const boot::ProtectionRead& read : m_reads)
+        given.append(hex(read.word));
     if (given.size() == 1)
         return m_host.text(MessageId::ReasonProtectionWord).arg(given.first());
     const QString last = given.takeLast();
@@ -127,7 +125,7 @@ QString UpdateSequence::protectionProblem() const {
 }
 
 bool UpdateSequence::protectionUnanswered() const {
-    return m_words.isEmpty() || m_words.first() == boot::kProtectionUnread;
+    return m_reads.isEmpty() || !m_reads.last().answered;
 }
 
 StageStatus& UpdateSequence::stageStatus(device::Region region) {

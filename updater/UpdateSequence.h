@@ -49,11 +49,11 @@ public:
 
 // The fixed pauses of the sequence.
 constexpr int kLinkStartPauseMs = 1200;
-constexpr int kProtectionSampleMs = 100;
 constexpr int kStagePauseMs = 500;
-// How long the look at a protection word waits for the link's new attempts after a reply
-// that failed its check (three attempts of at most 0.5 s each).
-constexpr int kProtectionRetryWaitMs = 2000;
+using boot::kProtectionWindowMs;
+// How long the sequence waits for a protection read to end: three attempts, each bounded
+// by the reply limit, and a late reply read to its end (about 2 s), with room to spare.
+constexpr int kProtectionReadLimitMs = 4000;
 // How long past kLinkStartPauseMs the port's open attempt may still take.
 constexpr int kPortOpenGraceMs = 5000;
 
@@ -87,12 +87,12 @@ private:
     // Reads the protection word of each variant in the order of the table until one is
     // accepted by its own row.
     bool Check_Protection();
-    // The word of the protection read at `variant`'s address just handed over, taken
-    // after the fixed look; kProtectionUnread when there is none.
-    std::uint32_t sampleProtectionWord(device::Variant variant);
+    // Reads the protection word at `row`'s address and waits for the read to end; not
+    // answered when the link refused the read, it did not end, or it was another address's.
+    boot::ProtectionRead readProtection(const device::VariantRow& row);
     // Why the protection check failed, from the words it sampled.
     QString protectionProblem() const;
-    // The first protection read got no word in time: the link, not the device, may be at fault.
+    // The last protection read got no word in time: the link, not the device, may be at fault.
     bool protectionUnanswered() const;
     void show();
     // The status label of the stage that writes `region`.
@@ -114,9 +114,8 @@ private:
     StageStatus m_firm = StageStatus::NotUsed;
     StageStatus m_proj = StageStatus::NotUsed;
     bool m_retryable = false;
-    // The protection words as the check sampled them, one per row read so far
-    // (kProtectionUnread: no answer in time).
-    QList<std::uint32_t> m_words;
+    // The protection reads of the check, one per row read so far.
+    QList<boot::ProtectionRead> m_reads;
     // A protection reply came but never with its check right: no word to judge.
     bool m_protectionGarbled = false;
     device::Variant m_garbledVariant = device::Variant::A; // whose read it was

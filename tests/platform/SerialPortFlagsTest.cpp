@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,31 @@ TEST(SerialPortFlags, PseudoTerminalRefusesAndThePortOpensAsBefore) {
     EXPECT_TRUE(port.write("x", 1)); // still a working port
     port.close();
     EXPECT_EQ(port.lowLatency(), platform::SerialPort::LowLatency::Refused); // as it was open
+}
+
+// A port held by another open of it is busy, and the message names who holds it (here this
+// very test program). Closing leaves no exclusive mode behind on a device that outlives the
+// close, which a pseudo-terminal with its other side still open does.
+TEST(SerialPortBusy, NamesTheHolderAndLeavesNoExclusiveModeBehind) {
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.slave.isEmpty());
+    platform::SerialPort holder;
+    ASSERT_TRUE(holder.open(pty.slave)) << holder.errorString().toStdString();
+    platform::SerialPort second;
+    EXPECT_FALSE(second.open(pty.slave));
+    EXPECT_EQ(second.openError(), platform::SerialPort::OpenError::Busy);
+    const QString expected = QStringLiteral("serial_port_flags_tests (process %1) holds it").arg(::getpid());
+    EXPECT_TRUE(second.errorString().contains(expected)) << second.errorString().toStdString();
+    EXPECT_FALSE(second.errorString().contains("modem manager")) << second.errorString().toStdString();
+
+    holder.close();
+    // TIOCEXCL set and not cleared would make this open fail for anyone but root.
+    const int fd = ::open(pty.slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0) << "exclusive mode left on the port";
+    ::close(fd);
 }
 
 // A driver double: flags and one other field, the calls it saw, and how it answers.

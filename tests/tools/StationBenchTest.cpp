@@ -316,4 +316,26 @@ TEST_F(Bench, FailuresARetryCannotCureAreNotRetried) {
         << reasons[protectedDevice.slave()].toStdString();
 }
 
+// A K device holding firmware at A's address whose reply to K's protection read comes
+// only after 150 ms: no answer in time, which another run may cure, and the retry does.
+TEST_F(Bench, ALateProtectionAnswerIsRetried) {
+    Bootsim device;
+    ASSERT_TRUE(device.start(
+        'K', {"--baud", "115200", "--fill", "0x5A", "--slow-read", "2", "--slow-read-time", "150"},
+        /*exitOnClose=*/false));
+    const StationRun run = runStation(QStringList{"--retries", "1", "--log", log()} +
+                                      words({"FW", "NO", "NO", "NO"}) + QStringList{device.slave()});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(device.slave() + ": started, attempt 2 of 2")) << run.out.toStdString();
+
+    const QList<QJsonObject> lines = readRecords(log());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0]["result"].toString(), "failed");
+    EXPECT_TRUE(lines[0]["reason"].toString().contains("did not answer the protection read within 100 ms"))
+        << lines[0]["reason"].toString().toStdString();
+    EXPECT_EQ(lines[1]["result"].toString(), "OK");
+    device.finish();
+    EXPECT_EQ(device.firmware(), padded(firmwareK));
+}
+
 } // namespace

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kAll,
                     "PROTECTION",
                     "PROTECTION",
-                    "protection word 0x000000a1"},
+                    // the erased word at K's address is an answer too, and is named
+                    "protection words 0x000000a1 and 0xffffffff"},
         // the read at 0x3F000 and its two repeats all come garbled: no word, and a K device
         // is not taken for A
         FailureCase{"protection reply garbled every time",

@@ -110,11 +110,15 @@ TEST_F(EndToEnd, PortHeldByAnotherProgramIsBusy) {
     ASSERT_TRUE(first.waitForStarted());
     QThread::msleep(400);
     const UpdaterRun second = runHeadless(args(device.slave(), {"FW", "NO", "NO", "NO"}));
+    const qint64 firstId = first.processId();
     first.waitForFinished(30000);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.last("INIT"), "Device Not Found");
     EXPECT_TRUE(second.errors.contains("busy")) << second.errors.toStdString();
+    // Who holds it, by name and process id.
+    EXPECT_TRUE(second.errors.contains(QString("Ser_94863_Update (process %1) holds it").arg(firstId)))
+        << second.errors.toStdString();
 }
 
 TEST_F(EndToEnd, MissingBankFile) {

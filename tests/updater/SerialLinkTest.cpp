@@ -382,7 +382,8 @@ TEST(LinkThread, PortThatCannotOpenServesNothing) {
     EXPECT_TRUE(link.portError().contains("does not exist"));
     EXPECT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_FALSE(link.waitIdle(200)); // stays pending, nothing sent
-    EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+    EXPECT_FALSE(link.protectionRead().answered);
+    EXPECT_EQ(link.protectionRead().word, boot::kProtectionUnread);
     EXPECT_EQ(link.Read_Protection(device::Variant::K), boot::Answer::Busy);
 }
 
@@ -394,11 +395,14 @@ TEST(LinkThread, ProtectionReadOfASilentDeviceStaysUnread) {
     startOn(link, pty.slave);
     ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_EQ(pty.receive(15), "0003F000030080\r");
-    EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+    EXPECT_FALSE(link.protectionRead().answered);
     EXPECT_TRUE(link.waitIdle(3000));
-    EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+    EXPECT_FALSE(link.protectionRead().answered);
+    EXPECT_EQ(link.protectionRead().word, boot::kProtectionUnread);
+    EXPECT_EQ(link.protectionRead().address, 0x3F000u);
+    EXPECT_FALSE(link.protectionRead().lateReply);
     EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);
-    EXPECT_EQ(link.garbledProtectionReplies(), 0);
+    EXPECT_EQ(link.protectionRead().garbledReplies, 0);
     EXPECT_EQ(pty.receive(1, 100), "") << "asked again";
 }
 
@@ -428,14 +432,16 @@ TEST(LinkThread, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
         ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
         for (int attempt = 1; attempt <= std::min(c.garbledReplies + 1, 3); ++attempt) {
             EXPECT_EQ(pty.receive(15), "0003F000030080\r") << "attempt " << attempt;
-            EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+            EXPECT_FALSE(link.protectionRead().answered);
             pty.send(attempt <= c.garbledReplies ? garbled : erased);
         }
         EXPECT_TRUE(link.waitIdle(3000));
-        EXPECT_EQ(link.protectionWord(), c.word);
-        EXPECT_NE(link.protectionWord(), 0u);
+        const boot::ProtectionRead read = link.protectionRead();
+        EXPECT_EQ(read.word, c.word);
+        EXPECT_EQ(read.answered, c.result == boot::RequestResult::Done);
+        EXPECT_NE(read.word, 0u);
         EXPECT_EQ(link.lastResult(), c.result);
-        EXPECT_EQ(link.garbledProtectionReplies(), c.garbledReplies);
+        EXPECT_EQ(read.garbledReplies, c.garbledReplies);
         EXPECT_EQ(pty.receive(1, 100), "") << "asked once more than the bound";
     }
 }
@@ -450,7 +456,8 @@ TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
     pty.closeMaster();
     ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_TRUE(link.waitIdle(3000));
-    EXPECT_EQ(link.protectionWord(), boot::kProtectionUnread);
+    EXPECT_FALSE(link.protectionRead().answered);
+    EXPECT_EQ(link.protectionRead().word, boot::kProtectionUnread);
     EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);
 }
 

@@ -34,10 +34,14 @@ class ScriptedLink final : public boot::BootLink {
 public:
     // script
     boot::PortState openState = boot::PortState::Open;
+    // The words the device answers at A's and K's addresses; kProtectionUnread: no answer in
+    // time (an erased word that did come is set with erasedAt*).
     std::uint32_t wordAtA = 0;
     std::uint32_t wordAtK = boot::kProtectionUnread;
-    bool firstReadStillRunning = false; // the read at A has not ended when the word is taken
-    std::deque<RequestResult> results;  // one per write, read or descriptor request, else Done
+    bool erasedAtA = false;                // the device answers 0xFFFFFFFF at A's address
+    bool firstReadStillRunning = false;    // the read at A has not ended when the sequence looks
+    bool answersForAnotherAddress = false; // the link reports a read of an address not asked for
+    std::deque<RequestResult> results;     // one per write, read or descriptor request, else Done
     bool refuseWrites = false;
     QByteArray corruptReadBack; // when set, the device "holds" this instead of the file
     int garbledReplies = 0;     // protection replies that failed their check (word stays unread)
@@ -60,23 +64,29 @@ public:
     boot::PortState portOpen() const override { return openState; }
     QString portError() const override { return QStringLiteral("no port"); }
     boot::Answer Read_Protection(Variant variant) override {
+        if (busy)
+            return boot::Answer::Busy;
+        read = {};
+        read.address = device::variantRow(variant).protectionAddress;
+        if (answersForAnotherAddress)
+            read.address += 0x100;
         if (variant == Variant::A) {
-            word = firstReadStillRunning ? boot::kProtectionUnread : wordAtA;
+            read.word = wordAtA;
+            read.answered = (wordAtA != boot::kProtectionUnread || erasedAtA) && !firstReadStillRunning;
+            read.garbledReplies = garbledReplies;
             busy = firstReadStillRunning;
         } else {
-            if (busy)
-                return boot::Answer::Busy;
-            word = wordAtK;
-            garbledReplies = garbledAtK;
+            read.word = wordAtK;
+            read.answered = wordAtK != boot::kProtectionUnread;
+            read.garbledReplies = garbledAtK;
         }
+        if (read.garbledReplies > 0 && !read.answered)
+            read.word = boot::kProtectionUnread;
         ++protectionReads;
-        // A read whose replies all failed their check ends as failed.
-        last = word == boot::kProtectionUnread && garbledReplies > 0 ? RequestResult::DeviceFailed
-                                                                     : RequestResult::Done;
+        last = read.answered ? RequestResult::Done : RequestResult::DeviceFailed;
         return boot::Answer::Accepted;
     }
-    std::uint32_t protectionWord() const override { return word; }
-    int garbledProtectionReplies() const override { return garbledReplies; }
+    boot::ProtectionRead protectionRead() const override { return read; }
     void setVariant(Variant variant) override { variantHandedOver = variant; }
     boot::Answer Start_Write(Region kind, Variant variant, bool keepSum, const QByteArray& bytes) override {
         if (refuseWrites)
@@ -99,8 +109,8 @@ public:
         next();
         return boot::Answer::Accepted;
     }
-    bool isIdle() const override { return true; }
-    bool waitIdle(int) override { return true; }
+    bool isIdle() const override { return !busy; }
+    bool waitIdle(int) override { return !busy; }
     RequestResult lastResult() const override { return last; }
     boot::LinkProgress progress() const override { return {}; }
 
@@ -113,7 +123,7 @@ private:
         if (!results.empty())
             results.pop_front();
     }
-    std::uint32_t word = boot::kProtectionUnread;
+    boot::ProtectionRead read;
     QByteArray held;
     bool busy = false;
     RequestResult last = RequestResult::Done;
@@ -202,6 +212,7 @@ TEST_P(ProtectionTest, WordsDecideVariantOrProtection) {
     link.wordAtA = c.atA;
     link.wordAtK = c.atK;
     link.firstReadStillRunning = c.late;
+    link.erasedAtA = c.atA == boot::kProtectionUnread; // a read that ended gave the erased word
     put(master() + "/sim94863_A.sim", 10);
     put(master() + "/sim94863_K.sim", 10);
     const auto s = run(options("FW", "NO", "NO", "NO"));
@@ -272,13 +283,54 @@ TEST_F(SequenceTest, GarbledProtectionReplyFailsInitWithItsReason) {
     }
 }
 
+// Each read is judged on its own: a read that got no answer in time ends the check, says so
+// and may be cured by another run, whatever an earlier read answered; a word counts only for
+// the address it was read at.
+TEST_F(SequenceTest, ProtectionReadWithoutAnswerInTimeEndsTheCheck) {
+    struct Case {
+        const char* name;
+        std::uint32_t atA, atK;
+        bool late, otherAddress;
+        int reads;
+        const char* reason;
+        bool retryable;
+    } const cases[] = {
+        {"no answer at A", boot::kProtectionUnread, 161, false, false, 1, "did not answer", true},
+        {"A answered, no answer at K", 0x12345678, boot::kProtectionUnread, false, false, 2, "did not answer",
+         true},
+        {"the read at A never ended", 0, 161, true, false, 1, "did not answer", true},
+        {"a word of another address", 86, 161, false, true, 1, "did not answer", true},
+        {"both answered, no variant", 0x12345678, 160, false, false, 2, "0x12345678", false},
+    };
+    put(master() + "/sim94863_A.sim", 10);
+    put(master() + "/sim94863_K.sim", 10);
+    for (const Case& c : cases) {
+        ScriptedLink scripted;
+        RecordingHost recording;
+        scripted.wordAtA = c.atA;
+        scripted.wordAtK = c.atK;
+        scripted.firstReadStillRunning = c.late;
+        scripted.answersForAnotherAddress = c.otherAddress;
+        UpdateSequence s(options("FW", "NO", "NO", "NO"), scripted, recording);
+        s.Run_Auto_Update();
+        EXPECT_FALSE(s.Protection_OK) << c.name;
+        EXPECT_TRUE(scripted.calls.empty()) << c.name;
+        EXPECT_EQ(scripted.protectionReads, c.reads) << c.name;
+        ASSERT_FALSE(recording.details.empty()) << c.name;
+        EXPECT_TRUE(recording.details.back().contains(QLatin1String(c.reason)))
+            << c.name << ": " << recording.details.back().toStdString();
+        EXPECT_EQ(s.retryable(), c.retryable) << c.name;
+    }
+}
+
 TEST_F(SequenceTest, PausesOfTheSequence) {
     put(master() + "/sim94863_A.sim", 10);
     put(bin() + "bank_A.bin", 10);
     run(options("FW", "NO", "PW", "NO"));
-    // start link, protection sample, after INIT OK, after the write, between stages, after the bank write
-    EXPECT_EQ(host.pauses, (std::vector<int>{kLinkStartPauseMs, kProtectionSampleMs, kStagePauseMs,
-                                             kStagePauseMs, kStagePauseMs, kStagePauseMs}));
+    // start link, after INIT OK, after the write, between stages, after the bank write; the
+    // protection reads are waited for as long as they run (here not at all), not for a fixed time
+    EXPECT_EQ(host.pauses, (std::vector<int>{kLinkStartPauseMs, kStagePauseMs, kStagePauseMs, kStagePauseMs,
+                                             kStagePauseMs}));
     EXPECT_EQ(link.port, QStringLiteral("/dev/ttyFAKE"));
 }
 

@@ -37,7 +37,7 @@ public:
     boot::PortState portOpen() const override { return boot::PortState::Opening; }
     QString portError() const override { return {}; }
     boot::Answer Read_Protection(device::Variant) override { return boot::Answer::Busy; }
-    std::uint32_t protectionWord() const override { return boot::kProtectionUnread; }
+    boot::ProtectionRead protectionRead() const override { return {}; }
     void setVariant(device::Variant) override {}
     boot::Answer Start_Write(device::Region, device::Variant, bool, const QByteArray&) override {
         return boot::Answer::Busy;

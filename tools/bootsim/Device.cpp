@@ -162,7 +162,9 @@ std::optional<Answer> Device::handleRead(std::uint64_t n, std::uint32_t memType,
         log(n, "read", address, kCmdRead, length, "unsupported, ignored");
         return std::nullopt;
     }
-    Answer answer{Answer::Read, {}};
+    Answer answer{Answer::Read, {}, {}};
+    if (options_.slowReads.contains(r))
+        answer.workMs = options_.slowReadTimeMs;
     answer.bytes.reserve(2 * length + 2);
     std::uint8_t check = 0;
     for (std::uint32_t i = 0; i < length; ++i) {
@@ -201,7 +203,7 @@ std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType,
     if (resent)
         ++counters_.resent;
 
-    Answer answer{Answer::Write, withLineEnd(map_.nak, options_.lineEnd)};
+    Answer answer{Answer::Write, withLineEnd(map_.nak, options_.lineEnd), {}};
     std::string outcome;
     bool store = false;
     std::uint8_t data[kMaxData] = {};
@@ -281,7 +283,7 @@ std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType,
         ++counters_.unanswered;
         log(n, command == kCmdDescriptor ? "descriptor" : "write", address, command, length,
             outcome + ", answer dropped");
-        return Answer{Answer::Write, {}}; // the device did its work; only the answer is lost
+        return Answer{Answer::Write, {}, {}}; // the device did its work; only the answer is lost
     }
     log(n, command == kCmdDescriptor ? "descriptor" : "write", address, command, length, outcome);
     return answer;

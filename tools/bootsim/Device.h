@@ -28,6 +28,8 @@ struct LineStats {
 struct Answer {
     enum Kind { Write, Read } kind;
     std::string bytes;
+    // The device's time before this answer, where it differs from its kind's usual time.
+    std::optional<double> workMs;
 };
 
 class Device {

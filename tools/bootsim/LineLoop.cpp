@@ -82,7 +82,9 @@ void LineLoop::receive(const char* data, std::size_t n, double now) {
 }
 
 void LineLoop::enqueueAnswer(const Answer& answer, double frameComplete) {
-    const double work = answer.kind == Answer::Write ? options_.writeTimeMs : options_.readTimeMs;
+    const double work = answer.workMs                  ? *answer.workMs
+                        : answer.kind == Answer::Write ? options_.writeTimeMs
+                                                       : options_.readTimeMs;
     const double ready = std::max(frameComplete, deviceFree_) + work;
     deviceFree_ = ready;
     stats_.processingMs += work;

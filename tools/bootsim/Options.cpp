@@ -152,6 +152,8 @@ const char* usageText() {
            "  --baud N               emulate the line rate (10 bits per character); 0 = off\n"
            "  --write-time MS        device time per data frame before its answer\n"
            "  --read-time MS         device time per read request before its block reply\n"
+           "  --slow-read SET        these read requests take --slow-read-time instead\n"
+           "  --slow-read-time MS    device time before the block reply to a slow read\n"
            "  --protection-word N    word at the variant's protection address (default A 86, K 161)\n"
            "  --refuse-protection    protection word 0x12345678 (accepted by no variant)\n"
            "  --fill BYTE            content of memory never written (default 0xFF)\n"
@@ -195,6 +197,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
                                                      "--baud",
                                                      "--write-time",
                                                      "--read-time",
+                                                     "--slow-read",
+                                                     "--slow-read-time",
                                                      "--protection-word",
                                                      "--fill",
                                                      "--drop-ack",
@@ -253,11 +257,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
             if (!n)
                 return bad("expected a rate up to 10000000");
             o.baud = static_cast<std::uint32_t>(*n);
-        } else if (name == "--write-time" || name == "--read-time") {
+        } else if (name == "--write-time" || name == "--read-time" || name == "--slow-read-time") {
             auto ms = parseMs(value);
             if (!ms)
                 return bad("expected milliseconds");
-            (name == "--write-time" ? o.writeTimeMs : o.readTimeMs) = *ms;
+            (name == "--write-time"  ? o.writeTimeMs
+             : name == "--read-time" ? o.readTimeMs
+                                     : o.slowReadTimeMs) = *ms;
+        } else if (name == "--slow-read") {
+            if (!countSet(o.slowReads))
+                return bad("expected a set of counts");
         } else if (name == "--protection-word") {
             auto n = parseNumber(value, 0xFFFFFFFF);
             if (!n)

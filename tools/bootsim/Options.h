@@ -59,6 +59,8 @@ struct Options {
     std::uint32_t baud = 0; // 0: no line-rate emulation
     double writeTimeMs = 0; // device time per data frame before its answer
     double readTimeMs = 0;  // device time per read request before its reply
+    CountSet slowReads;     // read requests (by number) that take slowReadTimeMs instead
+    double slowReadTimeMs = 0;
     std::optional<std::uint32_t> protectionWord;
     std::uint8_t fill = 0xFF;        // content of memory never written (erased flash)
     CountSet dropAck, wrongAck, nak; // by data frame number

@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
         std::ifstream in(options->projectImagePath, std::ios::binary);
         options->projectImage.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         const auto& region = bootsim::variantMap(options->variant).project;
-        if (!in.is_open() || in.bad() || options->projectImage.size() > std::uint64_t(region.end) - region.start + 1) {
-            std::fprintf(stderr, "bootsim: --project-image %s: unreadable or larger than the project region\n",
+        if (!in.is_open() || in.bad() ||
+            options->projectImage.size() > std::uint64_t(region.end) - region.start + 1) {
+            std::fprintf(stderr,
+                         "bootsim: --project-image %s: unreadable or larger than the project region\n",
                          options->projectImagePath.c_str());
             return 2;
         }
