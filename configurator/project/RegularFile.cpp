@@ -32,7 +32,7 @@ QString megabytes(qint64 bytes) {
 // Opens a regular file for reading without ever opening anything else: the path is
 // looked at first, opened without blocking (a FIFO put there meanwhile cannot hold
 // us up) and the opened file is checked again.
-int openRegularFile(const QString& path) {
+int openRegularDescriptor(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
@@ -47,17 +47,19 @@ int openRegularFile(const QString& path) {
 
 } // namespace
 
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, const QString& what) {
-    const FileKind kind = fileKind(path);
-    if (kind == FileKind::Missing)
-        return std::nullopt;
-    if (kind != FileKind::Regular)
+void openRegularFile(QFile& file, const QString& path) {
+    if (const FileKind kind = fileKind(path); kind != FileKind::Regular)
         throw FileError(
             QStringLiteral("Cannot read \"%1\": it %2.").arg(nativePath(path), describeFileKind(kind)));
-
-    QFile file;
-    if (!file.open(openRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    if (!file.open(openRegularDescriptor(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         cannotRead(path, file.errorString());
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, const QString& what) {
+    if (fileKind(path) == FileKind::Missing)
+        return std::nullopt;
+    QFile file;
+    openRegularFile(file, path);
     auto tooLarge = [&](qint64 size) {
         throw FileError(QStringLiteral("\"%1\" is %2; %3 holds at most %4.")
                             .arg(nativePath(path), megabytes(size), what, megabytes(limit)));

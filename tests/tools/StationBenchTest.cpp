@@ -5,6 +5,7 @@
 #include "tests/tools/StationHarness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +111,53 @@ TEST_F(Bench, ASlotFileWithABadLineIsRefusedWithItsLineNumber) {
     EXPECT_TRUE(missing.err.contains(root.filePath("none.txt"))) << missing.err.toStdString();
 }
 
+// A slot file that is a FIFO, a folder or a device is refused at once, never waited on.
+TEST_F(Bench, ASlotFileThatIsNoRegularFileIsRefusedAtOnce) {
+    const QString fifo = root.filePath("slots.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString path, why;
+    } const cases[] = {
+        {fifo, "is a FIFO (named pipe), not a file"},
+        {root.path(), "is a folder, not a file"},
+        {"/dev/zero", "is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        const StationRun run =
+            runStation(QStringList{"--slots", c.path} + words({"FW", "NO", "NO", "NO"}), env(), 15000);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(c.path)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.why)) << run.err.toStdString();
+        EXPECT_LT(clock.elapsed(), 10000);
+    }
+}
+
+// The words of a slot file's line and the names of a port's links reach the terminal as
+// text: an escape sequence in them is shown as its codes.
+TEST_F(Bench, ControlCharactersInASlotFileOrAnAdaptersNameAreShownAsCodes) {
+    const QString file = slotFile("1 " + kLeftPath.toUtf8() + " \x1b]0;title\x07\n");
+    const StationRun refused =
+        runStation(QStringList{"--slots", file} + words({"FW", "NO", "NO", "NO"}), env());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_FALSE(refused.err.contains(QChar(0x1b))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("\\x1b]0;title\\x07")) << refused.err.toStdString();
+
+    SerialDevTree tree;
+    tree.usbSerial("ttyUSB0", {"FTDI", "FT232R USB UART", "A1", "0403", "6001"});
+    tree.driver("ttyUSB0", "ftdi_sio");
+    tree.byId("usb-FTDI_\x1b[2J_\x1b]0;owned\x07\r-if00-port0", "ttyUSB0");
+    const StationRun list = runStation(
+        {"--list"}, {{"LUMARO_STATION_DEV_DIR", tree.dev()}, {"LUMARO_STATION_SYS_DIR", tree.sys()}});
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    for (const QChar c : {QChar(0x1b), QChar(0x07), QChar('\r')})
+        EXPECT_FALSE(list.out.contains(c)) << int(c.unicode()) << "\n" << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains("\\x1b[2J")) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains("\\x1b]0;owned\\x07")) << list.out.toStdString();
+}
+
 TEST_F(Bench, BatchOperatorAndRetriesThatCannotBeStoredAreRefused) {
     struct Case {
         QStringList options;
@@ -196,6 +245,9 @@ TEST_F(Bench, TheSlotsPresentAreUpdatedAndEveryRecordCarriesSlotBatchAndOperator
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("slot left (" + dev() + "/ttyUSB1): OK (")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("2 device(s): 2 OK, 0 failed")) << run.out.toStdString();
+    // The slot that holds nothing is said, in one line.
+    EXPECT_EQ(run.out.count("no device at slot"), 1) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("\nno device at slot empty: not updated\n")) << run.out.toStdString();
 
     const QList<QJsonObject> lines = readRecords(log());
     ASSERT_EQ(lines.size(), 2);

@@ -8,7 +8,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,14 +96,15 @@ TEST_F(Report, TheCsvHasOneRowPerDeviceWithItsLastAttempt) {
     ASSERT_EQ(lines.size(), 9); // header, seven devices, and the empty rest after the last line end
     EXPECT_EQ(lines[0],
               "time,started,slot,port,by_id,adapter_serial,batch,operator,result,attempts,first_pass,"
-              "reason,firmware,firmware_sha256,bank,bank_sha256,duration_s,total_s\r");
+              "reason,firmware,firmware_sha256,bank,bank_sha256,duration_s,total_s,attempt_reasons\r");
     EXPECT_TRUE(lines[8].isEmpty());
     // Slot 2's first board: failed, then OK at its second attempt, 12 s + 11 s.
     const QByteArray retried =
         "2026-12-15T07:06:23.500Z,2026-12-15T07:06:12.500Z,2,/dev/ttyUSB1,,A51,WO-1001,"
         "Ana <night shift>,OK,2,no,,/bench/MASTER/sim94863_A.sim," +
         QByteArray("a1").repeated(32) + ",/bench/bin/bank_A.bin," + QByteArray("b2").repeated(32) +
-        ",11.000,23.000\r";
+        ",11.000,23.000,1: FIRMWARE: Error After Read; The device's content differs from "
+        "/bench/MASTER/sim94863_A.sim. | 2: OK\r";
     EXPECT_TRUE(lines.contains(retried)) << readAll(out("shift.csv")).toStdString();
     // Slot 2's second board: refused at both attempts; a text without comma or quote stands unquoted.
     int failed = 0;
@@ -182,6 +187,119 @@ TEST_F(Report, RecordsThatCannotBeReadOrWouldBeWrittenOverAreRefused) {
         EXPECT_TRUE(run.err.contains(c.why)) << run.err.toStdString();
     }
     EXPECT_EQ(readAll(fixture()).count('\n'), 12); // untouched
+}
+
+// A record, a FIFO, a folder or a device: only a regular file is read, and nothing else
+// holds the report up.
+TEST_F(Report, ARecordThatIsNoRegularFileIsRefusedAtOnce) {
+    const QString fifo = out("shift.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString path, why;
+    } const cases[] = {
+        {fifo, "is a FIFO (named pipe), not a file"},
+        {dir.path(), "is a folder, not a file"},
+        {"/dev/null", "is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        const StationRun run = runStation({"report", c.path, fixture()}, kUtc, 15000);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.path)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.why)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains("Devices:         7\n")) << "the readable record still counts";
+        EXPECT_LT(clock.elapsed(), 10000);
+    }
+}
+
+// Slot, batch, reason and the record's own name reach the terminal as text: an escape
+// sequence in them is shown as its codes. The files keep theirs.
+TEST_F(Report, ControlCharactersOfARecordAreShownAsCodesOnTheTerminal) {
+    const QString log = out("shift\x1b[2J.jsonl");
+    writeBytes(log,
+               R"({"port":"/dev/ttyUSB0","slot":"\u001b[2J","batch":"WO\u001b]0;title\u0007",)"
+               R"("operator":"Ana\u202e","result":"failed","reason":"FIRMWARE: Error\u009b31m; \u001b[1Aup",)"
+               R"("time":"2026-12-15T07:00:00.000Z","duration_s":1.5})"
+               "\n");
+    const StationRun run = runStation({"report", log, "--csv", out("shift.csv")}, kUtc);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const QChar c : {QChar(0x1b), QChar(0x07), QChar(0x9b), QChar(0x202e)})
+        EXPECT_FALSE(run.out.contains(c)) << int(c.unicode()) << "\n" << run.out.toStdString();
+    for (const char* shown : {"Batches:         WO\\x1b]0;title\\x07\n", "Operators:       Ana\\u202e\n",
+                              "  FIRMWARE: Error\\x9b31m\n", "\n  \\x1b[2J "})
+        EXPECT_TRUE(run.out.contains(shown)) << shown << "\n" << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Records: " + dir.path() + "/shift\\x1b[2J.jsonl (1 lines)\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(readAll(out("shift.csv")).contains("\x1b[2J")) << "the CSV holds the text as it is";
+
+    const StationRun missing = runStation({"report", out("gone\x1b]0;x\x07.jsonl")}, kUtc);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.contains(QChar(0x1b))) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("gone\\x1b]0;x\\x07.jsonl")) << missing.err.toStdString();
+}
+
+// A board whose firmware read-back differed and whose retry then failed at the protection
+// read: the first failure is its reason, each attempt's reason is listed, the firmware it
+// was given is named, and the page has it in its table of failed devices.
+TEST_F(Report, AFailedDeviceIsToldByItsFirstFailureWithEveryAttempt) {
+    const QByteArray firmware =
+        R"({"stage":"FIRMWARE","path":"/bench/MASTER/sim94863_A.sim","size":2048,"sha256":")" +
+        QByteArray("a1").repeated(32) + R"("})";
+    const QByteArray log =
+        R"({"time":"2026-12-15T07:00:10.000Z","port":"/dev/ttyUSB0","slot":"1","result":"OK","attempt":1,)"
+        R"("duration_s":10.0,"files":[)" +
+        firmware + "]}\n" +
+        R"({"time":"2026-12-15T07:01:12.000Z","port":"/dev/ttyUSB3","slot":"4","result":"failed","attempt":1,)"
+        R"("reason":"FIRMWARE: Error After Read; The device's content differs from /bench/MASTER/sim94863_A.sim.",)"
+        R"("duration_s":12.0,"files":[)" +
+        firmware + "]}\n" +
+        R"({"time":"2026-12-15T07:01:15.500Z","port":"/dev/ttyUSB3","slot":"4","result":"failed","attempt":2,)"
+        R"("reason":"INIT: PROTECTION; The device did not answer within 100 ms.","duration_s":3.5,"files":[]})"
+        "\n";
+    writeBytes(out("retry.jsonl"), log);
+    const StationRun run = runStation(
+        {"report", out("retry.jsonl"), "--csv", out("retry.csv"), "--html", out("retry.html")}, kUtc);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    EXPECT_TRUE(run.out.contains("Failures by reason\n         1  FIRMWARE: Error After Read\n"))
+        << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("PROTECTION")) << run.out.toStdString();
+    const auto row = [&run](const QString& key) {
+        const QRegularExpression re("\n  " + QRegularExpression::escape(key) + " +([^\n]*)\n");
+        return re.match(run.out).captured(1).split(' ', Qt::SkipEmptyParts).mid(0, 3);
+    };
+    // Devices, OK, failed: the failed board counts with the firmware it was given.
+    EXPECT_EQ(row("sim94863_A.sim a1a1a1a1a1a1 | (none)"), (QStringList{"2", "1", "1"}))
+        << run.out.toStdString();
+
+    const QByteArray csv = readAll(out("retry.csv"));
+    EXPECT_TRUE(
+        csv.contains(",/dev/ttyUSB3,,,,,failed,2,no,FIRMWARE: Error After Read; The device's content "
+                     "differs from /bench/MASTER/sim94863_A.sim.,/bench/MASTER/sim94863_A.sim," +
+                     QByteArray("a1").repeated(32) +
+                     ",,,3.500,15.500,1: FIRMWARE: Error After Read; The device's content differs from "
+                     "/bench/MASTER/sim94863_A.sim. | 2: INIT: PROTECTION; The device did not answer "
+                     "within 100 ms.\r\n"))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.contains(",OK,1,yes,,/bench/MASTER/sim94863_A.sim,")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(",1: OK\r\n")) << csv.toStdString();
+
+    const QString page = QString::fromUtf8(readAll(out("retry.html")));
+    const QString table = page.section("<h2>Failed devices</h2>", 1).section("</table>", 0, 0);
+    EXPECT_TRUE(
+        table.contains("<th>Slot</th><th>Port</th><th>Time (UTC)</th><th>Attempts</th><th>Reasons</th>"))
+        << page.toStdString();
+    EXPECT_TRUE(table.contains(
+        "<tr><td>4</td><td class=\"text\">/dev/ttyUSB3</td><td class=\"text\">2026-12-15T07:01:15.500Z</td>"
+        "<td>2</td><td class=\"text\">1: FIRMWARE: Error After Read; The device's content differs from "
+        "/bench/MASTER/sim94863_A.sim.<br>2: INIT: PROTECTION; The device did not answer within 100 ms.</td>"
+        "<td class=\"text\">sim94863_A.sim a1a1a1a1a1a1 | (none)</td></tr>"))
+        << table.toStdString();
+    EXPECT_FALSE(table.contains("ttyUSB0")) << "only failed devices";
+    EXPECT_TRUE(page.contains("<tr><td>FIRMWARE: Error After Read</td><td>1</td></tr>"))
+        << page.toStdString();
 }
 
 } // namespace

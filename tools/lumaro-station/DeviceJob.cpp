@@ -16,8 +16,18 @@ namespace {
 
 // The descriptor the updater finds its machine channel on.
 constexpr int kChannelFd = 3;
-// A channel line longer than this is no event of ours; it is dropped, not stored.
+// A channel line longer than this is no event of ours; it is dropped, not stored. The
+// same holds for a line of the updater's output.
 constexpr qsizetype kMaxChannelLine = 64 * 1024;
+// What the station keeps of one updater's messages, whatever it sends: the first reasons
+// (each cut at a length a person reads), a stage's last text and the files it wrote.
+// The rest is counted and the record says so; the record line stays far below what the
+// report reads.
+constexpr qsizetype kMaxReasons = 20;
+constexpr qsizetype kMaxReasonChars = 1000;
+constexpr qsizetype kMaxFiles = 4;
+constexpr qsizetype kMaxPathChars = 4096;
+const QStringList kLabels{QStringLiteral("INIT"), QStringLiteral("FIRMWARE"), QStringLiteral("PROJECT")};
 
 bool isStage(const QString& stage) {
     return stage == QLatin1String("FIRMWARE") || stage == QLatin1String("PROJECT");
@@ -110,8 +120,10 @@ void DeviceJob::readChannel() {
             if (document.isObject())
                 takeStatus(document.object());
         }
-        if (m_channel.size() > kMaxChannelLine)
+        if (m_channel.size() > kMaxChannelLine) {
             m_channel.clear();
+            ++m_cut;
+        }
     }
 }
 
@@ -146,10 +158,13 @@ void DeviceJob::takeStatus(const QJsonObject& event) {
         const QString stage = event.value(QStringLiteral("stage")).toString();
         const QString sha256 = event.value(QStringLiteral("sha256")).toString();
         const QJsonValue size = event.value(QStringLiteral("size"));
-        if (isStage(stage) && event.value(QStringLiteral("path")).isString() && size.isDouble() &&
-            size.toDouble() >= 0 && isSha256(sha256))
-            m_files.append(
-                WrittenFile{stage, event.value(QStringLiteral("path")).toString(), size.toInteger(), sha256});
+        const QString path = event.value(QStringLiteral("path")).toString();
+        if (!isStage(stage) || path.isEmpty() || !size.isDouble() || size.toDouble() < 0 || !isSha256(sha256))
+            return;
+        if (m_files.size() >= kMaxFiles || path.size() > kMaxPathChars)
+            ++m_cut;
+        else
+            m_files.append(WrittenFile{stage, path, size.toInteger(), sha256});
     } else if (kind == QLatin1String("progress")) {
         const QString stage = event.value(QStringLiteral("stage")).toString();
         const QString operation = event.value(QStringLiteral("operation")).toString();
@@ -161,7 +176,7 @@ void DeviceJob::takeStatus(const QJsonObject& event) {
     } else if (kind == QLatin1String("stage")) {
         const QString why = event.value(QStringLiteral("reason")).toString().trimmed();
         if (!why.isEmpty())
-            m_details.append(why);
+            keepReason(why);
         // The updater judges its own failures: the last word on it counts.
         if (const QJsonValue retryable = event.value(QStringLiteral("retryable")); retryable.isBool())
             m_retryable = retryable.toBool();
@@ -213,8 +228,15 @@ void DeviceJob::readOutput() {
         const qsizetype colon = line.indexOf(QLatin1String(": "));
         if (colon <= 0)
             continue;
+        // The updater's three labels; a line of anything else is none of its status.
         const QString label = line.left(colon);
-        const QString text = line.mid(colon + 2);
+        if (!kLabels.contains(label))
+            continue;
+        QString text = line.mid(colon + 2);
+        if (text.size() > kMaxReasonChars) {
+            text = cut(text);
+            ++m_cut;
+        }
         m_status[label] = text;
         if (text == QLatin1String("Write in Progress...") || text == QLatin1String("Read in Progress...")) {
             m_stage = label + (text.startsWith(QLatin1Char('W')) ? QStringLiteral(" write")
@@ -224,8 +246,26 @@ void DeviceJob::readOutput() {
             m_stage = label;
             m_percent = -1;
         }
-        Q_EMIT changed(line);
+        Q_EMIT changed(label + QStringLiteral(": ") + text);
     }
+    if (m_out.size() > kMaxChannelLine) {
+        m_out.clear();
+        ++m_cut;
+    }
+}
+
+QString DeviceJob::cut(const QString& text) {
+    return text.size() > kMaxReasonChars ? text.left(kMaxReasonChars - 1) + QChar(u'…') : text;
+}
+
+void DeviceJob::keepReason(const QString& why) {
+    if (m_details.size() >= kMaxReasons) {
+        ++m_cut;
+        return;
+    }
+    if (why.size() > kMaxReasonChars)
+        ++m_cut;
+    m_details.append(cut(why));
 }
 
 void DeviceJob::onFinished(int exitCode, QProcess::ExitStatus status) {
@@ -269,6 +309,8 @@ QString DeviceJob::reason() const {
     why.append(m_details);
     if (why.isEmpty())
         why.append(QStringLiteral("the updater ended with code %1").arg(m_exitCode));
+    if (m_cut > 0)
+        why.append(QStringLiteral("%1 message(s) of the updater cut short or left out").arg(m_cut));
     return why.join(QStringLiteral("; "));
 }
 
@@ -316,6 +358,8 @@ QJsonObject DeviceJob::record() const {
         {QStringLiteral("reason"), reason()},
         {QStringLiteral("exit_code"), m_crashed ? QJsonValue() : QJsonValue(m_exitCode)},
         {QStringLiteral("duration_s"), double(m_durationMs) / 1000.0},
+        // Messages of the updater dropped or cut short, over the station's bound.
+        {QStringLiteral("messages_cut"), m_cut},
     };
 }
 

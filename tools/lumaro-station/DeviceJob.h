@@ -73,6 +73,9 @@ private:
     // One event of the channel, dispatched on its "event" member; unknown kinds are
     // ignored, so that an updater newer than the station does no harm.
     void takeStatus(const QJsonObject& event);
+    // Keeps a reason while there is room for it.
+    void keepReason(const QString& why);
+    static QString cut(const QString& text);
     void onFinished(int exitCode, QProcess::ExitStatus status);
 
     QString m_updater;
@@ -88,6 +91,7 @@ private:
     QJsonObject m_timing;
     QList<WrittenFile> m_files;
     QStringList m_details;
+    qint64 m_cut = 0; // messages dropped or cut short
     // INIT until the first write starts: the updater announces every label as waiting
     // at once, and that is no stage the device has reached.
     QString m_stage = QStringLiteral("INIT");

@@ -1,5 +1,7 @@
 #include "tools/lumaro-station/PortList.h"
 
+#include "tools/lumaro-station/TerminalText.h"
+
 #include "platform/SerialPortList.h"
 
 #include <QDir>
@@ -43,7 +45,7 @@ int printPortList(const QString& devDir, const QString& sysTtyDir, std::FILE* ou
     const QMultiHash<QString, QString> byPath = linksByDevice(devDir + QStringLiteral("/serial/by-path"));
     const QMultiHash<QString, QString> byId = linksByDevice(lister.byIdDir());
     if (ports.empty())
-        std::fprintf(out, "no serial ports under %s\n", qPrintable(devDir));
+        std::fprintf(out, "no serial ports under %s\n", qPrintable(terminalText(devDir)));
     for (const platform::SerialPortInfo& port : ports) {
         const QString device = QFileInfo(port.devicePath).canonicalFilePath();
         QString title = port.devicePath;
@@ -51,16 +53,17 @@ int printPortList(const QString& devDir, const QString& sysTtyDir, std::FILE* ou
             title += QStringLiteral("  ") + port.description;
         if (port.console)
             title += QStringLiteral("  (system console)");
-        std::fprintf(out, "%s\n", qPrintable(title));
+        // A USB adapter names itself: its words are shown, never obeyed.
+        std::fprintf(out, "%s\n", qPrintable(terminalText(title)));
         const QString driver = driverOf(sysTtyDir, port.name);
-        std::fprintf(out, "  driver   %s\n", driver.isEmpty() ? "-" : qPrintable(driver));
+        std::fprintf(out, "  driver   %s\n", driver.isEmpty() ? "-" : qPrintable(terminalText(driver)));
         for (const auto& [caption, links] : {std::pair{"by-path", &byPath}, std::pair{"by-id  ", &byId}}) {
             QStringList names = device.isEmpty() ? QStringList() : links->values(device);
             names.sort();
             if (names.isEmpty())
                 std::fprintf(out, "  %s  -\n", caption);
             for (const QString& name : names)
-                std::fprintf(out, "  %s  %s\n", caption, qPrintable(name));
+                std::fprintf(out, "  %s  %s\n", caption, qPrintable(terminalText(name)));
         }
     }
     std::fflush(out);

@@ -2,6 +2,7 @@
 
 #include "tools/lumaro-station/ReportOutput.h"
 #include "tools/lumaro-station/ShiftReport.h"
+#include "tools/lumaro-station/TerminalText.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,6 +14,11 @@ const char* const kReportUsage = "usage: lumaro-station report LOG.jsonl... [--c
                                  "  LOG.jsonl...  records written by lumaro-station --log\n"
                                  "  --csv FILE    one row per device (its last attempt), for a spreadsheet\n"
                                  "  --html FILE   one self-contained page with the tables and charts\n";
+
+// One line on the error output, naming what went wrong.
+void complain(std::FILE* err, const QString& text) {
+    std::fprintf(err, "lumaro-station report: %s\n", qPrintable(terminalText(text)));
+}
 
 bool sameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -26,7 +32,7 @@ int runReport(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     QString csvPath, htmlPath;
     bool optionsDone = false;
     const auto usage = [err](const QString& problem) {
-        std::fprintf(err, "lumaro-station report: %s\n%s", qPrintable(problem), kReportUsage);
+        std::fprintf(err, "lumaro-station report: %s\n%s", qPrintable(terminalText(problem)), kReportUsage);
         return 2;
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -63,8 +69,7 @@ int runReport(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     bool csvFailed = false;
     if (!csvPath.isEmpty()) {
         if (!csv.open(QIODevice::WriteOnly)) {
-            std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(csvPath),
-                         qPrintable(csv.errorString()));
+            complain(err, csvPath + QStringLiteral(": ") + csv.errorString());
             return 1;
         }
         csv.write(csvHeader());
@@ -74,21 +79,19 @@ int runReport(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     for (const QString& log : logs) {
         QString error;
         if (!report.read(log, error)) {
-            std::fprintf(err, "lumaro-station report: %s\n", qPrintable(error));
+            complain(err, error);
             exitCode = 1;
         }
     }
     report.finish();
     if (!csvPath.isEmpty() && !csv.commit()) {
-        std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(csvPath),
-                     qPrintable(csv.errorString()));
+        complain(err, csvPath + QStringLiteral(": ") + csv.errorString());
         csvFailed = true;
     }
     if (!htmlPath.isEmpty()) {
         QSaveFile html(htmlPath);
         if (!html.open(QIODevice::WriteOnly) || html.write(reportHtml(report, logs)) < 0 || !html.commit()) {
-            std::fprintf(err, "lumaro-station report: %s: %s\n", qPrintable(htmlPath),
-                         qPrintable(html.errorString()));
+            complain(err, htmlPath + QStringLiteral(": ") + html.errorString());
             exitCode = 1;
         }
     }

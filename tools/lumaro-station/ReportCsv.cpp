@@ -34,16 +34,19 @@ QByteArray csvHeader() {
                     QStringLiteral("batch"), QStringLiteral("operator"), QStringLiteral("result"),
                     QStringLiteral("attempts"), QStringLiteral("first_pass"), QStringLiteral("reason"),
                     QStringLiteral("firmware"), QStringLiteral("firmware_sha256"), QStringLiteral("bank"),
-                    QStringLiteral("bank_sha256"), QStringLiteral("duration_s"), QStringLiteral("total_s")});
+                    QStringLiteral("bank_sha256"), QStringLiteral("duration_s"), QStringLiteral("total_s"),
+                    QStringLiteral("attempt_reasons")});
 }
 
+// The reason is the device's first failure's; each attempt's follows in the last column,
+// on one line: "1: FIRMWARE: Error After Read; ... | 2: OK".
 QByteArray csvRow(const DeviceResult& d) {
     const AttemptRecord& r = d.last;
     return csvLine({r.time, r.started, r.slot, r.port, r.byId, r.adapterSerial, r.batch, r.operatorName,
                     r.result, QString::number(d.attempts),
-                    d.firstPass() ? QStringLiteral("yes") : QStringLiteral("no"), r.reason, r.firmwarePath,
-                    r.firmwareSha256, r.bankPath, r.bankSha256, QString::number(r.durationS, 'f', 3),
-                    QString::number(d.totalS, 'f', 3)});
+                    d.firstPass() ? QStringLiteral("yes") : QStringLiteral("no"), d.reason(), d.firmwarePath,
+                    d.firmwareSha256, d.bankPath, d.bankSha256, QString::number(r.durationS, 'f', 3),
+                    QString::number(d.totalS, 'f', 3), attemptOutcomes(d).join(QStringLiteral(" | "))});
 }
 
 } // namespace station

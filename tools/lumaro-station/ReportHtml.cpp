@@ -81,6 +81,32 @@ QString tallyTable(const QString& title, const QString& keyTitle, const QMap<QSt
     }
     return html + QStringLiteral("</table>\n");
 }
+
+// Every failed device with each attempt's reason, the first failure first.
+QString failedTable(const ShiftReport& r) {
+    if (r.failedDevices.isEmpty())
+        return {};
+    QString html = QStringLiteral("<h2>Failed devices</h2>\n<table>\n");
+    html += row({QStringLiteral("Slot"), QStringLiteral("Port"), QStringLiteral("Time (UTC)"),
+                 QStringLiteral("Attempts"), QStringLiteral("Reasons"), QStringLiteral("Firmware | bank")},
+                true);
+    for (const DeviceResult& d : r.failedDevices) {
+        QStringList reasons = attemptOutcomes(d);
+        for (QString& reason : reasons)
+            reason = esc(reason);
+        html +=
+            QStringLiteral("<tr><td>%1</td><td class=\"text\">%2</td><td class=\"text\">%3</td><td>%4</td>"
+                           "<td class=\"text\">%5</td><td class=\"text\">%6</td></tr>\n")
+                .arg(esc(d.last.slot.isEmpty() ? QStringLiteral("-") : d.last.slot), esc(d.last.port),
+                     esc(d.last.time), QString::number(d.attempts), reasons.join(QStringLiteral("<br>")),
+                     esc(fileKey(d.firmwarePath, d.firmwareSha256) + QStringLiteral(" | ") +
+                         fileKey(d.bankPath, d.bankSha256)));
+    }
+    if (r.total.failed > r.failedDevices.size())
+        html += QStringLiteral("<tr><td colspan=\"6\">and %1 more</td></tr>\n")
+                    .arg(r.total.failed - r.failedDevices.size());
+    return html + QStringLiteral("</table>\n");
+}
 } // namespace
 
 QByteArray reportHtml(const ShiftReport& r, const QStringList& sources) {
@@ -128,6 +154,7 @@ QByteArray reportHtml(const ShiftReport& r, const QStringList& sources) {
             html += row({esc(reason), QString::number(n)});
         html += QStringLiteral("</table>\n");
     }
+    html += failedTable(r);
     const auto same = [](const QString& key) { return key; };
     html += tallyTable(QStringLiteral("Per slot"), QStringLiteral("Slot"), r.bySlot, same, true);
     html += tallyTable(QStringLiteral("Per hour (local time)"), QStringLiteral("Hour"), r.byHour, hourLabel,

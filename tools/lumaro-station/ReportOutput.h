@@ -21,10 +21,13 @@ QByteArray reportHtml(const ShiftReport& report, const QStringList& sources);
 QByteArray csvHeader();
 QByteArray csvRow(const DeviceResult& device);
 
-// Shared by the text and the page.
+// Shared by the text, the CSV and the page.
 QString percent(qint64 part, qint64 whole); // "91.7 %", "-" when whole is 0
 QString seconds(double s);                  // "12.3 s"
 QString hourLabel(const QString& utcHour);  // "2026-12-15 07:00" in local time, from "2026-12-15T07"
+// Each attempt's outcome: "1: FIRMWARE: Error After Read; ...", "2: OK", and "and 3 more"
+// past the attempts listed.
+QStringList attemptOutcomes(const DeviceResult& device);
 // The rows of a count table, most frequent first.
 QList<std::pair<qint64, QString>> byCount(const QMap<QString, qint64>& counts);
 // The keys of a table as a person counts: slot 2 before slot 10.

@@ -1,4 +1,5 @@
 #include "tools/lumaro-station/ReportOutput.h"
+#include "tools/lumaro-station/TerminalText.h"
 
 #include <QDateTime>
 
@@ -56,6 +57,19 @@ bool naturalLess(const QString& a, const QString& b) {
 }
 } // namespace
 
+QStringList attemptOutcomes(const DeviceResult& device) {
+    QStringList outcomes;
+    for (const AttemptSummary& a : device.history) {
+        const QString outcome = a.ok                 ? QStringLiteral("OK")
+                                : a.reason.isEmpty() ? QStringLiteral("(no reason given)")
+                                                     : a.reason;
+        outcomes << QString::number(a.attempt) + QStringLiteral(": ") + outcome;
+    }
+    if (device.attempts > device.history.size())
+        outcomes << QStringLiteral("and %1 more").arg(device.attempts - device.history.size());
+    return outcomes;
+}
+
 QList<std::pair<qint64, QString>> byCount(const QMap<QString, qint64>& counts) {
     QList<std::pair<qint64, QString>> rows;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -82,8 +96,9 @@ void tallyTable(QStringList& out, const QString& title, const QString& keyTitle,
         return;
     int width = static_cast<int>(keyTitle.size());
     const QStringList keys = naturalOrder(rows.keys());
+    // Measured as shown: a control character takes the room of its code.
     for (const QString& key : keys)
-        width = std::max(width, static_cast<int>(label(key).size()));
+        width = std::max(width, static_cast<int>(terminalText(label(key)).size()));
     width = std::min(width, 60);
     out << QString() << title;
     out << QStringLiteral("  %1  %2 %3 %4 %5 %6 %7")
@@ -94,7 +109,7 @@ void tallyTable(QStringList& out, const QString& title, const QString& keyTitle,
     for (const QString& key : keys) {
         const Tally& t = rows[key];
         out << QStringLiteral("  %1  %2 %3 %4 %5 %6 %7")
-                   .arg(cell(label(key), width), cell(QString::number(t.devices), 8, true),
+                   .arg(cell(terminalText(label(key)), width), cell(QString::number(t.devices), 8, true),
                         cell(QString::number(t.ok), 8, true), cell(QString::number(t.failed), 8, true),
                         cell(percent(t.firstPass, t.devices), 10, true),
                         cell(seconds(t.durations.median()), 9, true),
@@ -144,6 +159,10 @@ QString reportText(const ShiftReport& r, const QStringList& sources) {
     tallyTable(out, QStringLiteral("Per firmware and bank file (name, first 12 digits of SHA-256)"),
                QStringLiteral("FIRMWARE | BANK"), r.byFiles, same);
     tallyTable(out, QStringLiteral("Per hour (local time)"), QStringLiteral("HOUR"), r.byHour, hourLabel);
+    // Slots, batches, reasons and file names come from the record: each line is shown as
+    // text, whatever they hold.
+    for (QString& line : out)
+        line = terminalText(line);
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -1,5 +1,8 @@
 #include "tools/lumaro-station/ShiftReport.h"
 
+#include "configurator/project/FileError.h"
+#include "configurator/project/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -11,6 +14,12 @@
 namespace station {
 
 namespace {
+QString listed(const QString& reason) {
+    return reason.size() > DeviceResult::kMaxListedReasonChars
+               ? reason.left(DeviceResult::kMaxListedReasonChars - 1) + QChar(u'…')
+               : reason;
+}
+
 constexpr int kMaxOpenDevices = 4096; // ports with an attempt that may still be followed
 constexpr int kMaxKeyChars = 200;
 const QString kOthers = QStringLiteral("(others)");
@@ -59,6 +68,32 @@ double DurationTally::median() const {
             return double(tenths) / 10.0;
     }
     return 0;
+}
+
+QString DeviceResult::reason() const {
+    if (last.ok())
+        return {};
+    return firstFailure.value_or(last.reason);
+}
+
+void DeviceResult::add(AttemptRecord attempt) {
+    if (attempts == 0)
+        firstAttempt = attempt.attempt;
+    ++attempts;
+    totalS += attempt.durationS;
+    if (!attempt.ok() && !firstFailure)
+        firstFailure = attempt.reason;
+    if (history.size() < kMaxListedAttempts)
+        history.append(AttemptSummary{attempt.attempt, attempt.ok(), listed(attempt.reason)});
+    if (!attempt.firmwarePath.isEmpty() || !attempt.firmwareSha256.isEmpty()) {
+        firmwarePath = attempt.firmwarePath;
+        firmwareSha256 = attempt.firmwareSha256;
+    }
+    if (!attempt.bankPath.isEmpty() || !attempt.bankSha256.isEmpty()) {
+        bankPath = attempt.bankPath;
+        bankSha256 = attempt.bankSha256;
+    }
+    last = std::move(attempt);
 }
 
 QString reasonGroup(const QString& reason) {
@@ -120,9 +155,12 @@ std::optional<AttemptRecord> parseRecordLine(const QByteArray& line, QString& wh
 }
 
 bool ShiftReport::read(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    // A FIFO or a device would hold the report up for ever, or feed it without end.
+    QFile file;
+    try {
+        project::openRegularFile(file, path);
+    } catch (const FileError& e) {
+        error = e.text();
         return false;
     }
     // One buffer for every line; a line longer than it is damaged and skipped to its end.
@@ -172,19 +210,14 @@ void ShiftReport::takeLine(const QByteArray& given, const QString& file, qint64 
     const QString key = record->slot + QLatin1Char('\x1f') + record->port;
     auto open = m_open.find(key);
     if (open != m_open.end() && record->attempt == open->last.attempt + 1 && !open->last.ok()) {
-        open->last = std::move(*record);
-        ++open->attempts;
-        open->totalS += open->last.durationS;
+        open->add(std::move(*record));
     } else {
         if (open != m_open.end())
             close(key);
         if (m_open.size() >= kMaxOpenDevices)
             close(m_open.firstKey());
         DeviceResult device;
-        device.firstAttempt = record->attempt;
-        device.attempts = 1;
-        device.totalS = record->durationS;
-        device.last = std::move(*record);
+        device.add(std::move(*record));
         open = m_open.insert(key, std::move(device));
     }
     // Nothing follows an attempt that ended OK.
@@ -209,13 +242,22 @@ void ShiftReport::finish() {
 void ShiftReport::count(const DeviceResult& device) {
     const AttemptRecord& r = device.last;
     addDevice(total, device);
-    if (!r.ok())
-        addTo(failureReasons, reasonGroup(r.reason), [](qint64& n) { ++n; });
+    if (!r.ok()) {
+        addTo(failureReasons, reasonGroup(device.reason()), [](qint64& n) { ++n; });
+        if (failedDevices.size() < kMaxRows) {
+            // The page lists each attempt's reason from the history: no whole texts kept.
+            DeviceResult kept = device;
+            kept.last.reason = listed(kept.last.reason);
+            if (kept.firstFailure)
+                kept.firstFailure = listed(*kept.firstFailure);
+            failedDevices.append(std::move(kept));
+        }
+    }
     const auto add = [&device](Tally& t) { addDevice(t, device); };
     addTo(bySlot, r.slot.isEmpty() ? r.port : r.slot, add);
     addTo(byFiles,
-          fileKey(r.firmwarePath, r.firmwareSha256) + QStringLiteral(" | ") +
-              fileKey(r.bankPath, r.bankSha256),
+          fileKey(device.firmwarePath, device.firmwareSha256) + QStringLiteral(" | ") +
+              fileKey(device.bankPath, device.bankSha256),
           add);
     // "2026-12-15T07:41:03.120Z": the hour is the text up to its first colon.
     const QString hour =

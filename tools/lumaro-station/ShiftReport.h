@@ -2,9 +2,12 @@
 
 // The shift report's figures, read from the station's record in one pass. Every attempt
 // is one line; the attempts at one board (same slot and port, attempt 1, 2, ...) make one
-// device, judged by its last attempt. Memory stays the same however long the record:
+// device, judged by its last attempt; a failed device is told by its first failure, which
+// later attempts often only follow from. Memory stays the same however long the record:
 // durations are counted in tenths of a second, every table keeps at most kMaxRows keys,
-// and only the first damaged lines are named.
+// and only the first damaged lines and failed devices are named.
+
+#include "tools/lumaro-station/StationOptions.h"
 
 #include <QByteArray>
 #include <QList>
@@ -51,13 +54,35 @@ struct AttemptRecord {
     bool ok() const { return result == QLatin1String("OK"); }
 };
 
-// A board: its last attempt, how many it took and their time together.
+// One attempt as a device's history lists it.
+struct AttemptSummary {
+    int attempt = 1;
+    bool ok = false;
+    QString reason; // cut at kMaxListedReasonChars
+};
+
+// A board: its last attempt, how many it took and their time together, the reason of its
+// first failure, each attempt's outcome and the files it was given.
 struct DeviceResult {
+    static constexpr int kMaxListedAttempts = 1 + kMaxRetries; // as many as a station makes
+    static constexpr int kMaxListedReasonChars = 500;
+
     AttemptRecord last;
     int attempts = 0;
     int firstAttempt = 1;
     double totalS = 0;
+    std::optional<QString> firstFailure; // the reason its first failed attempt gave
+    QList<AttemptSummary> history;       // the first kMaxListedAttempts attempts
+    // Stage by stage, the file of the latest attempt that wrote one: a retry that failed
+    // before writing takes nothing away from what the board was given.
+    QString firmwarePath, firmwareSha256, bankPath, bankSha256;
+
+    bool ok() const { return last.ok(); }
     bool firstPass() const { return last.ok() && attempts == 1 && firstAttempt == 1; }
+    // Empty for a board that ended OK, else the reason of its first failure.
+    QString reason() const;
+    // Takes the board's next attempt (its first too).
+    void add(AttemptRecord attempt);
 };
 
 // std::nullopt when `line` is no record of the station (no JSON object, or without a
@@ -91,6 +116,7 @@ public:
     QMap<QString, qint64> batches;        // batch -> devices
     QMap<QString, qint64> operators;      // operator -> devices
     QString firstTime, lastTime;          // of the devices' last attempts
+    QList<DeviceResult> failedDevices;    // the first kMaxRows, in the order judged
 
 private:
     void close(const QString& key);

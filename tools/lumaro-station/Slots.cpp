@@ -2,6 +2,9 @@
 
 #include "tools/lumaro-station/StationOptions.h"
 
+#include "configurator/project/FileError.h"
+#include "configurator/project/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -78,9 +81,12 @@ std::optional<QList<Slot>> parseSlots(const QByteArray& text, const QString& nam
 }
 
 std::optional<QList<Slot>> readSlotFile(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    // Opened as a project file is: a FIFO or a device given by mistake is refused, not waited on.
+    QFile file;
+    try {
+        project::openRegularFile(file, path);
+    } catch (const FileError& e) {
+        error = e.text();
         return std::nullopt;
     }
     const QByteArray text = file.read(kMaxSlotFileBytes + 1);

@@ -1,5 +1,7 @@
 #include "tools/lumaro-station/Station.h"
 
+#include "tools/lumaro-station/TerminalText.h"
+
 #include "platform/SerialPortList.h"
 
 #include <QDir>
@@ -52,9 +54,9 @@ bool Station::start(QString& error) {
         // What is there already is left alone unless it was named: a machine's own
         // serial ports are no devices to flash.
         rescan(); // also starts watching the folders the port list names
-        show(QStringLiteral("watching %1 for serial devices").arg(m_setup.devDir));
     }
     QSet<QString> devices;
+    QString slotsNote;
     for (const QString& port : m_options.ports) {
         // Two names of one device (say its by-id link and its /dev name) would make two
         // updaters fight over one port.
@@ -73,21 +75,39 @@ bool Station::start(QString& error) {
         for (const platform::SerialPortInfo& info :
              platform::DevSerialPortLister(m_setup.devDir, m_setup.sysTtyDir).list())
             present.append(info.devicePath);
+        QStringList empty; // the labels of the slots nothing is plugged into
         for (const Slot& slot : m_slotMap.all()) {
             const QString device = m_slotMap.deviceAt(slot);
-            if (device.isEmpty() || devices.contains(device))
-                continue;
+            if (!device.isEmpty() && devices.contains(device))
+                continue; // named on the command line
+            bool found = false;
             for (const QString& port : std::as_const(present)) {
-                if (QFileInfo(port).canonicalFilePath() == device) {
+                if (!device.isEmpty() && QFileInfo(port).canonicalFilePath() == device) {
                     devices.insert(device);
                     startDevice(port);
+                    found = true;
                     break;
                 }
             }
+            if (!found)
+                empty.append(slot.label);
         }
+        // A board missing from its slot is told, not passed over: the operator sees
+        // which connector holds nothing (or a board that did not connect).
         if (m_running.isEmpty() && !m_options.watch)
             show(QStringLiteral("no device at any slot of %1").arg(m_options.slotsFile));
+        else if (!empty.isEmpty())
+            slotsNote =
+                QStringLiteral("no device at slot%1 %2%3")
+                    .arg(empty.size() > 1 ? QStringLiteral("s") : QString(), empty.join(QStringLiteral(", ")),
+                         m_options.watch ? QStringLiteral(" yet") : QStringLiteral(": not updated"));
     }
+    // One line, so that a terminal's footer holds both.
+    if (m_options.watch)
+        show(QStringLiteral("watching %1 for serial devices").arg(m_setup.devDir) +
+             (slotsNote.isEmpty() ? QString() : QStringLiteral("; ") + slotsNote));
+    else if (!slotsNote.isEmpty())
+        show(slotsNote);
     QTimer::singleShot(0, this, &Station::checkDone);
     return true;
 }
@@ -121,17 +141,16 @@ void Station::startDevice(const QString& port, int attempt) {
     m_running.insert(portKey(port), job);
     connect(job, &DeviceJob::changed, this, [this, job](const QString& line) {
         if (!m_setup.terminal && !m_options.quiet)
-            std::fprintf(m_setup.out, "%s: %s\n", qPrintable(nameOf(job)), qPrintable(line));
-        std::fflush(m_setup.out);
+            printLine(QStringLiteral("%1: %2").arg(nameOf(job), line));
     });
     connect(job, &DeviceJob::finished, this, [this, job] { onJobFinished(job); });
     if (!m_setup.terminal && !m_options.quiet) {
         if (attempt > 1)
-            std::fprintf(m_setup.out, "%s: started, attempt %d of %d\n", qPrintable(nameOf(job)), attempt,
-                         m_options.retries + 1);
+            printLine(
+                QStringLiteral("%1: started, attempt %2 of %3")
+                    .arg(nameOf(job), QString::number(attempt), QString::number(m_options.retries + 1)));
         else
-            std::fprintf(m_setup.out, "%s: started\n", qPrintable(nameOf(job)));
-        std::fflush(m_setup.out);
+            printLine(QStringLiteral("%1: started").arg(nameOf(job)));
     }
     // Updaters started together would all read the protection word in the same moment,
     // 1.2 s later, and that read is judged after a fixed 100 ms: spread out, a busy
@@ -160,19 +179,21 @@ void Station::onJobFinished(DeviceJob* job) {
         QString error;
         if (!m_log.append(recordOf(job), error)) {
             m_logFailed = true;
-            std::fprintf(stderr, "lumaro-station: the record of %s could not be written to %s: %s\n",
-                         qPrintable(job->port), qPrintable(m_options.logFile), qPrintable(error));
+            printLine(QStringLiteral("lumaro-station: the record of %1 could not be written to %2: %3")
+                          .arg(job->port, m_options.logFile, error),
+                      stderr);
         }
     }
     // Off a terminal, and in the quiet mode, each result is a line of its own; on a
     // terminal the table shows it.
     if (!m_setup.terminal || m_options.quiet) {
+        const QString time = QString::number(job->seconds(), 'f', 1);
         if (job->ok())
-            std::fprintf(m_setup.out, "%s: OK (%.1f s)\n", qPrintable(nameOf(job)), job->seconds());
+            printLine(QStringLiteral("%1: OK (%2 s)").arg(nameOf(job), time));
         else
-            std::fprintf(m_setup.out, "%s: failed (%.1f s): %s%s\n", qPrintable(nameOf(job)), job->seconds(),
-                         qPrintable(job->reason()), retry ? "; trying again" : "");
-        std::fflush(m_setup.out);
+            printLine(QStringLiteral("%1: failed (%2 s): %3%4")
+                          .arg(nameOf(job), time, job->reason(),
+                               retry ? QStringLiteral("; trying again") : QString()));
     }
     if (retry) {
         startDevice(job->port, job->attempt + 1);
@@ -278,11 +299,12 @@ void Station::checkDone() {
         // The table cuts a row at the terminal's edge; the reasons are given whole.
         for (const DeviceJob* job : std::as_const(m_jobs))
             if (job->isFinished() && !job->ok())
-                std::fprintf(m_setup.out, "%s: %s\n", qPrintable(job->port), qPrintable(job->reason()));
+                printLine(QStringLiteral("%1: %2").arg(job->port, job->reason()));
     }
-    std::fprintf(m_setup.out, "%d device(s): %d OK, %d failed\n", m_okCount + m_failedCount, m_okCount,
-                 m_failedCount);
-    std::fflush(m_setup.out);
+    printLine(QStringLiteral("%1 device(s): %2 OK, %3 failed")
+                  .arg(m_okCount + m_failedCount)
+                  .arg(m_okCount)
+                  .arg(m_failedCount));
     Q_EMIT done();
 }
 
@@ -298,10 +320,13 @@ void Station::show(const QString& line) {
         redraw();
         return;
     }
-    if (!m_options.quiet) {
-        std::fprintf(m_setup.out, "%s\n", qPrintable(line));
-        std::fflush(m_setup.out);
-    }
+    if (!m_options.quiet)
+        printLine(line);
+}
+
+void Station::printLine(const QString& line, std::FILE* to) const {
+    std::fprintf(to ? to : m_setup.out, "%s\n", terminalText(line).toLocal8Bit().constData());
+    std::fflush(to ? to : m_setup.out);
 }
 
 void Station::redraw() {
@@ -353,8 +378,9 @@ void Station::redraw() {
     QString text;
     if (m_drawnLines > 0)
         text += QStringLiteral("\x1b[%1A").arg(m_drawnLines); // back to the table's first line
+    // The table's own control sequences only: what the rows quote is shown as codes.
     for (const QString& line : lines)
-        text += QLatin1Char('\r') + line.left(width - 1) + QStringLiteral("\x1b[K\n");
+        text += QLatin1Char('\r') + terminalText(line).left(width - 1) + QStringLiteral("\x1b[K\n");
     text += QStringLiteral("\x1b[J"); // a table that got shorter leaves nothing below
     m_drawnLines = static_cast<int>(lines.size());
     std::fputs(text.toUtf8().constData(), m_setup.out);

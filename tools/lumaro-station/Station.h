@@ -60,6 +60,8 @@ private:
     void rescan();
     void checkDone();
     void show(const QString& line);
+    // One line to the output (or `to`), its control characters shown as codes.
+    void printLine(const QString& line, std::FILE* to = nullptr) const;
     void redraw();
     QString portKey(const QString& port) const;
     QString stableName(const QString& port) const;

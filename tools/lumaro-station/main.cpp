@@ -5,6 +5,7 @@
 #include "tools/lumaro-station/Slots.h"
 #include "tools/lumaro-station/Station.h"
 #include "tools/lumaro-station/StationOptions.h"
+#include "tools/lumaro-station/TerminalText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options) {
-        std::fprintf(stderr, "lumaro-station: %s\n%s", qPrintable(error), station::stationUsage());
+        std::fprintf(stderr, "lumaro-station: %s\n%s", qPrintable(station::terminalText(error)),
+                     station::stationUsage());
         return 2;
     }
 
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
     if (!options->slotsFile.isEmpty()) {
         const auto read = station::readSlotFile(options->slotsFile, error);
         if (!read) {
-            std::fprintf(stderr, "lumaro-station: %s\n", qPrintable(error));
+            std::fprintf(stderr, "lumaro-station: %s\n", qPrintable(station::terminalText(error)));
             return 2;
         }
         bench = *read;
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
     setup.sysTtyDir = sysTtyDir;
     setup.terminal = ::isatty(STDOUT_FILENO) == 1;
     if (!QFileInfo(setup.updater).isExecutable()) {
-        std::fprintf(stderr, "lumaro-station: the updater %s is missing\n", qPrintable(setup.updater));
+        std::fprintf(stderr, "lumaro-station: the updater %s is missing\n",
+                     qPrintable(station::terminalText(setup.updater)));
         return 1;
     }
 
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
     QObject::connect(&signals, &station::SignalPipe::signalled, &station, [&](int) { station.interrupt(); });
     QObject::connect(&station, &station::Station::done, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!station.start(error)) {
-        std::fprintf(stderr, "lumaro-station: %s\n", qPrintable(error));
+        std::fprintf(stderr, "lumaro-station: %s\n", qPrintable(station::terminalText(error)));
         return station.exitCode();
     }
     app.exec();
