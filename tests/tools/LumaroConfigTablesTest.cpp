@@ -448,4 +448,106 @@ TEST_F(LumaroConfigTables, CheckListsAllErrorsAndKeepsWarningsApart) {
     EXPECT_EQ(cleanReport.value("warnings").toArray().size(), 1) << "a warning is never an error";
 }
 
+// What the compiler reads, check checks: ParGen.xml behind an XML declaration, a
+// comment or a document type is compiled (its root is found by name), so its values
+// are checked the same, and its broadcast switch allows slave ID 0 rows.
+TEST_F(LumaroConfigTables, CheckReadsParGenAsTheCompilerDoes) {
+    using compiler_test::row;
+    const QByteArray prefixes[] = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+                                   "<!-- edited by hand -->\n", "<!DOCTYPE General_Parameter>\n"};
+    auto writeParGenBehind = [](const QString& dir, const QByteArray& prefix, const project::ParGen& p) {
+        project::writeParGen(dir + "/ParGen.xml", p);
+        TempWorkspace::writeFile(dir + "/ParGen.xml", prefix + TempWorkspace::readFile(dir + "/ParGen.xml"));
+    };
+    int n = 0;
+    for (const QByteArray& prefix : prefixes) {
+        SCOPED_TRACE(prefix.toStdString());
+        const QString dir = makeConfiguration(QStringLiteral("Behind%1").arg(++n));
+        project::ParGen p = compiler_test::typicalParGen();
+        p.set("TCP_IP1", "300");
+        p.set("TCP_PORT", "70000");
+        p.set("ADDRESS_RTU", "0");
+        writeParGenBehind(dir, prefix, p);
+        QStringList errors;
+        for (const QJsonValue& v : checkJson(dir, 1).value("errors").toArray())
+            errors.append(v["file"].toString() + ":" + v["attribute"].toString());
+        EXPECT_EQ(errors,
+                  QStringList({"ParGen.xml:TCP_IP1", "ParGen.xml:TCP_PORT", "ParGen.xml:ADDRESS_RTU"}));
+
+        // Broadcast on behind the prefix: slave ID 0 rows are no error, and compile as broadcast rows.
+        const QString broadcast = makeConfiguration(QStringLiteral("Broadcast%1").arg(n));
+        p = compiler_test::typicalParGen();
+        p.set("ENABLE_BROADCAST", "1");
+        writeParGenBehind(broadcast, prefix, p);
+        project::writeTable(broadcast + "/Routing.xml", project::routingFormat(),
+                            {row({"0", "10", "0", "0", "1", "1", "N", "", "N", "N", ""}),
+                             row({"5", "10", "0", "0", "2", "1", "N", "", "N", "N", ""})});
+        const QJsonObject report = checkJson(broadcast, 0);
+        EXPECT_TRUE(report.value("errors").toArray().isEmpty())
+            << QJsonDocument(report).toJson().toStdString();
+        EXPECT_TRUE(report.value("warnings").toArray().isEmpty())
+            << QJsonDocument(report).toJson().toStdString();
+        compiler::Compile_And_Save(broadcast + "/ParGen.xml", broadcast + "/var.xml",
+                                   broadcast + "/Routing.xml", broadcast + "/bin");
+        EXPECT_EQ(TempWorkspace::readFile(broadcast + "/bin/bank2.bin").size(), 2 * 16)
+            << "one routing, one broadcast";
+    }
+}
+
+// A value the compile cannot take (no image stops short or takes a default any more)
+// is an error of check too, pointing at its file, row and attribute.
+TEST_F(LumaroConfigTables, CheckReportsTheValueTheCompileRefuses) {
+    using compiler_test::row;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dir)> make;
+        const char* file;
+        int row;
+        const char* column;
+        const char* attribute;
+    };
+    const Case cases[] = {
+        {"trailing routing row with an empty RTU_SA",
+         [](const QString& dir) {
+             project::writeParGen(dir + "/ParGen.xml", compiler_test::typicalParGen());
+             project::writeTable(dir + "/Routing.xml", project::routingFormat(),
+                                 {row({"5", "10", "0", "0", "1", "1", "N", "", "N", "N", ""}),
+                                  row({"6", "10", "0", "0", "2", "1", "N", "", "N", "N", ""}),
+                                  row({"", "10", "0", "0", "3", "1", "N", "", "N", "N", ""})});
+         },
+         "Routing.xml", 3, "Slave ID", "RTU_SA"},
+        {"blank translate row between filled ones",
+         [](const QString& dir) {
+             project::writeParGen(dir + "/ParGen.xml", compiler_test::typicalParGen());
+             project::writeTable(dir + "/var.xml", project::varFormat(),
+                                 {row({"1", "0", "10", "0", "0", "1", "0", "1", ""}),
+                                  row({"1", "", "10", "0", "0", "1", "0", "1", ""}),
+                                  row({"1", "9", "10", "0", "0", "1", "0", "1", ""})});
+         },
+         "var.xml", 2, "Address", "RTU_ADDRESS"},
+        {"SEL_SERIAL that is no number",
+         [](const QString& dir) {
+             project::ParGen p = compiler_test::typicalParGen();
+             p.set("SEL_SERIAL", "RS485");
+             project::writeParGen(dir + "/ParGen.xml", p);
+         },
+         "ParGen.xml", 0, "", "SEL_SERIAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = makeConfiguration(QString::fromUtf8(c.name));
+        c.make(dir);
+        const QJsonObject report = checkJson(dir, 1);
+        const QJsonArray errors = report.value("errors").toArray();
+        ASSERT_EQ(errors.size(), 1) << QJsonDocument(report).toJson().toStdString();
+        const QJsonObject e = errors[0].toObject();
+        EXPECT_EQ(e["file"].toString(), c.file);
+        EXPECT_EQ(e["row"].toInt(0), c.row);
+        EXPECT_EQ(e["column"].toString(), c.column);
+        EXPECT_EQ(e["attribute"].toString(), c.attribute);
+        EXPECT_TRUE(e["message"].toString().contains("not an integer"))
+            << e["message"].toString().toStdString();
+    }
+}
+
 } // namespace
