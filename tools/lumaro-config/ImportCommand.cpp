@@ -4,9 +4,9 @@
 #include "tools/lumaro-config/Command.h"
 #include "tools/lumaro-config/TableArguments.h"
 
+#include "configurator/project/FileError.h"
 #include "configurator/tables/RoutingTableModel.h"
 #include "configurator/tables/TranslateTableModel.h"
-#include "configurator/project/FileError.h"
 
 #include <QDir>
 
