@@ -3,7 +3,9 @@
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/ElementNames.h"
+#include "configurator/project/FileError.h"
 #include "configurator/project/FileKind.h"
+#include "configurator/project/RegularFile.h"
 #include "configurator/project/XmlDocument.h"
 #include "configurator/tables/Csv.h"
 #include "configurator/tables/RoutingTableModel.h"
@@ -11,11 +13,12 @@
 #include "configurator/tables/TranslateTableModel.h"
 #include "platform/SpreadsheetText.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace editors {
 
@@ -91,6 +94,15 @@ QChar detectSeparator(const QString& text, TableKind kind, const MessageTable& m
         }
     }
     return best;
+}
+
+CsvProblem tooLarge(const MessageTable& messages) {
+    return {0,
+            0,
+            {},
+            0,
+            messages.text(MessageId::CsvTooLarge) + QString::number(csvFileLimit()) +
+                messages.text(MessageId::CsvTooLargeEnd)};
 }
 
 } // namespace
@@ -174,9 +186,7 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     };
 
     if (bytes.size() > csvFileLimit()) {
-        fileProblem(0, 0, {},
-                    messages.text(MessageId::CsvTooLarge) + QString::number(csvFileLimit()) +
-                        messages.text(MessageId::CsvTooLargeEnd));
+        result.fileProblems.push_back(tooLarge(messages));
         return result;
     }
     QByteArrayView content(bytes);
@@ -340,14 +350,21 @@ CsvImport importTableCsvFile(const QString& path, TableKind kind, const MessageT
     const project::FileKind kindOfFile = project::fileKind(path);
     if (kindOfFile != project::FileKind::Regular)
         return refuse(QStringLiteral("\"%1\" %2").arg(path, project::describeFileKind(kindOfFile)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("\"%1\": %2").arg(path, file.errorString()));
-    // One byte more than the limit is enough to tell a file that is too large.
-    const QByteArray bytes = file.read(csvFileLimit() + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refuse(QStringLiteral("\"%1\": %2").arg(path, file.errorString()));
-    return importTableCsv(bytes, kind, messages, broadcastEnable);
+    if (QFileInfo(path).size() > csvFileLimit()) {
+        result.fileProblems.push_back(tooLarge(messages));
+        return result;
+    }
+    // Opened without blocking and only as a regular file, even if a FIFO took its place meanwhile.
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = project::readRegularFile(path, csvFileLimit(), QStringLiteral("a CSV file"));
+    } catch (const FileError& e) {
+        return refuse(e.text());
+    }
+    if (!bytes)
+        return refuse(
+            QStringLiteral("\"%1\" %2").arg(path, project::describeFileKind(project::FileKind::Missing)));
+    return importTableCsv(*bytes, kind, messages, broadcastEnable);
 }
 
 } // namespace editors
