@@ -225,8 +225,10 @@ void replaceInFolder(const QString& dir, const std::vector<NamedFile>& files, co
 
 } // namespace
 
-void replaceFileSet(const QString& dir, const std::vector<NamedFile>& files, const QStringList& removed,
+void replaceFileSet(const QString& folder, const std::vector<NamedFile>& files, const QStringList& removed,
                     const QStringList& subfolders) {
+    // "plant/" names the folder "plant", whose parent is where a new one is made.
+    const QString dir = QDir::cleanPath(folder);
     const QFileInfo info(dir);
     if (info.exists() && !info.isDir())
         throw FileError(QStringLiteral("Cannot write into \"%1\": it is not a folder.")

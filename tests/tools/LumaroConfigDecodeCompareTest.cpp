@@ -242,6 +242,21 @@ TEST_F(LumaroConfig, DecodeOnAFullDiskChangesNothingAndSaysWhy) {
     EXPECT_EQ(lumaroConfig({"compare", path("target"), path("device/bin/bank_k.bin")}).exitCode, 0);
 }
 
+TEST_F(LumaroConfig, DecodeMakesANewFolderNamedWithATrailingSlash) {
+    const RandomConfiguration device = routingModeConfiguration(47, 4);
+    QDir().mkpath(path("device"));
+    device.write(path("device"));
+    writeImages(path("device"));
+    const ToolRun run = lumaroConfig({"decode", path("device/bin/bank_k.bin"), path("made/new/")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(
+        QDir(path("made/new")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({"DECODED.txt", "ParGen.xml", "Routing.xml", "bin"}));
+    EXPECT_EQ(
+        QDir(path("made")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({"new"}));
+}
+
 TEST_F(LumaroConfig, DecodeRefusesALinkWhereAProjectFileGoes) {
     const RandomConfiguration device = routingModeConfiguration(45, 10);
     QDir().mkpath(path("device"));
