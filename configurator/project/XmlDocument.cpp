@@ -106,6 +106,13 @@ QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& wr
     while (bytes.startsWith('\n'))
         bytes.remove(0, 1);
     bytes.append('\n');
+    // Never write what the readers refuse to load (a long text grows as XML: "&" takes five bytes).
+    if (bytes.size() > kMaxXmlFileBytes)
+        throw FileError(
+            QStringLiteral("The file would be %1 bytes long, more than the %2 bytes a project file "
+                           "may have, and could not be read again; shorten the texts and save again.")
+                .arg(bytes.size())
+                .arg(kMaxXmlFileBytes));
     return bytes;
 }
 

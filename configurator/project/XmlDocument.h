@@ -55,7 +55,8 @@ std::optional<QString> attributeText(const QDomElement& element, const QString& 
 // Writes a project file: what `writeRoot` writes (the root element and its
 // content), then the "SW_VERSION = <program version>" comment. No XML declaration, so the
 // root is the first node; UTF-8, two-space indentation. Throws FileError when a
-// text holds a character that XML cannot store.
+// text holds a character that XML cannot store, or when the file would be larger
+// than kMaxXmlFileBytes (no reader would load it).
 QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& writeRoot);
 
 // Writes <name>text</name> so that a DOM reader gives back exactly `text`: a DOM

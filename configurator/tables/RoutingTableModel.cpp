@@ -1,5 +1,6 @@
 #include "configurator/tables/RoutingTableModel.h"
 
+#include "configurator/tables/TableFileBytes.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/DecimalInteger.h"
@@ -193,7 +194,7 @@ std::vector<project::TableRow> RoutingTableModel::rowsToSave() const {
 }
 
 void RoutingTableModel::save(const QString& path) const {
-    project::writeTable(path, project::routingFormat(), rowsToSave());
+    saveTableFile(path, project::routingFormat(), rowsToSave());
 }
 
 } // namespace editors

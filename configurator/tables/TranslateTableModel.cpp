@@ -1,5 +1,6 @@
 #include "configurator/tables/TranslateTableModel.h"
 
+#include "configurator/tables/TableFileBytes.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/DecimalInteger.h"
@@ -153,7 +154,7 @@ std::vector<project::TableRow> TranslateTableModel::rowsToSave() const {
 }
 
 void TranslateTableModel::save(const QString& path) const {
-    project::writeTable(path, project::varFormat(), rowsToSave());
+    saveTableFile(path, project::varFormat(), rowsToSave());
 }
 
 } // namespace editors

@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
@@ -187,6 +189,18 @@ TEST_F(LumaroConfigTables, RefusedImportLeavesTheTableFileByteForByte) {
         {"unclosed quote", header + "Coil Status,1,10.0.0.1,0,1,\"x\r\n",
          "Line 2: A quoted field is not closed."},
         {"too large", header + QByteArray(4 * 1024 * 1024 + 1, ' '), "larger than the limit"},
+        // Rows that pass every check, but whose table file the program could not read back.
+        {"a description too long as XML",
+         header + "Coil Status,1,10.0.0.1,0,1," + QByteArray(1000000, '&') + "\r\n",
+         "more than the 4194304 bytes a project file may have"},
+        {"a control character",
+         header + "Coil Status,1,10.0.0.1,0,1,a\x01"
+                  "b\r\n",
+         "cannot be stored in an XML file"},
+        {"a character XML does not allow",
+         header + "Coil Status,1,10.0.0.1,0,1,a\xEF\xBF\xBF"
+                  "b\r\n",
+         "cannot be stored in an XML file"},
     };
     for (const Case& c : cases) {
         TempWorkspace::writeFile(ws.file("bad.csv"), c.bytes);
@@ -210,11 +224,79 @@ TEST_F(LumaroConfigTables, DryRunChecksAndWritesNothing) {
     const ToolRun dry = lumaroConfig({"import", dir, "routing", ws.file("good.csv"), "--dry-run"});
     EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + "/Routing.xml"));
+    // What the import would do: the rows, and which file it would write.
+    EXPECT_TRUE(dry.out.startsWith("1 rows pass the checks; the import would create " + dir.toUtf8() +
+                                   "/Routing.xml ("))
+        << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains("--dry-run: nothing written")) << dry.out.toStdString();
     const ToolRun real = lumaroConfig({"import", dir, "routing", ws.file("good.csv")});
     EXPECT_EQ(real.exitCode, 0);
     EXPECT_EQ(project::readTable(dir + "/Routing.xml", project::routingFormat()),
               (std::vector<project::TableRow>{
                   compiler_test::row({"5", "10", "0", "0", "1", "1", "N", "", "N", "N", "x"})}));
+    const QByteArray written = TempWorkspace::readFile(dir + "/Routing.xml");
+    const ToolRun again = lumaroConfig({"import", dir, "routing", ws.file("good.csv"), "--dry-run"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.startsWith(
+        QStringLiteral("1 rows pass the checks; the import would replace %1/Routing.xml (%2 bytes)")
+            .arg(dir)
+            .arg(written.size())
+            .toUtf8()))
+        << again.out.toStdString();
+    EXPECT_EQ(TempWorkspace::readFile(dir + "/Routing.xml"), written);
+}
+
+// In the child: at most `bytes` of data (heap) for the whole run.
+std::function<void()> dataLimit(rlim_t bytes) {
+    return [bytes] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_DATA, &limit);
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_DATA, &limit);
+    };
+}
+
+// Files of the largest size an import reads, made to cost memory: every one is read
+// (and refused or passed) within 100 MB.
+TEST_F(LumaroConfigTables, ImportOfAnyFileWithinTheLimitStaysUnder100MB) {
+    const QString dir = makeConfiguration("Memory");
+    const qsizetype limit = 4 * 1024 * 1024;
+    const QByteArray header = "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n";
+    auto filled = [&](const QByteArray& head, const QByteArray& unit) {
+        QByteArray bytes = head;
+        while (bytes.size() + unit.size() <= limit)
+            bytes += unit;
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int exitCode;
+        const char* says; // in stderr, or in stdout for a file that passes
+    };
+    const Case cases[] = {
+        {"line feeds", filled({}, "\n"), 1, "no header row"},
+        {"a header and line feeds", filled(header, "\n"), 0, "0 rows pass the checks"},
+        {"commas", filled({}, ","), 1, "no header row"},
+        {"a header and one line of commas", filled(header, ","), 0, "0 rows pass the checks"},
+        {"one line of short fields", filled(header, "a,"), 1, "Wrong number of fields"},
+        {"rows of one field", filled(header, "a\n"), 1, "Too many rows"},
+        {"a header of many fields", filled({}, "a,"), 1, "The header names no column of this table: a"},
+        {"quoted fields", filled(header, "\"a\","), 1, "Wrong number of fields"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(c.bytes.size(), limit) << c.name;
+        TempWorkspace::writeFile(ws.file("big.csv"), c.bytes);
+        QProcess process;
+        process.setChildProcessModifier(dataLimit(100 * 1024 * 1024));
+        process.start(QDir(QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"))).filePath("lumaro-config"),
+                      {"import", dir, "translate", ws.file("big.csv"), "--dry-run"});
+        ASSERT_TRUE(process.waitForFinished(120000)) << c.name;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name << ": out of memory";
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.name;
+        const QByteArray said = process.readAllStandardOutput() + process.readAllStandardError();
+        EXPECT_TRUE(said.contains(c.says)) << c.name << ": " << said.left(2000).toStdString();
+    }
 }
 
 TEST_F(LumaroConfigTables, UsageErrorsExitWithTwo) {
