@@ -259,6 +259,9 @@ std::function<void()> dataLimit(rlim_t bytes) {
 // Files of the largest size an import reads, made to cost memory: every one is read
 // (and refused or passed) within 100 MB.
 TEST_F(LumaroConfigTables, ImportOfAnyFileWithinTheLimitStaysUnder100MB) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data limit";
+#endif
     const QString dir = makeConfiguration("Memory");
     const qsizetype limit = 4 * 1024 * 1024;
     const QByteArray header = "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n";
