@@ -4,6 +4,7 @@
 // every core. Low latency is refused, as a pseudo-terminal refuses it, so the whole hold
 // is paid on every answer. Counts the updates that ended OK and gives the reason of each
 // that did not, with what the simulated device says it did.
+// Then the same on lumaro-station flashing 8 devices at once, N / 8 rounds per adapter.
 // Usage: bench_busy_machine [N] [--no-load]   (N updates per adapter, default 20)
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +111,51 @@ Outcome update(int holdMs, char variant, const QString& master, const QString& b
     return outcome;
 }
 
+// lumaro-station flashing `devices` devices at once, each behind an adapter holding
+// `holdMs`: how many ended OK, from the station's record; the failures' reasons printed.
+int station(int holdMs, int devices, const QString& master, const QString& bin) {
+    std::vector<std::unique_ptr<QProcess>> simulators;
+    std::vector<std::unique_ptr<QTemporaryDir>> dumps;
+    QStringList ports;
+    for (int i = 0; i < devices; ++i) {
+        dumps.push_back(std::make_unique<QTemporaryDir>());
+        auto device = std::make_unique<QProcess>();
+        device->start(program("bootsim"),
+                      {"--variant", i % 2 ? "K" : "A", "--baud", "115200", "--adapter-latency",
+                       QString::number(holdMs), "--dump", dumps.back()->path(), "--exit-on-close"});
+        if (!device->waitForStarted(10000) || !device->waitForReadyRead(10000))
+            return 0;
+        ports << QString::fromLocal8Bit(device->readLine()).trimmed();
+        simulators.push_back(std::move(device));
+    }
+    QTemporaryDir records;
+    const QString log = records.filePath("station.jsonl");
+    QProcess run;
+    run.start(program("lumaro-station"),
+              QStringList{"--quiet", "--log", log, "FW", "FR", "PW", "PR", master, bin} + ports);
+    run.waitForFinished(600000);
+    for (auto& device : simulators) {
+        if (!device->waitForFinished(10000)) {
+            device->terminate();
+            device->waitForFinished(5000);
+        }
+    }
+    int ok = 0;
+    QFile f(log);
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        if (record["result"].toString() == "OK")
+            ++ok;
+        else
+            std::printf("  %d ms, station, %s failed: %s\n", holdMs, qPrintable(record["port"].toString()),
+                        qPrintable(record["reason"].toString()));
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +225,20 @@ int main(int argc, char** argv) {
         std::printf("%2d ms adapter: %d of %d updates OK; %.1f s each on average, slowest %.1f s; load "
                     "average %s\n",
                     holdMs, ok, count, total / count, slowest, qPrintable(loadAverage()));
+    }
+    // The same adapters on a station that flashes several devices at once: its updaters and
+    // simulators compete with each other for the cores as well as with the busy loops.
+    constexpr int kStationDevices = 8;
+    for (const int holdMs : {16, 40}) {
+        int ok = 0;
+        const int rounds = std::max(1, count / kStationDevices);
+        for (int r = 0; r < rounds; ++r)
+            ok += station(holdMs, kStationDevices, master, bin);
+        failedAll += rounds * kStationDevices - ok;
+        std::printf(
+            "%2d ms adapter, lumaro-station with %d devices at once: %d of %d updates OK; load average "
+            "%s\n",
+            holdMs, kStationDevices, ok, rounds * kStationDevices, qPrintable(loadAverage()));
     }
     stopLoad();
     return failedAll == 0 ? 0 : 1;
