@@ -1,7 +1,6 @@
 #include "configurator/compiler/ConfigurationCompiler.h"
-#include "configurator/compiler/DecimalInteger.h"
+#include "configurator/compiler/ProjectValues.h"
 #include "configurator/project/ElementNames.h"
-#include "configurator/project/FileError.h"
 
 namespace compiler {
 
@@ -70,9 +69,6 @@ constexpr Field kRoutingOffset{4, 4};
 constexpr Field kAddressListOffset{8, 4};
 constexpr Field kGeneralOffset{12, 4};
 
-// Thrown when a value cannot be read: the image ends where the builder stands.
-struct Unreadable {};
-
 class CompactWriter {
 public:
     explicit CompactWriter(Image& image) : m_image(image) {}
@@ -85,19 +81,10 @@ public:
     }
     void setHeader(Field field, std::uint32_t value) { putField(m_image.span(), field, value); }
 
-    // Appends a record field by field; a missing or non-numeric value stops the image.
-    template <typename Lookup> void appendRecord(std::span<const CompactField> fields, Lookup lookup) {
+    // Appends a record field by field.
+    void appendRecord(std::span<const CompactField> fields, const RowValues& row) {
         for (const CompactField& f : fields)
-            append(f.width, number(lookup(f.name)));
-    }
-
-    static std::uint32_t number(const std::optional<QString>& text) {
-        if (!text)
-            throw Unreadable{};
-        const auto value = project::parseDecimalInteger(*text);
-        if (!value)
-            throw Unreadable{};
-        return fieldBits(*value);
+            append(f.width, row.number(f.name));
     }
 
 private:
@@ -108,66 +95,50 @@ private:
 
 void ConfigurationCompiler::Build_Bank_A() {
     Image& image = buffer(BankImage::A);
+    // An image that stops short of a value is corrupt for the device: whatever cannot be
+    // read ends the compile with its error, and the image is empty until it is whole.
+    image.length = 0;
     CompactWriter out(image);
-    // Offsets of sections the builder never reaches stay 0.
-    for (Field f : {kTranslateOffset, kRoutingOffset, kAddressListOffset, kGeneralOffset})
-        out.setHeader(f, 0);
     out.setHeader(kTranslateOffset, kHeaderSize);
-    try {
-        const TableSource& var = m_sources.var();
-        const project::TableFormat& varFormat = project::varFormat();
-        for (const project::TableRow& row : var.rows) {
-            out.appendRecord(kTranslateRecord, [&](const char* name) -> const std::optional<QString>& {
-                return row.at(static_cast<std::size_t>(varFormat.column(QString::fromLatin1(name))));
-            });
+    // A configuration without its settings fails on them first, before its tables.
+    const ParGenValues parGen(m_sources.parGen(), m_sources.paths().parGen);
+
+    const TableSource& var = m_sources.var();
+    for (std::size_t i = 0; i < var.rows.size(); ++i)
+        out.appendRecord(kTranslateRecord,
+                         RowValues(var.rows[i], project::varFormat(), i, m_sources.paths().var));
+    out.setHeader(kRoutingOffset, static_cast<std::uint32_t>(out.position));
+
+    const TableSource& routingTable = m_sources.routing();
+    auto routingRow = [&](std::size_t i) {
+        return RowValues(routingTable.rows[i], project::routingFormat(), i, m_sources.paths().routing);
+    };
+    for (std::size_t i = 0; i < routingTable.rows.size(); ++i)
+        out.appendRecord(kRoutingRecord, routingRow(i));
+    out.setHeader(kAddressListOffset, static_cast<std::uint32_t>(out.position));
+
+    for (std::size_t i = 0; i < routingTable.rows.size(); ++i)
+        out.append(1, routingRow(i).number(routingtable::kSlaveId));
+    out.setHeader(kGeneralOffset, static_cast<std::uint32_t>(out.position));
+
+    for (const CompactField& f : kGeneralSection) {
+        switch (f.source) {
+        case Source::Value:
+            out.append(f.width, parGen.number(f.name));
+            break;
+        case Source::Reserved:
+            out.append(f.width, 0);
+            break;
+        case Source::TranslateCount:
+            out.append(f.width, static_cast<std::uint32_t>(var.rows.size()));
+            break;
+        case Source::RoutingCount:
+            out.append(f.width, static_cast<std::uint32_t>(routingTable.rows.size()));
+            break;
+        case Source::GatewaySwitch:
+            out.append(f.width, parGen.optionalNumber(f.name).value_or(0));
+            break;
         }
-        out.setHeader(kRoutingOffset, static_cast<std::uint32_t>(out.position));
-
-        const TableSource& routingTable = m_sources.routing();
-        const project::TableFormat& routingFormat = project::routingFormat();
-        auto routingValue = [&](const project::TableRow& row,
-                                const char* name) -> const std::optional<QString>& {
-            return row.at(static_cast<std::size_t>(routingFormat.column(QString::fromLatin1(name))));
-        };
-        for (const project::TableRow& row : routingTable.rows)
-            out.appendRecord(
-                kRoutingRecord, [&](const char* name) -> const auto& { return routingValue(row, name); });
-        out.setHeader(kAddressListOffset, static_cast<std::uint32_t>(out.position));
-
-        for (const project::TableRow& row : routingTable.rows)
-            out.append(1, CompactWriter::number(routingValue(row, routingtable::kSlaveId)));
-        out.setHeader(kGeneralOffset, static_cast<std::uint32_t>(out.position));
-
-        const ParGenSource& parGen = m_sources.parGen();
-        if (!parGen.exists)
-            throw Unreadable{};
-        for (const CompactField& f : kGeneralSection) {
-            switch (f.source) {
-            case Source::Value:
-                out.append(f.width, CompactWriter::number(parGen.values.value(QString::fromLatin1(f.name))));
-                break;
-            case Source::Reserved:
-                out.append(f.width, 0);
-                break;
-            case Source::TranslateCount:
-                out.append(f.width, static_cast<std::uint32_t>(var.rows.size()));
-                break;
-            case Source::RoutingCount:
-                out.append(f.width, static_cast<std::uint32_t>(routingTable.rows.size()));
-                break;
-            case Source::GatewaySwitch: {
-                const auto text = parGen.values.value(QString::fromLatin1(f.name));
-                const auto value = text ? project::parseDecimalInteger(*text) : std::nullopt;
-                out.append(f.width, value ? fieldBits(*value) : 0);
-                break;
-            }
-            }
-        }
-    } catch (const Unreadable&) {
-        // The image ends at the value that could not be read; the other images
-        // report what is wrong with the files.
-    } catch (const FileError&) {
-        // Same for a file that is not well-formed XML: the next step reports it.
     }
     image.length = out.position;
 }

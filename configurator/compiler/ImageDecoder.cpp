@@ -1,15 +1,17 @@
 #include "configurator/compiler/ImageDecoder.h"
 
 #include "configurator/compiler/DeviceRecords.h"
-#include "configurator/project/AtomicFile.h"
 #include "configurator/project/CommunicationTypes.h"
 #include "configurator/project/DecimalInteger.h"
 #include "configurator/project/ElementNames.h"
+#include "configurator/project/FileSet.h"
+#include "configurator/project/XmlDocument.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace compiler {
 
@@ -659,27 +661,40 @@ QStringList decodedFileNames() {
             QLatin1String(kDecodeNoteName)};
 }
 
-QStringList writeDecodedConfiguration(const DecodedConfiguration& decoded, const QString& dir) {
+std::vector<project::NamedFile> decodedProjectFiles(const DecodedConfiguration& decoded, const QString& dir) {
     const QDir d(dir);
-    QStringList written;
-    project::writeParGen(d.filePath(QStringLiteral("ParGen.xml")), decoded.parGen);
-    written << QStringLiteral("ParGen.xml");
-    if (decoded.hasVar) {
-        project::writeTable(d.filePath(QStringLiteral("var.xml")), project::varFormat(), decoded.var);
-        written << QStringLiteral("var.xml");
-    }
-    if (decoded.hasRouting) {
-        project::writeTable(d.filePath(QStringLiteral("Routing.xml")), project::routingFormat(),
-                            decoded.routing);
-        written << QStringLiteral("Routing.xml");
-    }
+    std::vector<project::NamedFile> files;
+    auto add = [&](const QString& name, const std::function<QByteArray()>& serialise) {
+        files.push_back({name, project::withFileName(d.filePath(name), serialise)});
+    };
+    add(QStringLiteral("ParGen.xml"), [&] { return project::serialiseParGen(decoded.parGen); });
+    if (decoded.hasVar)
+        add(QStringLiteral("var.xml"),
+            [&] { return project::serialiseTable(project::varFormat(), decoded.var); });
+    if (decoded.hasRouting)
+        add(QStringLiteral("Routing.xml"),
+            [&] { return project::serialiseTable(project::routingFormat(), decoded.routing); });
     QString note = QStringLiteral("Decoded from a %1. Compiling these files gives the same image, except for "
                                   "what the image does not hold:\n")
                        .arg(QLatin1String(imageKindName(decoded.kind)));
     for (const QString& line : decoded.notInImage)
         note += QStringLiteral("- ") + line + QLatin1Char('\n');
-    project::writeFileAtomically(d.filePath(QLatin1String(kDecodeNoteName)), note.toUtf8());
-    written << QLatin1String(kDecodeNoteName);
+    files.push_back({QLatin1String(kDecodeNoteName), note.toUtf8()});
+    return files;
+}
+
+QStringList writeDecodedConfiguration(const DecodedConfiguration& decoded, const QString& dir) {
+    const std::vector<project::NamedFile> files = decodedProjectFiles(decoded, dir);
+    QStringList written;
+    for (const project::NamedFile& file : files)
+        written << file.name;
+    // A table file the image does not produce would be compiled with it: it goes.
+    QStringList removed;
+    for (const QString& name : decodedFileNames()) {
+        if (!written.contains(name))
+            removed << name;
+    }
+    project::replaceFileSet(dir, files, removed, {QStringLiteral("bin")});
     return written;
 }
 

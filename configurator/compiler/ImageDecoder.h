@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configurator/project/FileError.h"
+#include "configurator/project/FileSet.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/project/TableFile.h"
 
@@ -51,9 +52,16 @@ DecodedConfiguration decodeImage(std::span<const std::uint8_t> image);
 DecodedConfiguration decodeParameterImage(std::span<const std::uint8_t> parameters,
                                           std::span<const std::uint8_t> tables);
 
-// Writes ParGen.xml, the table files the configuration has, and the note naming
-// what the image does not hold, into `dir` (which must exist). Files are replaced
-// atomically. Returns the names of the files written.
+// The files that give this configuration: ParGen.xml, the table files it has, and
+// the note naming what the image does not hold, as they would be written into `dir`
+// (named in errors). Throws FileError for a text no project file can hold.
+std::vector<project::NamedFile> decodedProjectFiles(const DecodedConfiguration& decoded, const QString& dir);
+
+// Makes `dir` (created with its bin folder when missing) hold exactly the decoded
+// configuration: the files of decodedProjectFiles, and no table file that the image
+// does not produce (one left behind would be compiled with the others). All files
+// are put in place at once or none is (project::replaceFileSet). Returns the names
+// of the files written.
 QStringList writeDecodedConfiguration(const DecodedConfiguration& decoded, const QString& dir);
 
 // The project files writeDecodedConfiguration may write, and the note's name.

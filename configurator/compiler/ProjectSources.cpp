@@ -1,18 +1,28 @@
 #include "configurator/compiler/ProjectSources.h"
 
-#include "configurator/project/XmlDocument.h"
+#include "configurator/compiler/CompileError.h"
+
+#include <QDir>
 
 namespace compiler {
 
 namespace {
 
+// Rows past the table's room would be left out of every image: the compile stops instead.
 TableSource loadTable(const QString& path, const project::TableFormat& format) {
     TableSource source;
-    const auto doc = project::loadXmlDocument(path);
-    if (!doc)
+    auto content = project::readTableFile(path, format, format.maxRows);
+    if (!content)
         return source;
+    if (content->rowsInFile > static_cast<std::size_t>(format.maxRows)) {
+        throw CompileError(
+            QStringLiteral("\"%1\" holds %2 rows; the table has room for %3, so the rows after "
+                           "row %3 would be left out.")
+                .arg(QDir::toNativeSeparators(path), QString::number(content->rowsInFile),
+                     QString::number(format.maxRows)));
+    }
     source.exists = true;
-    source.rows = project::tableFromDocument(*doc, format, format.maxRows);
+    source.rows = std::move(content->rows);
     return source;
 }
 
@@ -35,12 +45,12 @@ template <typename T, typename Load> const T& ProjectSources::get(Slot<T>& slot,
 const ParGenSource& ProjectSources::parGen() {
     return get(m_parGen, [this] {
         ParGenSource source;
-        const auto doc = project::loadXmlDocument(m_paths.parGen);
-        if (!doc)
+        auto content = project::readParGenFile(m_paths.parGen, project::RootLookup::ByName);
+        if (!content)
             return source;
         source.exists = true;
-        source.hasRoot = !doc->firstChildElement(QString::fromLatin1(project::pargen::kRoot)).isNull();
-        source.values = project::parGenFromDocument(*doc, project::RootLookup::ByName);
+        source.hasRoot = content->hasRoot;
+        source.values = std::move(content->values);
         return source;
     });
 }

@@ -26,8 +26,8 @@ struct ParGenSource {
     project::ParGen values;
 };
 
-// var.xml or Routing.xml: the rows of the document's first node, at most as many
-// as the table holds; the rows beyond are never looked at.
+// var.xml or Routing.xml: the rows of the document's first node. A file of more
+// rows than the table holds is a CompileError, not a table cut short.
 struct TableSource {
     bool exists = false;
     std::vector<project::TableRow> rows;

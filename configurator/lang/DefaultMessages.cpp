@@ -875,7 +875,7 @@ constexpr std::array<const char*, MessageTable::Count> kDefaults = {
     /* 851 */ " shares addresses with row ",
     /* 852 */ ": a request for them is ambiguous.",
     /* 853 */ " reaches past address 65535: the points beyond it cannot be requested.",
-    /* 854 */ " has an empty key cell: the editor ends the table here and drops the rows after it at the next OK, while the compiler still compiles them.",
+    /* 854 */ " has an empty key cell: the editor ends the table here and drops the rows after it at the next OK, and the compiler refuses the file until the cell is filled or the row removed.",
     /* 855 */ " has Slave ID 0, but ENABLE_BROADCAST is not exactly 1: the compiler leaves the row out.",
     /* 856 */ " holds a text other than Y or N in a check box column, which counts as not ticked: ",
     /* 857 */ " ",

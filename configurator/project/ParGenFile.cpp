@@ -1,7 +1,9 @@
 #include "configurator/project/ParGenFile.h"
 
 #include "configurator/project/AtomicFile.h"
+#include "configurator/project/RegularFile.h"
 #include "configurator/project/XmlDocument.h"
+#include "configurator/project/XmlScan.h"
 
 #include <QXmlStreamWriter>
 
@@ -53,11 +55,70 @@ ParGen parGenFromDocument(const QDomDocument& doc, RootLookup lookup) {
     return result;
 }
 
-std::optional<ParGen> readParGen(const QString& path, RootLookup lookup) {
-    const auto doc = loadXmlDocument(path);
-    if (!doc)
+namespace {
+
+// The root as `lookup` finds it; of each of the 28 names its first child element, whose
+// text is the text of all it holds (elements within it included), as the DOM gives it.
+class ParGenScan : public XmlScanHandler {
+public:
+    explicit ParGenScan(RootLookup lookup) : m_lookup(lookup) {}
+
+    void topLevelNode() override { m_firstNodeSeen = true; }
+    void documentType(QStringView name) override { m_documentType = m_documentType || !name.isEmpty(); }
+    void startElement(int depth, QStringView name, const QXmlStreamAttributes&) override {
+        if (depth == 0) {
+            m_content.hasRoot = m_lookup == RootLookup::FirstNode ? !m_firstNodeSeen && !m_documentType
+                                                                  : name == QLatin1String(pargen::kRoot);
+            m_firstNodeSeen = true;
+        } else if (depth == 1 && m_content.hasRoot && parGenElementNames().contains(name) &&
+                   !m_content.values.value(name.toString())) {
+            m_element = name.toString();
+            m_text.clear();
+        }
+    }
+    void endElement(int depth) override {
+        if (depth == 1 && !m_element.isEmpty()) {
+            m_content.values.set(m_element, m_text);
+            m_element.clear();
+        }
+    }
+    void text(QStringView text) override {
+        if (!m_element.isEmpty())
+            m_text += text;
+    }
+
+    ParGenContent take() { return std::move(m_content); }
+
+private:
+    RootLookup m_lookup;
+    bool m_firstNodeSeen = false;
+    bool m_documentType = false;
+    QString m_element; // the element whose text is being gathered
+    QString m_text;
+    ParGenContent m_content;
+};
+
+} // namespace
+
+ParGenContent parGenFromXml(const QByteArray& bytes, const QString& path, RootLookup lookup) {
+    ParGenScan scan(lookup);
+    scanXml(bytes, path, scan);
+    return scan.take();
+}
+
+std::optional<ParGenContent> readParGenFile(const QString& path, RootLookup lookup) {
+    const std::optional<QByteArray> bytes =
+        readRegularFile(path, kMaxXmlFileBytes, QStringLiteral("a project file"));
+    if (!bytes)
         return std::nullopt;
-    return parGenFromDocument(*doc, lookup);
+    return parGenFromXml(*bytes, path, lookup);
+}
+
+std::optional<ParGen> readParGen(const QString& path, RootLookup lookup) {
+    auto content = readParGenFile(path, lookup);
+    if (!content)
+        return std::nullopt;
+    return std::move(content->values);
 }
 
 QByteArray serialiseParGen(const ParGen& values) {

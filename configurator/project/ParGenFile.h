@@ -37,7 +37,18 @@ struct ParGen {
 
 ParGen parGenFromDocument(const QDomDocument& doc, RootLookup lookup);
 
+// What a reader finds in the file: whether it found the root, and the element texts.
+struct ParGenContent {
+    bool hasRoot = false;
+    ParGen values;
+};
+
+// The same as parGenFromDocument(parseXml(bytes, path), lookup), with parseXml's
+// refusals, read in one streaming pass that keeps nothing but the 28 texts.
+ParGenContent parGenFromXml(const QByteArray& bytes, const QString& path, RootLookup lookup);
+
 // nullopt when the file does not exist; throws FileError when it is unreadable or not XML.
+std::optional<ParGenContent> readParGenFile(const QString& path, RootLookup lookup);
 std::optional<ParGen> readParGen(const QString& path, RootLookup lookup);
 
 // The file's bytes: root, the 28 elements in their order (a value the record

@@ -2,7 +2,9 @@
 
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/ElementNames.h"
+#include "configurator/project/RegularFile.h"
 #include "configurator/project/XmlDocument.h"
+#include "configurator/project/XmlScan.h"
 
 #include <QXmlStreamWriter>
 
@@ -48,11 +50,70 @@ std::vector<TableRow> tableFromDocument(const QDomDocument& doc, const TableForm
     return rows;
 }
 
+namespace {
+
+// The root is the document's first node, when that is an element; its child elements are the rows.
+class TableScan : public XmlScanHandler {
+public:
+    TableScan(const TableFormat& format, int maxRows) : m_format(format), m_maxRows(maxRows) {}
+
+    void topLevelNode() override { m_firstNodeSeen = true; }
+    void documentType(QStringView name) override { m_documentType = m_documentType || !name.isEmpty(); }
+    void startElement(int depth, QStringView, const QXmlStreamAttributes& attributes) override {
+        if (depth == 0) {
+            m_rootIsFirstNode = !m_firstNodeSeen && !m_documentType;
+            m_firstNodeSeen = true;
+            return;
+        }
+        if (depth != 1 || !m_rootIsFirstNode)
+            return;
+        ++m_content.rowsInFile;
+        if (m_maxRows >= 0 && m_content.rows.size() >= static_cast<std::size_t>(m_maxRows))
+            return;
+        TableRow values;
+        values.reserve(static_cast<std::size_t>(m_format.attributes.size()));
+        for (const QString& name : m_format.attributes) {
+            if (attributes.hasAttribute(name))
+                values.push_back(attributes.value(name).toString());
+            else
+                values.push_back(std::nullopt);
+        }
+        m_content.rows.push_back(std::move(values));
+    }
+
+    TableContent take() { return std::move(m_content); }
+
+private:
+    const TableFormat& m_format;
+    int m_maxRows;
+    bool m_firstNodeSeen = false;
+    bool m_documentType = false;
+    bool m_rootIsFirstNode = false;
+    TableContent m_content;
+};
+
+} // namespace
+
+TableContent tableFromXml(const QByteArray& bytes, const QString& path, const TableFormat& format,
+                          int maxRows) {
+    TableScan scan(format, maxRows);
+    scanXml(bytes, path, scan);
+    return scan.take();
+}
+
+std::optional<TableContent> readTableFile(const QString& path, const TableFormat& format, int maxRows) {
+    const std::optional<QByteArray> bytes =
+        readRegularFile(path, kMaxXmlFileBytes, QStringLiteral("a project file"));
+    if (!bytes)
+        return std::nullopt;
+    return tableFromXml(*bytes, path, format, maxRows);
+}
+
 std::vector<TableRow> readTable(const QString& path, const TableFormat& format, int maxRows) {
-    const auto doc = loadXmlDocument(path);
-    if (!doc)
+    auto content = readTableFile(path, format, maxRows);
+    if (!content)
         return {};
-    return tableFromDocument(*doc, format, maxRows);
+    return std::move(content->rows);
 }
 
 QByteArray serialiseTable(const TableFormat& format, const std::vector<TableRow>& rows) {

@@ -32,6 +32,22 @@ using TableRow = std::vector<std::optional<QString>>;
 // maxRows < 0 reads them all.
 std::vector<TableRow> tableFromDocument(const QDomDocument& doc, const TableFormat& format, int maxRows = -1);
 
+// A table file as a reader that keeps at most maxRows rows sees it (maxRows < 0 keeps
+// them all): those rows, and the number of rows in the file.
+struct TableContent {
+    std::vector<TableRow> rows;
+    std::size_t rowsInFile = 0;
+};
+
+// The rows of XML text, as tableFromDocument(parseXml(bytes, path), ...) gives them
+// and with parseXml's refusals, read in one streaming pass: the rows beyond maxRows
+// are counted, never kept, so memory follows the rows kept, not the file.
+TableContent tableFromXml(const QByteArray& bytes, const QString& path, const TableFormat& format,
+                          int maxRows = -1);
+
+// nullopt when the file does not exist; throws FileError when it is unreadable or not XML.
+std::optional<TableContent> readTableFile(const QString& path, const TableFormat& format, int maxRows = -1);
+
 // No file gives an empty table; throws FileError when the file is unreadable or not XML.
 std::vector<TableRow> readTable(const QString& path, const TableFormat& format, int maxRows = -1);
 

@@ -16,10 +16,9 @@ QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// A streaming pass ahead of the DOM: the DOM takes time that grows with the square of
-// the nesting depth, the stream reader only what the document holds. A document the
-// stream reader finds malformed is left to the DOM, which reports it as always.
-void checkDepth(const QByteArray& bytes, const QString& path) {
+} // namespace
+
+void checkXmlDepth(const QByteArray& bytes, const QString& path) {
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     int depth = 0;
@@ -42,7 +41,13 @@ void checkDepth(const QByteArray& bytes, const QString& path) {
     }
 }
 
-} // namespace
+FileError notWellFormedXml(const QString& path, qint64 line, qint64 column, const QString& message) {
+    return FileError(QStringLiteral("\"%1\" is not a valid XML file (line %2, column %3: %4)")
+                         .arg(nativePath(path))
+                         .arg(line)
+                         .arg(column)
+                         .arg(message));
+}
 
 std::optional<QDomDocument> loadXmlDocument(const QString& path, const QString& what) {
     const std::optional<QByteArray> bytes = readRegularFile(path, kMaxXmlFileBytes, what);
@@ -52,18 +57,13 @@ std::optional<QDomDocument> loadXmlDocument(const QString& path, const QString& 
 }
 
 QDomDocument parseXml(const QByteArray& bytes, const QString& path) {
-    checkDepth(bytes, path);
+    checkXmlDepth(bytes, path);
     QDomDocument doc;
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(bytes, &message, &line, &column)) {
-        throw FileError(QStringLiteral("\"%1\" is not a valid XML file (line %2, column %3: %4)")
-                            .arg(nativePath(path))
-                            .arg(line)
-                            .arg(column)
-                            .arg(message));
-    }
+    if (!doc.setContent(bytes, &message, &line, &column))
+        throw notWellFormedXml(path, line, column, message);
     return doc;
 }
 
@@ -106,6 +106,13 @@ QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& wr
     while (bytes.startsWith('\n'))
         bytes.remove(0, 1);
     bytes.append('\n');
+    // Never write what the readers refuse to load (a long text grows as XML: "&" takes five bytes).
+    if (bytes.size() > kMaxXmlFileBytes)
+        throw FileError(
+            QStringLiteral("The file would be %1 bytes long, more than the %2 bytes a project file "
+                           "may have, and could not be read again; shorten the texts and save again.")
+                .arg(bytes.size())
+                .arg(kMaxXmlFileBytes));
     return bytes;
 }
 

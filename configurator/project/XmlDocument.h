@@ -1,5 +1,7 @@
 #pragma once
 
+#include "configurator/project/FileError.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
@@ -29,6 +31,16 @@ std::optional<QDomDocument> loadXmlDocument(const QString& path,
 // nests deeper than kMaxXmlDepth.
 QDomDocument parseXml(const QByteArray& bytes, const QString& path);
 
+// A streaming pass ahead of a full read: throws FileError naming `path` (and the
+// line) when the document nests elements deeper than kMaxXmlDepth before it ends or
+// turns out malformed. The DOM takes time that grows with the square of the nesting
+// depth, the stream reader only what the document holds. A document the stream
+// reader finds malformed is left to the full read, which reports it.
+void checkXmlDepth(const QByteArray& bytes, const QString& path);
+
+// The error of a document that is not well-formed, as every reader of ours words it.
+FileError notWellFormedXml(const QString& path, qint64 line, qint64 column, const QString& message);
+
 // The first node of the document as an element: null when the first node is
 // something else (an XML declaration, a comment, a document type, ...). Our readers take the root
 // this way, so a file that starts with anything but its root element reads as empty.
@@ -43,7 +55,8 @@ std::optional<QString> attributeText(const QDomElement& element, const QString& 
 // Writes a project file: what `writeRoot` writes (the root element and its
 // content), then the "SW_VERSION = <program version>" comment. No XML declaration, so the
 // root is the first node; UTF-8, two-space indentation. Throws FileError when a
-// text holds a character that XML cannot store.
+// text holds a character that XML cannot store, or when the file would be larger
+// than kMaxXmlFileBytes (no reader would load it).
 QByteArray writeProjectDocument(const std::function<void(QXmlStreamWriter&)>& writeRoot);
 
 // Writes <name>text</name> so that a DOM reader gives back exactly `text`: a DOM

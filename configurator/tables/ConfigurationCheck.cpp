@@ -1,16 +1,18 @@
 #include "configurator/tables/ConfigurationCheck.h"
 
+#include "configurator/compiler/CompileError.h"
 #include "configurator/compiler/ConfigurationCompiler.h"
+#include "configurator/compiler/ProjectSources.h"
+#include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
+#include "configurator/project/DecimalInteger.h"
+#include "configurator/project/ElementNames.h"
+#include "configurator/project/FileError.h"
 #include "configurator/tables/ParGenForm.h"
 #include "configurator/tables/RoutingTableModel.h"
 #include "configurator/tables/TableCsv.h"
 #include "configurator/tables/TableWarnings.h"
 #include "configurator/tables/TranslateTableModel.h"
-#include "configurator/lang/MessageIds.h"
-#include "configurator/lang/MessageTable.h"
-#include "configurator/project/ElementNames.h"
-#include "configurator/project/FileError.h"
-#include "configurator/project/ParGenFile.h"
 
 #include <QDir>
 
@@ -54,7 +56,9 @@ QString elementOfMessage(int message) {
 
 class Checker {
 public:
-    Checker(const QString& dir, const MessageTable& messages) : m_dir(dir), m_messages(messages) {}
+    Checker(const QString& dir, const MessageTable& messages)
+        : m_dir(dir), m_messages(messages), m_paths{path(kParGen), path(kVar), path(kRouting)},
+          m_sources(m_paths) {}
 
     ConfigurationReport run() {
         checkParGen();
@@ -90,14 +94,15 @@ private:
         return false;
     }
 
+    // The file as the compiler reads it (its root found by name, whatever stands before
+    // it), so that whatever the compiler would build is checked.
     void checkParGen() {
         try {
-            // The dialog's view of the file: the first node as the root, fallbacks for what is missing.
-            const auto file = project::readParGen(path(kParGen), project::RootLookup::FirstNode);
-            if (!file)
-                return; // the compile says that it is missing
-            m_enableBroadcastText = file->value(QLatin1String(project::pargen::kEnableBroadcast));
-            for (int message : allParGenErrors(parGenFormFromFile(*file))) {
+            const compiler::ParGenSource& file = m_sources.parGen();
+            if (!file.exists || !file.hasRoot)
+                return; // the compile says what is missing
+            m_enableBroadcastText = file.values.value(QLatin1String(project::pargen::kEnableBroadcast));
+            for (int message : allParGenErrors(parGenFormFromFile(file.values))) {
                 const QString element = elementOfMessage(message);
                 m_report.errors.push_back({kParGen, 0, element, element, m_messages.text(message)});
             }
@@ -123,6 +128,10 @@ private:
             if (!text.contains(QDir::toNativeSeparators(path(kParGen))))
                 error(kRouting, 0, TableKind::Routing, -1, text);
         }
+        // Slave ID 0 is judged by the broadcast switch the compiler reads, not by the
+        // editor's reading of the file, which finds nothing behind a declaration or comment.
+        model->setBroadcastEnable(m_enableBroadcastText &&
+                                  project::integerOrMinusOne(*m_enableBroadcastText) == 1);
         for (const CheckError& e : model->checkAll(m_messages))
             error(kRouting, e.row, TableKind::Routing, e.column, e.text);
         for (const TableWarning& w : routingWarnings(*model, m_enableBroadcastText, m_messages))
@@ -133,8 +142,7 @@ private:
     // checks already found an error in the same file (the compile would then
     // only say it again in other words).
     void checkCompile() {
-        auto compiler = std::make_unique<compiler::ConfigurationCompiler>(
-            compiler::ProjectPaths{path(kParGen), path(kVar), path(kRouting)});
+        auto compiler = std::make_unique<compiler::ConfigurationCompiler>(m_paths);
         try {
             compiler->Compile_Configuration();
         } catch (const FileError& e) {
@@ -142,13 +150,33 @@ private:
             for (const QString& name : {kParGen, kVar, kRouting})
                 if (e.text().contains(QDir::toNativeSeparators(path(name))))
                     file = name;
-            if (!hasError(file))
-                m_report.errors.push_back({file, 0, {}, {}, e.text()});
+            if (hasError(file))
+                return;
+            ConfigurationFinding finding{file, 0, {}, {}, e.text()};
+            if (const auto* compileError = dynamic_cast<const compiler::CompileError*>(&e))
+                pointAt(finding, *compileError);
+            m_report.errors.push_back(std::move(finding));
+        }
+    }
+
+    // The row, attribute (or element) and table column of the value the compile stopped at.
+    void pointAt(ConfigurationFinding& finding, const compiler::CompileError& e) const {
+        finding.row = e.row();
+        finding.attribute = e.name();
+        if (finding.file == kParGen)
+            return; // no editor column
+        const TableKind kind = finding.file == kVar ? TableKind::Translate : TableKind::Routing;
+        for (const CsvColumn& column : csvColumns(kind)) {
+            // The four octets of an address share the column of the address.
+            if (e.name() == column.name || e.name().startsWith(column.name + QLatin1Char('_')))
+                finding.column = m_messages.text(column.titleMessage);
         }
     }
 
     QString m_dir;
     const MessageTable& m_messages;
+    compiler::ProjectPaths m_paths;
+    compiler::ProjectSources m_sources; // ParGen.xml read by the compiler's own reader
     std::optional<QString> m_enableBroadcastText;
     ConfigurationReport m_report;
 };

@@ -27,6 +27,8 @@ struct ConfigurationReport {
 // Runs on the three project files of the configuration folder `dir` every check
 // that the editors make before OK (all failures, not only the first), the
 // faults their loading reports, and the compile, without writing anything.
+// ParGen.xml is read as the compiler reads it, so the values checked are the values
+// compiled; a compile error names the row and attribute where it has them.
 // Warnings (see TableWarnings.h) never count as errors.
 ConfigurationReport checkConfiguration(const QString& dir, const MessageTable& messages);
 

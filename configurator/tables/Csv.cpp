@@ -21,81 +21,95 @@ bool needsQuotes(const QString& field) {
 
 } // namespace
 
+Reader::Reader(const QString& text, QChar separator) : m_text(text), m_separator(separator) {}
+
+bool Reader::next(Record& record, qsizetype keep) {
+    const QString& text = m_text;
+    const qsizetype n = text.size();
+    record = Record();
+    if (m_pos >= n || m_fault != SyntaxFault::None)
+        return false;
+    record.line = m_line;
+    auto take = [&](QString&& field) {
+        const qsizetype index = record.fieldCount++;
+        if (!field.isEmpty()) {
+            record.lastNonEmpty = index;
+            if (!field.trimmed().isEmpty())
+                record.lastNonBlank = index;
+        }
+        if (keep < 0 || index < keep)
+            record.fields.append(std::move(field));
+    };
+    auto fail = [&](SyntaxFault fault, int line) {
+        m_fault = fault;
+        m_faultLine = line;
+        record = Record();
+        return false;
+    };
+    for (;;) {
+        QString field;
+        if (m_pos < n && text.at(m_pos) == kQuote) {
+            const int quoteLine = m_line;
+            ++m_pos;
+            bool closed = false;
+            while (m_pos < n) {
+                const QChar c = text.at(m_pos);
+                if (c == kQuote) {
+                    if (m_pos + 1 < n && text.at(m_pos + 1) == kQuote) {
+                        field += kQuote;
+                        m_pos += 2;
+                        continue;
+                    }
+                    ++m_pos;
+                    closed = true;
+                    break;
+                }
+                // Line breaks inside a quoted field stay as they are; only the count moves.
+                if (c == kLf || (c == kCr && !(m_pos + 1 < n && text.at(m_pos + 1) == kLf)))
+                    ++m_line;
+                field += c;
+                ++m_pos;
+            }
+            if (!closed)
+                return fail(SyntaxFault::UnclosedQuote, quoteLine);
+            if (m_pos < n && text.at(m_pos) != m_separator && text.at(m_pos) != kCr && text.at(m_pos) != kLf)
+                return fail(SyntaxFault::TextAfterQuote, m_line);
+        } else {
+            const qsizetype start = m_pos;
+            while (m_pos < n && text.at(m_pos) != m_separator && text.at(m_pos) != kCr &&
+                   text.at(m_pos) != kLf)
+                ++m_pos;
+            field = text.mid(start, m_pos - start);
+        }
+        take(std::move(field));
+        if (m_pos < n && text.at(m_pos) == m_separator) {
+            ++m_pos;
+            continue;
+        }
+        // A line end: CR LF counts once, so do a lone CR and a lone LF.
+        if (m_pos < n) {
+            if (text.at(m_pos) == kCr && m_pos + 1 < n && text.at(m_pos + 1) == kLf)
+                ++m_pos;
+            ++m_pos;
+            ++m_line;
+        }
+        return true;
+    }
+}
+
 Parsed parse(const QString& text, QChar separator, int maxRecords) {
     Parsed parsed;
-    const qsizetype n = text.size();
-    qsizetype pos = 0;
-    int line = 1;
-    // A line end: CR LF counts once, so do a lone CR and a lone LF.
-    auto consumeLineEnd = [&] {
-        if (text.at(pos) == kCr && pos + 1 < n && text.at(pos + 1) == kLf)
-            ++pos;
-        ++pos;
-        ++line;
-    };
-    while (pos < n && (maxRecords < 0 || static_cast<int>(parsed.records.size()) < maxRecords)) {
-        Record record;
-        record.line = line;
-        bool recordEnded = false;
-        while (!recordEnded) {
-            QString field;
-            if (pos < n && text.at(pos) == kQuote) {
-                const int quoteLine = line;
-                ++pos;
-                bool closed = false;
-                while (pos < n) {
-                    const QChar c = text.at(pos);
-                    if (c == kQuote) {
-                        if (pos + 1 < n && text.at(pos + 1) == kQuote) {
-                            field += kQuote;
-                            pos += 2;
-                            continue;
-                        }
-                        ++pos;
-                        closed = true;
-                        break;
-                    }
-                    // Line breaks inside a quoted field stay as they are; only the count moves.
-                    if (c == kLf || (c == kCr && !(pos + 1 < n && text.at(pos + 1) == kLf)))
-                        ++line;
-                    field += c;
-                    ++pos;
-                }
-                if (!closed) {
-                    parsed.fault = SyntaxFault::UnclosedQuote;
-                    parsed.faultLine = quoteLine;
-                    return parsed;
-                }
-                if (pos < n && text.at(pos) != separator && text.at(pos) != kCr && text.at(pos) != kLf) {
-                    parsed.fault = SyntaxFault::TextAfterQuote;
-                    parsed.faultLine = line;
-                    return parsed;
-                }
-            } else {
-                const qsizetype start = pos;
-                while (pos < n && text.at(pos) != separator && text.at(pos) != kCr && text.at(pos) != kLf)
-                    ++pos;
-                field = text.mid(start, pos - start);
-            }
-            record.fields.append(field);
-            if (pos < n && text.at(pos) == separator) {
-                ++pos;
-                continue;
-            }
-            if (pos < n)
-                consumeLineEnd();
-            recordEnded = true;
-        }
+    Reader reader(text, separator);
+    Record record;
+    while ((maxRecords < 0 || static_cast<int>(parsed.records.size()) < maxRecords) && reader.next(record))
         parsed.records.push_back(std::move(record));
-    }
+    parsed.fault = reader.fault();
+    parsed.faultLine = reader.faultLine();
     return parsed;
 }
 
 bool isEmptyRecord(const Record& record) {
-    for (const QString& field : record.fields)
-        if (!field.isEmpty())
-            return false;
-    return true;
+    return record.lastNonEmpty < 0;
 }
 
 QByteArray write(const std::vector<QStringList>& records) {

@@ -15,11 +15,38 @@ namespace editors::csv {
 // One record and the line of the file it starts on (1-based).
 struct Record {
     int line = 0;
-    QStringList fields;
+    QStringList fields;          // the fields kept (see Reader::next): all of them unless bounded
+    qsizetype fieldCount = 0;    // every field of the record, kept or not
+    qsizetype lastNonEmpty = -1; // index of the last field that is not empty; -1 for none
+    qsizetype lastNonBlank = -1; // index of the last field with more than blanks in it; -1 for none
 };
 
 // A fault of the file's syntax; the record it stands in and everything after it are not read.
 enum class SyntaxFault { None, UnclosedQuote, TextAfterQuote };
+
+// Reads the records of a text one at a time, so that a file of many records or many
+// fields costs no more memory than the records and fields the caller keeps.
+class Reader {
+public:
+    // `text` must outlive the reader.
+    Reader(const QString& text, QChar separator);
+
+    // Reads the next record into `record`, keeping its first `keep` fields (all when
+    // `keep` is negative) and counting the others. False at the end of the text and at
+    // a syntax fault, which fault() then tells.
+    bool next(Record& record, qsizetype keep = -1);
+
+    SyntaxFault fault() const { return m_fault; }
+    int faultLine() const { return m_faultLine; }
+
+private:
+    const QString& m_text;
+    QChar m_separator;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+    SyntaxFault m_fault = SyntaxFault::None;
+    int m_faultLine = 0;
+};
 
 struct Parsed {
     std::vector<Record> records;

@@ -1,5 +1,6 @@
 #include "configurator/tables/RoutingTableModel.h"
 
+#include "configurator/tables/TableFileBytes.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/DecimalInteger.h"
@@ -41,12 +42,16 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
         errors.append(e.text());
     }
 
-    std::vector<project::TableRow> rows;
+    // Rows past the grid's room are counted, not kept: a hand-made file of a million
+    // rows costs no more than a full table.
+    project::TableContent content;
     try {
-        rows = project::readTable(routingPath, project::routingFormat());
+        if (auto read = project::readTableFile(routingPath, project::routingFormat(), RowCount))
+            content = std::move(*read);
     } catch (const FileError& e) {
         errors.append(e.text());
     }
+    const std::vector<project::TableRow>& rows = content.rows;
 
     const project::TableFormat& format = project::routingFormat();
     beginResetModel();
@@ -84,8 +89,8 @@ QStringList RoutingTableModel::load(const QString& parGenPath, const QString& ro
         at(r, Udp) = value(kUdp);
         at(r, Broadcast) = value(kBroadcast);
         at(r, Mnemonic) = value(kMnemonic);
-        if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
-            errors.append(tooManyRowsText(routingPath, rows.size(), RowCount));
+        if (r == count - 1 && content.rowsInFile > static_cast<std::size_t>(RowCount)) {
+            errors.append(tooManyRowsText(routingPath, content.rowsInFile, RowCount));
         }
     }
     endResetModel();
@@ -189,7 +194,7 @@ std::vector<project::TableRow> RoutingTableModel::rowsToSave() const {
 }
 
 void RoutingTableModel::save(const QString& path) const {
-    project::writeTable(path, project::routingFormat(), rowsToSave());
+    saveTableFile(path, project::routingFormat(), rowsToSave());
 }
 
 } // namespace editors

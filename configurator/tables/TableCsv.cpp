@@ -1,19 +1,24 @@
 #include "configurator/tables/TableCsv.h"
 
+#include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
+#include "configurator/project/ElementNames.h"
+#include "configurator/project/FileError.h"
+#include "configurator/project/FileKind.h"
+#include "configurator/project/RegularFile.h"
+#include "configurator/project/XmlDocument.h"
 #include "configurator/tables/Csv.h"
 #include "configurator/tables/RoutingTableModel.h"
 #include "configurator/tables/TableCells.h"
 #include "configurator/tables/TranslateTableModel.h"
-#include "configurator/lang/MessageIds.h"
-#include "configurator/lang/MessageTable.h"
-#include "configurator/project/ElementNames.h"
-#include "configurator/project/FileKind.h"
-#include "configurator/project/XmlDocument.h"
+#include "platform/SpreadsheetText.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace editors {
 
@@ -22,6 +27,11 @@ namespace {
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr char kUtf16LeBom[] = "\xFF\xFE";
 constexpr char kUtf16BeBom[] = "\xFE\xFF";
+
+// A header names each of at most eight columns once; blank fields after them are the
+// empty columns a spreadsheet adds. Fields beyond this many are counted, not kept, so
+// that a line of a million fields costs no memory (the header is refused then anyway).
+constexpr qsizetype kHeaderFieldsKept = 64;
 
 // The model whose checks an import runs, and the column that ends the table when blank.
 struct TableShape {
@@ -73,16 +83,26 @@ QChar detectSeparator(const QString& text, TableKind kind, const MessageTable& m
     QChar best = candidates[0];
     int bestKnown = -1;
     for (QChar separator : candidates) {
-        const csv::Parsed header = csv::parse(text, separator, 1);
-        if (header.records.empty())
+        csv::Reader reader(text, separator);
+        csv::Record header;
+        if (!reader.next(header, kHeaderFieldsKept))
             continue;
-        const int known = knownColumns(header.records.front().fields, kind, messages);
+        const int known = knownColumns(header.fields, kind, messages);
         if (known > bestKnown) {
             best = separator;
             bestKnown = known;
         }
     }
     return best;
+}
+
+CsvProblem tooLarge(const MessageTable& messages) {
+    return {0,
+            0,
+            {},
+            0,
+            messages.text(MessageId::CsvTooLarge) + QString::number(csvFileLimit()) +
+                messages.text(MessageId::CsvTooLargeEnd)};
 }
 
 } // namespace
@@ -124,7 +144,14 @@ QByteArray exportTableCsv(TableKind kind, const std::vector<QStringList>& rows) 
     for (const CsvColumn& column : csvColumns(kind))
         header.append(column.name);
     records.push_back(header);
-    records.insert(records.end(), rows.begin(), rows.end());
+    // Cells come from hand-made files too: none reaches a spreadsheet as a formula.
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const QString& cell : row)
+            cells.append(platform::asSpreadsheetText(cell));
+        records.push_back(std::move(cells));
+    }
     return csv::write(records);
 }
 
@@ -159,16 +186,15 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     };
 
     if (bytes.size() > csvFileLimit()) {
-        fileProblem(0, 0, {},
-                    messages.text(MessageId::CsvTooLarge) + QString::number(csvFileLimit()) +
-                        messages.text(MessageId::CsvTooLargeEnd));
+        result.fileProblems.push_back(tooLarge(messages));
         return result;
     }
     QByteArrayView content(bytes);
     QString text;
     if (content.startsWith(kUtf16LeBom) || content.startsWith(kUtf16BeBom)) {
         // What a spreadsheet saves as "Unicode text": UTF-16 with its byte order mark.
-        QStringDecoder decoder(content.startsWith(kUtf16LeBom) ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+        QStringDecoder decoder(content.startsWith(kUtf16LeBom) ? QStringDecoder::Utf16LE
+                                                               : QStringDecoder::Utf16BE,
                                QStringDecoder::Flag::Stateless);
         text = decoder.decode(content.sliced(2));
         if (decoder.hasError()) {
@@ -186,31 +212,47 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     }
 
     const QChar separator = detectSeparator(text, kind, messages);
-    csv::Parsed parsed = csv::parse(text, separator);
-    while (!parsed.records.empty() && csv::isEmptyRecord(parsed.records.back()))
-        parsed.records.pop_back();
-    if (parsed.fault != csv::SyntaxFault::None) {
-        fileProblem(parsed.faultLine, 0, {},
-                    messages.text(parsed.fault == csv::SyntaxFault::UnclosedQuote
+    const QList<CsvColumn>& columns = csvColumns(kind);
+    TableShape shape = shapeOf(kind, broadcastEnable);
+
+    // One pass over the records, keeping the header and the first rows the table can
+    // hold (one more, to tell a file with too many): a file of a million empty lines
+    // or fields costs no more than the rows it may fill.
+    csv::Reader reader(text, separator);
+    csv::Record header;
+    reader.next(header, kHeaderFieldsKept);
+    // Spreadsheets write the empty columns beyond a table whose cells were once used:
+    // blank header fields at the end, and empty fields under them, are no part of it.
+    const qsizetype usedColumns = header.lastNonBlank + 1;
+    // A header with more fields than it keeps is refused below: its rows need not be kept.
+    const qsizetype fieldsKept = usedColumns <= kHeaderFieldsKept ? usedColumns : 0;
+    std::vector<csv::Record> records;
+    qsizetype recordsRead = 0;
+    qsizetype rowsInFile = 0; // up to the last record that is not empty
+    for (csv::Record record; reader.next(record, fieldsKept);) {
+        ++recordsRead;
+        if (!csv::isEmptyRecord(record))
+            rowsInFile = recordsRead;
+        if (static_cast<int>(records.size()) <= shape.rowCount)
+            records.push_back(std::move(record));
+    }
+    if (reader.fault() != csv::SyntaxFault::None) {
+        fileProblem(reader.faultLine(), 0, {},
+                    messages.text(reader.fault() == csv::SyntaxFault::UnclosedQuote
                                       ? MessageId::CsvUnclosedQuote
                                       : MessageId::CsvTextAfterQuote));
         return result;
     }
-    if (parsed.records.empty()) {
+    if (csv::isEmptyRecord(header) && rowsInFile == 0) {
         fileProblem(0, 0, {}, messages.text(MessageId::CsvNoHeader));
         return result;
     }
+    // Trailing empty records are no rows.
+    records.resize(std::min(records.size(), static_cast<std::size_t>(rowsInFile)));
 
     // The header: every column of the table once, in any order.
-    const QList<CsvColumn>& columns = csvColumns(kind);
-    const csv::Record& header = parsed.records.front();
     std::vector<int> fileColumnOf(static_cast<std::size_t>(columns.size()), -1);
-    // Spreadsheets write the empty columns beyond a table whose cells were once used:
-    // blank header fields at the end, and empty fields under them, are no part of it.
-    qsizetype usedColumns = header.fields.size();
-    while (usedColumns > 0 && isBlank(header.fields.at(usedColumns - 1)))
-        --usedColumns;
-    for (qsizetype f = 0; f < usedColumns; ++f) {
+    for (qsizetype f = 0; f < std::min(usedColumns, header.fields.size()); ++f) {
         const QString& name = header.fields.at(f);
         const int column = columnNamed(name, kind, messages);
         const int fileColumn = static_cast<int>(f) + 1;
@@ -229,11 +271,8 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     if (!result.fileProblems.empty())
         return result;
 
-    TableShape shape = shapeOf(kind, broadcastEnable);
-    const auto firstRow = parsed.records.begin() + 1;
-    const auto rowsInFile = static_cast<int>(parsed.records.size() - 1);
     if (rowsInFile > shape.rowCount) {
-        fileProblem(parsed.records[static_cast<std::size_t>(shape.rowCount) + 1].line, 0, {},
+        fileProblem(records[static_cast<std::size_t>(shape.rowCount)].line, 0, {},
                     messages.text(MessageId::CsvTooManyRows) + QString::number(rowsInFile) +
                         messages.text(MessageId::CsvTooManyRowsEnd) + QString::number(shape.rowCount));
         return result;
@@ -245,34 +284,33 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     };
     std::vector<QStringList> rows;
     std::vector<int> lineOfRow;
-    rows.reserve(static_cast<std::size_t>(rowsInFile));
-    lineOfRow.reserve(static_cast<std::size_t>(rowsInFile));
-    auto fieldsFit = [&](const QStringList& fields) {
-        if (fields.size() < usedColumns || fields.size() > header.fields.size())
-            return false;
-        for (qsizetype f = usedColumns; f < fields.size(); ++f)
-            if (!fields.at(f).isEmpty())
-                return false;
-        return true;
+    rows.reserve(records.size());
+    lineOfRow.reserve(records.size());
+    // As many fields as the header uses, and at most as many as it has, those beyond empty.
+    auto fieldsFit = [&](const csv::Record& record) {
+        return record.fieldCount >= usedColumns && record.fieldCount <= header.fieldCount &&
+               record.lastNonEmpty < usedColumns;
     };
-    for (auto record = firstRow; record != parsed.records.end(); ++record) {
+    for (auto record = records.begin(); record != records.end(); ++record) {
         const int row = static_cast<int>(rows.size()) + 1;
-        if (!fieldsFit(record->fields)) {
+        if (!fieldsFit(*record)) {
             result.fileProblems.push_back(
                 {record->line,
                  0,
                  {},
                  row,
-                 messages.text(MessageId::CsvFieldCount) + QString::number(record->fields.size()) +
+                 messages.text(MessageId::CsvFieldCount) + QString::number(record->fieldCount) +
                      messages.text(MessageId::CsvFieldCountEnd) + QString::number(usedColumns)});
             rows.emplace_back();
             lineOfRow.push_back(record->line);
             continue;
         }
+        // A cell exported with the spreadsheet's text mark comes back without it.
         QStringList cells;
         cells.reserve(columns.size());
         for (qsizetype c = 0; c < columns.size(); ++c)
-            cells.append(record->fields.at(fileColumnOf[static_cast<std::size_t>(c)]));
+            cells.append(
+                platform::fromSpreadsheetText(record->fields.at(fileColumnOf[static_cast<std::size_t>(c)])));
         // A blank key would end the table at this row and drop the rows after it.
         if (isBlank(cells.at(shape.keyColumn))) {
             result.fileProblems.push_back(
@@ -312,14 +350,21 @@ CsvImport importTableCsvFile(const QString& path, TableKind kind, const MessageT
     const project::FileKind kindOfFile = project::fileKind(path);
     if (kindOfFile != project::FileKind::Regular)
         return refuse(QStringLiteral("\"%1\" %2").arg(path, project::describeFileKind(kindOfFile)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("\"%1\": %2").arg(path, file.errorString()));
-    // One byte more than the limit is enough to tell a file that is too large.
-    const QByteArray bytes = file.read(csvFileLimit() + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refuse(QStringLiteral("\"%1\": %2").arg(path, file.errorString()));
-    return importTableCsv(bytes, kind, messages, broadcastEnable);
+    if (QFileInfo(path).size() > csvFileLimit()) {
+        result.fileProblems.push_back(tooLarge(messages));
+        return result;
+    }
+    // Opened without blocking and only as a regular file, even if a FIFO took its place meanwhile.
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = project::readRegularFile(path, csvFileLimit(), QStringLiteral("a CSV file"));
+    } catch (const FileError& e) {
+        return refuse(e.text());
+    }
+    if (!bytes)
+        return refuse(
+            QStringLiteral("\"%1\" %2").arg(path, project::describeFileKind(project::FileKind::Missing)));
+    return importTableCsv(*bytes, kind, messages, broadcastEnable);
 }
 
 } // namespace editors

@@ -28,7 +28,7 @@ struct TableWarning {
 //    for them ambiguous;
 //  - a row whose range on either side runs past address 65535;
 // and, once, a blank Address with filled rows below it (the editor drops them
-// at the next OK; the compiler, reading the file, still compiles them).
+// at the next OK; the compiler, reading the file, refuses the blank row).
 std::vector<TableWarning> translateWarnings(const TranslateTableModel& model, const MessageTable& messages);
 
 // The routing table: a blank Slave ID with filled rows below it (as above); a

@@ -1,5 +1,6 @@
 #include "configurator/tables/TranslateTableModel.h"
 
+#include "configurator/tables/TableFileBytes.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/DecimalInteger.h"
@@ -50,12 +51,16 @@ TranslateTableModel::TranslateTableModel(QObject* parent) : TextTableModel(RowCo
 
 QStringList TranslateTableModel::load(const QString& path) {
     QStringList errors;
-    std::vector<project::TableRow> rows;
+    // Rows past the grid's room are counted, not kept: a hand-made file of a million
+    // rows costs no more than a full table.
+    project::TableContent content;
     try {
-        rows = project::readTable(path, project::varFormat());
+        if (auto read = project::readTableFile(path, project::varFormat(), RowCount))
+            content = std::move(*read);
     } catch (const FileError& e) {
         errors.append(e.text());
     }
+    const std::vector<project::TableRow>& rows = content.rows;
 
     const project::TableFormat& format = project::varFormat();
     beginResetModel();
@@ -82,8 +87,8 @@ QStringList TranslateTableModel::load(const QString& path) {
         at(r, AddressTcp) = value(kTcpAddress);
         at(r, NPoint) = value(kPoints);
         at(r, Mnemonic) = value(kMnemonic);
-        if (r == count - 1 && static_cast<int>(rows.size()) > RowCount) {
-            errors.append(tooManyRowsText(path, rows.size(), RowCount));
+        if (r == count - 1 && content.rowsInFile > static_cast<std::size_t>(RowCount)) {
+            errors.append(tooManyRowsText(path, content.rowsInFile, RowCount));
         }
     }
     endResetModel();
@@ -149,7 +154,7 @@ std::vector<project::TableRow> TranslateTableModel::rowsToSave() const {
 }
 
 void TranslateTableModel::save(const QString& path) const {
-    project::writeTable(path, project::varFormat(), rowsToSave());
+    saveTableFile(path, project::varFormat(), rowsToSave());
 }
 
 } // namespace editors

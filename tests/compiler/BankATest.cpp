@@ -1,5 +1,9 @@
 #include "CompilerFixture.h"
 
+#include "configurator/compiler/CompileError.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,12 +84,12 @@ TEST(BankA, ValuesAreStoredAsTheFileHoldsThem) {
     EXPECT_EQ(byteAt(general, 25), 3u);
 }
 
-TEST(BankA, GatewaySwitchIsZeroWhenMissingOrNotANumber) {
+TEST(BankA, GatewaySwitchIsZeroWhenMissing) {
     struct Case {
         const char* text;
         std::uint32_t stored;
     };
-    for (const Case& c : {Case{"1", 1}, Case{nullptr, 0}, Case{"on", 0}, Case{"", 0}, Case{"257", 1}}) {
+    for (const Case& c : {Case{"1", 1}, Case{nullptr, 0}, Case{"0", 0}, Case{"257", 1}}) {
         Configuration config;
         project::ParGen p = typicalParGen();
         if (c.text)
@@ -99,30 +103,43 @@ TEST(BankA, GatewaySwitchIsZeroWhenMissingOrNotANumber) {
     }
 }
 
-// A value the builder cannot read ends the A image right there; the header
-// offsets of sections it never reached stay 0.
-struct StopCase {
+// A value the builder cannot read would end the A image right there, and the device
+// would take the cut image for a whole one: the build fails instead, naming the file,
+// the row and the attribute (or the element), and leaves no image behind.
+struct UnreadableCase {
     const char* what;
     std::function<void(ExampleFiles&)> change;
-    int length;
-    int sectionsReached; // header offsets written after the first
+    const char* file;
+    int row; // 0: a ParGen.xml element
+    const char* name;
     bool removeParGen = false;
 };
 
-class Stops : public testing::TestWithParam<StopCase> {};
+class Unreadable : public testing::TestWithParam<UnreadableCase> {};
 
-TEST_P(Stops, WhereAValueIsUnreadable) {
-    const StopCase& s = GetParam();
+TEST_P(Unreadable, ValueFailsTheBuild) {
+    const UnreadableCase& u = GetParam();
     Configuration config;
     ExampleFiles files;
-    s.change(files);
+    u.change(files);
     files.write(config);
-    if (s.removeParGen)
+    if (u.removeParGen)
         QFile::remove(config.parGenPath());
-    QByteArray expected = kExampleImage.left(s.length);
-    for (int i = 1 + s.sectionsReached; i < 4; ++i)
-        expected.replace(4 * i, 4, QByteArray(4, '\0'));
-    EXPECT_EQ(bankA(config).toHex(), expected.toHex());
+    auto c = config.compiler();
+    try {
+        c->Build_Bank_A();
+        ADD_FAILURE() << u.what << ": built " << c->image(BankImage::A).toHex().toStdString();
+    } catch (const CompileError& e) {
+        EXPECT_TRUE(e.text().contains(u.file)) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(u.name)) << e.text().toStdString();
+        EXPECT_EQ(e.row(), u.row) << e.text().toStdString();
+        EXPECT_EQ(e.name(), QString(u.name)) << e.text().toStdString();
+        if (u.row > 0) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("row %1 ").arg(u.row))) << e.text().toStdString();
+        }
+    }
+    EXPECT_TRUE(c->image(BankImage::A).isEmpty());
+    EXPECT_THROW(c->Compile_Configuration(), CompileError);
 }
 
 std::function<void(ExampleFiles&)> varAttribute(int row, int column, const char* text) {
@@ -142,35 +159,71 @@ std::function<void(ExampleFiles&)> element(const char* name, const char* text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Compiler, Stops,
-    testing::Values(StopCase{"first DATA_TYPE not a number", varAttribute(0, 0, "x"), 16, 0},
-                    StopCase{"N_POINT with a blank", varAttribute(0, 7, " 1"), 25, 0},
-                    StopCase{"second row without TCP_ADDRESS", varAttribute(1, 6, nullptr), 33, 0},
-                    StopCase{"MNEMONIC is not part of it", varAttribute(1, 8, nullptr), 91, 3},
-                    StopCase{"routing row without RTU_SA", routingAttribute(1, 0, nullptr), 42, 1},
-                    StopCase{"TCP_SA not a number", routingAttribute(2, 5, "abc"), 53, 1},
-                    StopCase{"Reserved_Sock is not part of it", routingAttribute(2, 6, nullptr), 91, 3},
-                    StopCase{"TCP_IP1 empty", element("TCP_IP1", ""), 57, 3},
-                    StopCase{"TCP_NO_DIS not a number", element("TCP_NO_DIS", "Y"), 71, 3},
-                    StopCase{"ADDRESS_RTU missing", element("ADDRESS_RTU", nullptr), 80, 3},
-                    StopCase{"SEL_SERIAL not a number", element("SEL_SERIAL", "x"), 87, 3},
-                    StopCase{"STOPBITS is not part of it", element("STOPBITS", "x"), 91, 3},
-                    StopCase{"ENABLE_BROADCAST is not part of it", element("ENABLE_BROADCAST", nullptr), 91,
-                             3},
-                    StopCase{"ParGen.xml missing", [](ExampleFiles&) {}, 57, 3, true}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::to_string(info.index); });
+    Compiler, Unreadable,
+    testing::Values(
+        UnreadableCase{"first DATA_TYPE not a number", varAttribute(0, 0, "x"), "var.xml", 1, "DATA_TYPE"},
+        UnreadableCase{"N_POINT with a blank", varAttribute(0, 7, " 1"), "var.xml", 1, "N_POINT"},
+        UnreadableCase{"second row without TCP_ADDRESS", varAttribute(1, 6, nullptr), "var.xml", 2,
+                       "TCP_ADDRESS"},
+        UnreadableCase{"IP octet empty", varAttribute(1, 4, ""), "var.xml", 2, "TCP_ADD_DEV_3"},
+        UnreadableCase{"routing row without RTU_SA", routingAttribute(1, 0, nullptr), "Routing.xml", 2,
+                       "RTU_SA"},
+        UnreadableCase{"trailing routing row with an empty RTU_SA", routingAttribute(2, 0, ""), "Routing.xml",
+                       3, "RTU_SA"},
+        UnreadableCase{"TCP_SA not a number", routingAttribute(2, 5, "abc"), "Routing.xml", 3, "TCP_SA"},
+        UnreadableCase{"TCP_IP1 empty", element("TCP_IP1", ""), "ParGen.xml", 0, "TCP_IP1"},
+        UnreadableCase{"TCP_NO_DIS not a number", element("TCP_NO_DIS", "Y"), "ParGen.xml", 0, "TCP_NO_DIS"},
+        UnreadableCase{"ADDRESS_RTU missing", element("ADDRESS_RTU", nullptr), "ParGen.xml", 0,
+                       "ADDRESS_RTU"},
+        UnreadableCase{"SEL_SERIAL not a number", element("SEL_SERIAL", "x"), "ParGen.xml", 0, "SEL_SERIAL"},
+        UnreadableCase{"GATEWAY_ENABLE there but not a number", element("GATEWAY_ENABLE", "on"), "ParGen.xml",
+                       0, "GATEWAY_ENABLE"},
+        UnreadableCase{"GATEWAY_ENABLE empty", element("GATEWAY_ENABLE", ""), "ParGen.xml", 0,
+                       "GATEWAY_ENABLE"},
+        UnreadableCase{"ParGen.xml missing", [](ExampleFiles&) {}, "ParGen.xml", 0, "", true}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return std::to_string(info.index); });
 
-TEST(BankA, UnreadableFilesEndTheImage) {
+// What the A image leaves out may be anything: the image is whole.
+TEST(BankA, ValuesOutsideTheImageDoNotMatterToIt) {
+    const std::function<void(ExampleFiles&)> changes[] = {
+        varAttribute(1, 8, nullptr), routingAttribute(2, 6, nullptr), routingAttribute(2, 7, "x"),
+        element("ENABLE_BROADCAST", nullptr)};
+    for (const auto& change : changes) {
+        Configuration config;
+        ExampleFiles files;
+        change(files);
+        files.write(config);
+        EXPECT_EQ(bankA(config).toHex(), kExampleImage.toHex());
+    }
+}
+
+TEST(BankA, UnreadableFilesFailTheBuild) {
     Configuration config;
     ExampleFiles().write(config);
     // A ParGen.xml whose root has another name has no elements for the builder.
     TempWorkspace::writeFile(config.parGenPath(), "<Other><TCP_IP1>1</TCP_IP1></Other>");
-    EXPECT_EQ(bankA(config), kExampleImage.left(57));
-    // A var.xml that is not well-formed ends it before the translate section.
+    auto c = config.compiler();
+    try {
+        c->Build_Bank_A();
+        ADD_FAILURE() << "built without General_Parameter";
+    } catch (const CompileError& e) {
+        EXPECT_TRUE(e.text().contains("ParGen.xml") && e.text().contains("General_Parameter"))
+            << e.text().toStdString();
+    }
+    // A var.xml that is not well-formed.
+    ExampleFiles().write(config);
     TempWorkspace::writeFile(config.varPath(),
                              "<TCP_MASTER_TO_RTU_SLAVE><row DATA_TYPE=\"1\" DATA_TYPE=\"2\"/>"
                              "</TCP_MASTER_TO_RTU_SLAVE>");
-    EXPECT_EQ(bankA(config), QByteArray::fromHex("10000000000000000000000000000000"));
+    c = config.compiler();
+    try {
+        c->Build_Bank_A();
+        ADD_FAILURE() << "built from a var.xml that is not XML";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.text().contains("var.xml") && e.text().contains("not a valid XML"))
+            << e.text().toStdString();
+    }
+    EXPECT_TRUE(c->image(BankImage::A).isEmpty());
 }
 
 } // namespace

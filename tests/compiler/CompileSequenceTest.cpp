@@ -170,6 +170,20 @@ std::function<void(const Configuration&)> removeElement(const std::string& name)
     };
 }
 
+// Sets (or, with nullptr, removes) one attribute of one row (1-based) of a table file.
+std::function<void(const Configuration&)> setAttribute(bool routing, int row, const char* attribute,
+                                                       const char* text) {
+    return [=](const Configuration& config) {
+        const project::TableFormat& format = routing ? project::routingFormat() : project::varFormat();
+        const QString path = routing ? config.routingPath() : config.varPath();
+        auto rows = project::readTable(path, format);
+        ASSERT_GE(static_cast<int>(rows.size()), row);
+        rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(format.column(attribute))] =
+            text ? std::optional<QString>(text) : std::nullopt;
+        Configuration::writeTable(path, format, rows);
+    };
+}
+
 std::vector<ErrorCase> errorCases() {
     std::vector<ErrorCase> cases = {
         {"ParGen.xml missing",
@@ -195,6 +209,40 @@ std::vector<ErrorCase> errorCases() {
         {"BAUD empty", setElement("BAUD", ""), {"ParGen.xml", "BAUD", "integer"}},
         {"TIME_OUT beyond 32 bits", setElement("TIME_OUT", "4294967296"), {"TIME_OUT", "4294967296"}},
         {"TCP_IP4 a word", setElement("TCP_IP4", "five"), {"TCP_IP4", "five"}},
+        // Switches and optional elements that are there must be numbers too: no image
+        // takes a default in place of a value it cannot read.
+        {"SEL_SERIAL a word",
+         setElement("SEL_SERIAL", "RS485"),
+         {"ParGen.xml", "SEL_SERIAL", "\"RS485\"", "integer"}},
+        {"TCP_NO_DIS a letter",
+         setElement("TCP_NO_DIS", "Y"),
+         {"ParGen.xml", "TCP_NO_DIS", "\"Y\"", "integer"}},
+        {"TCP_NO_DIS with a blank", setElement("TCP_NO_DIS", "1 "), {"TCP_NO_DIS", "\"1 \""}},
+        {"STOPBITS a word", setElement("STOPBITS", "two"), {"ParGen.xml", "STOPBITS", "\"two\"", "integer"}},
+        {"GATEWAY_ENABLE a word",
+         setElement("GATEWAY_ENABLE", "on"),
+         {"ParGen.xml", "GATEWAY_ENABLE", "integer"}},
+        {"ENABLE_BROADCAST a word", setElement("ENABLE_BROADCAST", "true"), {"ENABLE_BROADCAST", "integer"}},
+        {"ENABLE_NOEXCEPTION empty", setElement("ENABLE_NOEXCEPTION", ""), {"ENABLE_NOEXCEPTION", "integer"}},
+        {"a long value is quoted in part",
+         setElement("TIME_OUT", "1000 milliseconds, or one second"),
+         {"TIME_OUT", "\"1000 milliseconds, or one second\""}},
+        {"a very long value is cut",
+         setElement("TIME_OUT", "x123456789x123456789x123456789x123456789x123456789"),
+         {"TIME_OUT", "\"x123456789x123456789x123456789x123456789...\" (50 characters)"}},
+        {"N_POINT a letter",
+         setAttribute(false, 2, "N_POINT", "n"),
+         {"var.xml", "row 2", "N_POINT", "\"n\"", "integer"}},
+        {"DATA_TYPE missing",
+         setAttribute(false, 3, "DATA_TYPE", nullptr),
+         {"var.xml", "row 3", "DATA_TYPE"}},
+        {"IP_ADD_2 empty", setAttribute(true, 3, "IP_ADD_2", ""), {"Routing.xml", "row 3", "IP_ADD_2"}},
+        {"last RTU_SA empty",
+         setAttribute(true, 3, "RTU_SA", ""),
+         {"Routing.xml", "row 3", "RTU_SA", "integer"}},
+        {"Errors_Sock of a reserved socket a word",
+         setAttribute(true, 1, "Errors_Sock", "ten"),
+         {"Routing.xml", "row 1", "Errors_Sock", "\"ten\""}},
     };
     // Every element but the four optional ones is required.
     for (const QString& name : project::parGenElementNames()) {

@@ -1,6 +1,10 @@
 #include "CompilerFixture.h"
 
+#include "configurator/compiler/CompileError.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace compiler;
 using namespace compiler_test;
@@ -86,7 +90,7 @@ TEST(EntryTables, ReservedSocketsAreNumberedInRowOrder) {
         routingRow("2", {1, 1, 1, 2}, 1, "N", "400"),
         routingRow("3", {1, 1, 1, 3}, 1, "Y", "70000"),
         routingRow("4", {1, 1, 1, 4}, 1, "y", "5"),
-        routingRow("5", {1, 1, 1, 5}, 1, "Y", "many"),
+        row({"5", "1", "1", "1", "5", "1", "Y", nullptr, "N", "N", ""}),
     });
     const QByteArray table = config.compile()->image(BankImage::Tables);
     ASSERT_EQ(table.size(), 80);
@@ -116,22 +120,15 @@ TEST_P(TranslateRows, FillTheEntry) {
     EXPECT_EQ(config.compile()->image(BankImage::Tables).toHex(), QByteArray(GetParam().entry));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Compiler, TranslateRows,
-    testing::Values(
-        // Absent attributes leave 0, also N_POINT.
-        TranslateCase{row({"3", "1", "1", "2", "3", "4", "5", nullptr, ""}),
-                      "01000300010203040500000000000000"},
-        // Non-numeric texts take the defaults: type 3, IP 192.168.0.5, one point.
-        TranslateCase{row({"x", "y", "a", "b", "c", "d", "", "n", ""}), "00000300c0a800050000010000000000"},
-        TranslateCase{row({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}),
-                      "00000000000000000000000000000000"},
-        // Low bits, negatives in two's complement.
-        TranslateCase{row({"259", "-1", "256", "-1", "511", "1000", "65537", "-2", "m"}),
-                      "ffff030000ffffe80100fe0000000000"},
-        // Exact digits only: a blank or a plus sign makes the default.
-        TranslateCase{row({" 1", "+5", "10", "0", "0", "1", "7 ", "3", ""}),
-                      "000003000a0000010000030000000000"}));
+INSTANTIATE_TEST_SUITE_P(Compiler, TranslateRows,
+                         testing::Values(
+                             // Low bits, negatives in two's complement; MNEMONIC may be absent.
+                             TranslateCase{row({"259", "-1", "256", "-1", "511", "1000", "65537", "-2", "m"}),
+                                           "ffff030000ffffe80100fe0000000000"},
+                             TranslateCase{row({"3", "1", "1", "2", "3", "4", "5", "6", nullptr}),
+                                           "01000300010203040500060000000000"},
+                             TranslateCase{row({"1", "0", "0", "0", "0", "0", "0", "0", ""}),
+                                           "00000100000000000000000000000000"}));
 
 // One Routing.xml row with odd attributes and the routing entry it gives (ENABLE_BROADCAST "1").
 struct RoutingCase {
@@ -148,27 +145,26 @@ TEST_P(RoutingRows, FillTheEntry) {
     EXPECT_EQ(config.compile()->image(BankImage::Tables).toHex(), QByteArray(GetParam().entry));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Compiler, RoutingRows,
-    testing::Values(
-        // Non-numeric RTU_SA counts as 1; other non-numeric values take 192.168.0.5 and TCP_SA 1.
-        RoutingCase{row({"abc", "a", "b", "c", "d", "e", "Y", "x", "Y", "Y", ""}),
-                    "01010000c0a800050103000000000000"},
-        // RTU_SA 256 keeps its low bits: 0, a broadcast row (no socket even with "Y").
-        RoutingCase{row({"256", "1", "2", "3", "4", "5", "Y", "9", "N", "Y", ""}),
-                    "00000000010203040502000000000000"},
-        RoutingCase{row({"-255", "1", "2", "3", "4", "-1", "N", "9", "y", "YES", ""}),
-                    "0100000001020304ff00000000000000"},
-        // Absent optional attributes: zero fields, no flags, no socket.
-        RoutingCase{row({"9", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr}),
-                    "09000000000000000000000000000000"},
-        // Reserved socket with an absent Errors_Sock: socket 1, errors 0.
-        RoutingCase{row({"9", "1", "1", "1", "1", "1", "Y", nullptr, "Y", "N", ""}),
-                    "09010000010101010101000000000000"}));
+INSTANTIATE_TEST_SUITE_P(Compiler, RoutingRows,
+                         testing::Values(
+                             // RTU_SA 256 keeps its low bits: 0, a broadcast row (no socket even with "Y").
+                             RoutingCase{row({"256", "1", "2", "3", "4", "5", "Y", "9", "N", "Y", ""}),
+                                         "00000000010203040502000000000000"},
+                             RoutingCase{row({"-255", "1", "2", "3", "4", "-1", "N", "9", "y", "YES", ""}),
+                                         "0100000001020304ff00000000000000"},
+                             // Absent optional attributes: no flags, no socket.
+                             RoutingCase{row({"9", "1", "2", "3", "4", "5", nullptr, nullptr, nullptr,
+                                              nullptr, nullptr}),
+                                         "09000000010203040500000000000000"},
+                             // Errors_Sock is read only for a reserved socket: anything there otherwise.
+                             RoutingCase{row({"9", "1", "2", "3", "4", "5", "N", "many", "N", "N", ""}),
+                                         "09000000010203040500000000000000"},
+                             // Reserved socket with an absent Errors_Sock: socket 1, errors 0.
+                             RoutingCase{row({"9", "1", "1", "1", "1", "1", "Y", nullptr, "Y", "N", ""}),
+                                         "09010000010101010101000000000000"}));
 
 TEST(EntryTables, BroadcastSwitchIsAnExactOne) {
-    for (const char* text : {"1 ", "true", "Y", ""}) {
+    for (const char* text : {"01", "2", "-1", "0"}) {
         Configuration config;
         config.writeParGen(withBroadcast(text));
         config.writeRouting(kRouting507);
@@ -203,18 +199,16 @@ TEST(EntryTables, Esp32PassDiffersOnlyInAddressesAndChecksum) {
     EXPECT_EQ(c->image(BankImage::K).mid(2048), c->image(BankImage::Tables));
 }
 
-// Full tables plus rows beyond the limits, which are never read: not even the
-// missing RTU_SA of the 248th routing row stops the compile.
+// Full tables compile; one row more than a table holds stops the compile, naming the
+// count and the room, rather than leaving the rest out.
 TEST(EntryTables, FullTablesAndRowsBeyondTheLimit) {
     std::vector<project::TableRow> var;
     for (int i = 0; i < 1400; ++i)
         var.push_back(varRow(1 + i % 4, i, {10, 0, i / 256, i % 256}, 2 * i, 1 + i % 100));
-    var.push_back(row({"9", "9", "9", "9", "9", "9", "9", "9", ""}));
     std::vector<project::TableRow> routing;
     for (int i = 0; i < 247; ++i)
         routing.push_back(routingRow(QByteArray::number(1 + i).constData(), {10, 1, 0, i}, i,
                                      i < 20 ? "Y" : "N", "10", "Y", "N"));
-    routing.push_back(row({nullptr, "1", "1", "1", "1", "1", "N", "", "N", "N", ""}));
     Configuration config;
     config.writeParGen(withBroadcast("1"));
     config.writeVar(var);
@@ -226,22 +220,60 @@ TEST(EntryTables, FullTablesAndRowsBeyondTheLimit) {
     EXPECT_EQ(c->image(BankImage::Tables).size(), 26352);
     EXPECT_EQ(c->image(BankImage::A).size(), 15779);
     EXPECT_EQ(le32(c->image(BankImage::Parameters), 0x690), 247u);
-    // The last entries are rows 1400 and 247, not the extra ones.
     const QByteArray table = c->image(BankImage::Tables);
     EXPECT_EQ(le16(table, 16 * 1399), 1399u);
     EXPECT_EQ(byteAt(table, 16 * 1400 + 16 * 246), 247u);
+
+    struct Extra {
+        const char* file;
+        std::function<void()> add;
+        const char* says;
+    };
+    const Extra extras[] = {
+        {"var.xml",
+         [&] {
+             auto more = var;
+             more.push_back(varRow(1, 1, {1, 1, 1, 1}, 1, 1));
+             config.writeVar(more);
+         },
+         "holds 1401 rows; the table has room for 1400"},
+        {"Routing.xml",
+         [&] {
+             auto more = routing;
+             more.push_back(routingRow("0", {1, 1, 1, 1}, 1));
+             more.push_back(row({nullptr, "1", "1", "1", "1", "1", "N", "", "N", "N", ""}));
+             config.writeRouting(more);
+         },
+         "holds 249 rows; the table has room for 247"},
+    };
+    for (const Extra& extra : extras) {
+        config.writeVar(var);
+        config.writeRouting(routing);
+        extra.add();
+        try {
+            config.compile();
+            ADD_FAILURE() << extra.file << " with rows past its room compiled";
+        } catch (const CompileError& e) {
+            EXPECT_TRUE(e.text().contains(extra.file) && e.text().contains(extra.says))
+                << e.text().toStdString();
+        }
+    }
 }
 
 TEST(EntryTables, RowsAreTakenByPositionWhateverTheirName) {
     Configuration config;
     config.writeParGen(typicalParGen());
-    TempWorkspace::writeFile(config.varPath(), "<TCP_MASTER_TO_RTU_SLAVE>\n"
-                                               "  <entry DATA_TYPE=\"1\" RTU_ADDRESS=\"2\"/>\n"
-                                               "  <row DATA_TYPE=\"4\" RTU_ADDRESS=\"3\"/>\n"
-                                               "</TCP_MASTER_TO_RTU_SLAVE>\n");
+    TempWorkspace::writeFile(
+        config.varPath(),
+        "<TCP_MASTER_TO_RTU_SLAVE>\n"
+        "  <entry DATA_TYPE=\"1\" RTU_ADDRESS=\"2\" TCP_ADD_DEV_1=\"10\" TCP_ADD_DEV_2=\"0\" "
+        "TCP_ADD_DEV_3=\"0\" TCP_ADD_DEV_4=\"1\" TCP_ADDRESS=\"5\" N_POINT=\"6\"/>\n"
+        "  <row DATA_TYPE=\"4\" RTU_ADDRESS=\"3\" TCP_ADD_DEV_1=\"10\" TCP_ADD_DEV_2=\"0\" "
+        "TCP_ADD_DEV_3=\"0\" TCP_ADD_DEV_4=\"2\" TCP_ADDRESS=\"7\" N_POINT=\"8\"/>\n"
+        "</TCP_MASTER_TO_RTU_SLAVE>\n");
     const QByteArray table = config.compile()->image(BankImage::Tables);
-    EXPECT_EQ(table.toHex(), QByteArray("02000100000000000000000000000000"
-                                        "03000400000000000000000000000000"));
+    EXPECT_EQ(table.toHex(), QByteArray("020001000a0000010500060000000000"
+                                        "030004000a0000020700080000000000"));
 }
 
 TEST(EntryTables, TableWhoseRootIsNotTheFirstNodeIsEmpty) {

@@ -172,6 +172,88 @@ TEST(LumaroCompile, HugeOrDeepTablesAreRefusedAndKeepTheBankFiles) {
     EXPECT_EQ(TempWorkspace::readFile(config.binFile("bank2.bin")).size(), 16 * (1400 + 2));
 }
 
+// A value that no image can hold as it stands (the A image would stop there, the
+// others would take a default) ends the compile naming the file, the row and the
+// attribute; every bank file stays as it was.
+TEST(LumaroCompile, ValueThatIsNoNumberStopsTheCompile) {
+    struct Case {
+        const char* what;
+        std::function<void(const Configuration&)> breakIt;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"a trailing routing row with an empty RTU_SA",
+         [](const Configuration& c) {
+             c.writeRouting({routingRow("5", {10, 0, 0, 5}, 1, "Y", "10"), routingRow("0", {10, 0, 0, 6}, 2),
+                             routingRow("", {10, 0, 0, 7}, 3)});
+         },
+         {"Routing.xml", "row 3", "RTU_SA", "not an integer"}},
+        {"SEL_SERIAL that is no number",
+         [](const Configuration& c) {
+             project::ParGen p = typicalParGen();
+             p.set("SEL_SERIAL", "RS485");
+             c.writeParGen(p);
+         },
+         {"ParGen.xml", "SEL_SERIAL", "\"RS485\"", "not an integer"}},
+        {"a translate row without N_POINT",
+         [](const Configuration& c) {
+             c.writeVar({varRow(3, 100, {10, 0, 0, 1}, 200, 10),
+                         row({"1", "5", "10", "0", "0", "2", "7", nullptr, ""})});
+         },
+         {"var.xml", "row 2", "N_POINT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Configuration config;
+        writeConfiguration(config);
+        ASSERT_EQ(runTool({config.dir}).exitCode, 0);
+        const auto good = filesIn(config.binDir());
+        c.breakIt(config);
+        const ToolRun run = runTool({config.dir});
+        EXPECT_EQ(run.exitCode, 1);
+        for (const QString& part : c.says)
+            EXPECT_TRUE(run.err.contains(part.toUtf8()))
+                << run.err.toStdString() << " lacks " << part.toStdString();
+        EXPECT_EQ(filesIn(config.binDir()), good);
+    }
+}
+
+// Rows past a table's room are the user's rows too: the compile refuses the file,
+// naming how many rows it holds and how many the table has room for.
+TEST(LumaroCompile, RowsPastTheTableStopTheCompile) {
+    Configuration config;
+    writeConfiguration(config);
+    std::vector<project::TableRow> var;
+    for (int r = 0; r < 1400; ++r)
+        var.push_back(varRow(3, r, {10, 0, 0, 1}, r, 1));
+    std::vector<project::TableRow> routing;
+    for (int r = 1; r <= 247; ++r)
+        routing.push_back(routingRow(QByteArray::number(r).constData(), {10, 0, 0, 5}, 1));
+    config.writeVar(var);
+    config.writeRouting(routing);
+    ASSERT_EQ(runTool({config.dir}).exitCode, 0) << "full tables compile";
+    const auto good = filesIn(config.binDir());
+    EXPECT_EQ(good.at("bank2.bin").size(), 16 * (1400 + 247));
+
+    var.push_back(varRow(3, 1400, {10, 0, 0, 1}, 1400, 1));
+    config.writeVar(var);
+    ToolRun run = runTool({config.dir});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("var.xml\" holds 1401 rows; the table has room for 1400"))
+        << run.err.toStdString();
+    EXPECT_EQ(filesIn(config.binDir()), good);
+
+    var.pop_back();
+    config.writeVar(var);
+    routing.push_back(routingRow("0", {10, 0, 0, 5}, 1));
+    config.writeRouting(routing);
+    run = runTool({config.dir});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Routing.xml\" holds 248 rows; the table has room for 247"))
+        << run.err.toStdString();
+    EXPECT_EQ(filesIn(config.binDir()), good);
+}
+
 TEST(LumaroCompile, UsageErrorsExitWithTwo) {
     Configuration config;
     writeConfiguration(config);

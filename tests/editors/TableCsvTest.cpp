@@ -2,12 +2,12 @@
 // write, the files an import refuses (each with its line), every row check reported
 // at once, and the warnings of the configuration check.
 #include "configurator/tables/TableCsv.h"
+#include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
 #include "configurator/tables/Csv.h"
 #include "configurator/tables/RoutingTableModel.h"
 #include "configurator/tables/TableWarnings.h"
 #include "configurator/tables/TranslateTableModel.h"
-#include "configurator/lang/MessageIds.h"
-#include "configurator/lang/MessageTable.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -90,6 +90,30 @@ TEST(Csv, RecordsKnowTheLineTheyStartOn) {
     EXPECT_EQ(parsed.records[3].fields, QStringList({"last", "z"}));
 }
 
+TEST(Csv, AReaderKeepsTheFieldsAskedForAndCountsTheRest) {
+    const QString text = QStringLiteral("a, ,b,,\n,,,\n\"x\",\" \"\r\nlast");
+    editors::csv::Reader reader(text, QLatin1Char(','));
+    editors::csv::Record record;
+    ASSERT_TRUE(reader.next(record, 1));
+    EXPECT_EQ(record.fields, QStringList({"a"}));
+    EXPECT_EQ(record.fieldCount, 5);
+    EXPECT_EQ(record.lastNonEmpty, 2);
+    EXPECT_EQ(record.lastNonBlank, 2);
+    ASSERT_TRUE(reader.next(record, 0));
+    EXPECT_TRUE(record.fields.isEmpty());
+    EXPECT_EQ(record.fieldCount, 4);
+    EXPECT_TRUE(editors::csv::isEmptyRecord(record));
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.line, 3);
+    EXPECT_EQ(record.fields, QStringList({"x", " "}));
+    EXPECT_EQ(record.lastNonEmpty, 1);
+    EXPECT_EQ(record.lastNonBlank, 0);
+    ASSERT_TRUE(reader.next(record, 5));
+    EXPECT_EQ(record.fields, QStringList({"last"}));
+    EXPECT_FALSE(reader.next(record));
+    EXPECT_EQ(reader.fault(), editors::csv::SyntaxFault::None);
+}
+
 TEST(Csv, FindsTheLineThatIsNotUtf8) {
     EXPECT_EQ(editors::csv::firstLineNotUtf8("a\nb\xC3\xA9\n"), 0);
     EXPECT_EQ(editors::csv::firstLineNotUtf8("a\nb\nc\xE9\n"), 3);
@@ -136,7 +160,8 @@ std::vector<Dialect> dialects() {
         {"comma LF", join("\n", {header, row0, row1, row2})},
         {"byte order mark", "\xEF\xBB\xBF" + plain},
         {"UTF-16 with byte order mark",
-         QByteArray("\xFF\xFE") + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(QString::fromUtf8(plain)))},
+         QByteArray("\xFF\xFE") +
+             QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(QString::fromUtf8(plain)))},
         {"semicolon", join("\r\n", {withSeparator(header, ';'), withSeparator(row0, ';'),
                                     withSeparator(row1, ';'), withSeparator(row2, ';')})},
         {"tab", join("\n", {withSeparator(header, '\t'), withSeparator(row0, '\t'), withSeparator(row1, '\t'),
@@ -176,6 +201,53 @@ TEST(CsvImport, ExportedTableImportsAsItWas) {
     EXPECT_EQ(imported.rows, kTranslateRows);
 }
 
+// A cell a spreadsheet would run as a formula is written with a leading apostrophe, and
+// the import takes it off again: whatever the text, it comes back as it was.
+TEST(CsvImport, FormulaCellsTravelAsTextAndComeBackExactly) {
+    struct Case {
+        QString mnemonic;
+        QByteArray written; // the cell in the file
+    };
+    const Case cases[] = {
+        {"=1+2", "'=1+2"},
+        {"+49 30 1234", "'+49 30 1234"},
+        {"-5 degrees", "'-5 degrees"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\t=cmd", "'\t=cmd"},
+        {"\r=cmd", "\"'\r=cmd\""},
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"'=x", "''=x"}, // an apostrophe of its own before "=": one more
+        {"''@x", "'''@x"},
+        {"'plain", "'plain"}, // no formula: as it is
+        {"'", "'"},
+        {"it's =1", "it's =1"},
+        {"a=b", "a=b"},
+    };
+    std::vector<QStringList> rows;
+    for (const Case& c : cases)
+        rows.push_back({"Coil Status", QString::number(rows.size()), "10.0.0.1", "0", "1", c.mnemonic});
+    // Any column: an Address of "-0" is an integer the checks take.
+    rows.push_back({"Coil Status", "-0", "10.0.0.1", "0", "1", "x"});
+    const QByteArray bytes = editors::exportTableCsv(TableKind::Translate, rows);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QByteArray expected =
+            "Coil Status," + QByteArray::number(qsizetype(i)) + ",10.0.0.1,0,1," + cases[i].written + "\r\n";
+        EXPECT_TRUE(bytes.contains(expected)) << i << ": " << bytes.toStdString();
+    }
+    EXPECT_TRUE(bytes.contains("Coil Status,'-0,10.0.0.1,0,1,x\r\n")) << bytes.toStdString();
+
+    const CsvImport imported = editors::importTableCsv(bytes, TableKind::Translate, english(), false);
+    EXPECT_TRUE(imported.passes()) << imported.describe(english()).join('\n').toStdString();
+    EXPECT_EQ(imported.rows, rows);
+
+    // A file made by hand: the mark is taken off wherever it stands.
+    const CsvImport byHand = editors::importTableCsv(
+        "MNEMONIC,DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT\n'=A1,Coil Status,'-0,10.0.0.1,0,1\n",
+        TableKind::Translate, english(), false);
+    ASSERT_TRUE(byHand.passes());
+    EXPECT_EQ(byHand.rows.front(), QStringList({"Coil Status", "-0", "10.0.0.1", "0", "1", "=A1"}));
+}
+
 // ---- import: files refused ----------------------------------------------------
 
 struct BadFile {
@@ -206,8 +278,10 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
         {"too few fields", header + good + good + "Coil Status,1,10.0.0.1,0,1\r\n", 4,
          MessageId::CsvFieldCount},
         {"too many fields", header + "Coil Status,1,10.0.0.1,0,1,x,y\r\n", 2, MessageId::CsvFieldCount},
-        {"a field under an empty header", "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC,\r\n" + good +
-                                              "Coil Status,1,10.0.0.1,0,1,x,y\r\n", 3, MessageId::CsvFieldCount},
+        {"a field under an empty header",
+         "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC,\r\n" + good +
+             "Coil Status,1,10.0.0.1,0,1,x,y\r\n",
+         3, MessageId::CsvFieldCount},
         {"an empty header inside", "DATA_TYPE,,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n", 1,
          MessageId::CsvUnknownColumn},
         {"fields after a quoted line break", header + "Coil Status,1,10.0.0.1,0,1,\"a\nb\"\r\n1,2\r\n", 4,
@@ -227,9 +301,23 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
         {"too many rows", tooMany, editors::TranslateTableModel::RowCount + 2, MessageId::CsvTooManyRows},
         {"too large", header + QByteArray(editors::csvFileLimit(), 'x'), 0, MessageId::CsvTooLarge},
     };
-    for (const BadFile& bad : cases) {
+    QByteArray wideHeader = header.trimmed();
+    for (int i = 0; i < 200000; ++i)
+        wideHeader += ",x";
+    const BadFile more[] = {
+        {"empty lines after the header only", header + QByteArray(100000, '\n') + "Coil Status",
+         editors::TranslateTableModel::RowCount + 2, MessageId::CsvTooManyRows},
+        {"a header of many unknown columns", wideHeader + "\r\n" + good, 1, MessageId::CsvUnknownColumn},
+        {"a quote left open after many rows", header + QByteArray(300000, '\n') + "\"", 300002,
+         MessageId::CsvUnclosedQuote},
+    };
+    std::vector<BadFile> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(more), std::end(more));
+    for (const BadFile& bad : all) {
         const CsvImport imported = editors::importTableCsv(bad.bytes, TableKind::Translate, english(), false);
         ASSERT_FALSE(imported.readable()) << bad.name;
+        // However many fields or lines the file has, the problems listed are a handful per row.
+        EXPECT_LE(imported.fileProblems.size(), 2u * editors::TranslateTableModel::RowCount) << bad.name;
         EXPECT_TRUE(imported.rows.empty()) << bad.name;
         const editors::CsvProblem& first = imported.fileProblems.front();
         EXPECT_EQ(first.line, bad.line) << bad.name;

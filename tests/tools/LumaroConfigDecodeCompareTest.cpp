@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using compiler::BankImage;
 using compiler_test::RandomConfiguration;
@@ -27,9 +33,12 @@ struct ToolRun {
     QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
 };
 
-ToolRun lumaroConfig(const QStringList& arguments) {
+// `inChild` runs in the child before the program starts (a resource limit, say).
+ToolRun lumaroConfig(const QStringList& arguments, const std::function<void()>& inChild = {}) {
     const QString program = QDir(QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"))).filePath("lumaro-config");
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(program, arguments);
     ToolRun run;
     if (!process.waitForFinished(60000)) {
@@ -120,6 +129,180 @@ TEST_F(LumaroConfig, DecodeNeverOverwritesWithoutForce) {
     const ToolRun forced = lumaroConfig({"decode", "--force", path("plant/bin/bank_k.bin"), path("target")});
     EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
     EXPECT_NE(readAll(path("target/ParGen.xml")), "mine");
+}
+
+// Every entry of a folder (hidden ones too) with its content; folders as "<folder>".
+std::map<QString, QByteArray> entriesOf(const QString& dir) {
+    std::map<QString, QByteArray> entries;
+    const QFileInfoList list =
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : list) {
+        if (info.isSymLink())
+            entries[info.fileName()] = "-> " + QFile::encodeName(info.symLinkTarget());
+        else
+            entries[info.fileName()] = info.isDir() ? QByteArray("<folder>") : readAll(info.filePath());
+    }
+    return entries;
+}
+
+// A configuration in routing mode: no translate table in its images.
+RandomConfiguration routingModeConfiguration(unsigned seed, int routingRows) {
+    RandomConfiguration c = RandomConfiguration::make(seed, 0, routingRows, true);
+    c.parGen.set("TCP_MODE", "2");
+    return c;
+}
+
+struct ForceCase {
+    const char* name;
+    const char* mode;       // TCP_MODE of the configuration in the image
+    int routingRows;        // its routing rows (it has no translate rows)
+    const char* image;      // the image decoded
+    QStringList staleFiles; // what the target folder held that the image does not produce
+};
+
+class DecodeForce : public LumaroConfig, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(DecodeForce, GivesExactlyTheImagesConfiguration) {
+    const ForceCase& c = GetParam();
+    RandomConfiguration device = RandomConfiguration::make(41, 0, c.routingRows, true);
+    device.parGen.set("TCP_MODE", c.mode);
+    QDir().mkpath(path("device"));
+    device.write(path("device"));
+    writeImages(path("device"));
+    // The target held another configuration, with both tables.
+    QDir().mkpath(path("target"));
+    RandomConfiguration::make(42, 12, 5, true).write(path("target"));
+
+    const QString image = path("device/bin/") + c.image;
+    const ToolRun decoded = lumaroConfig({"decode", "--force", image, path("target")});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err.toStdString();
+    for (const QString& stale : c.staleFiles)
+        EXPECT_FALSE(QFile::exists(path("target/") + stale)) << stale.toStdString();
+    EXPECT_TRUE(
+        decoded.lines().contains("Removed, as the image has no such table: " + c.staleFiles.join(", ")))
+        << decoded.out.toStdString();
+    const ToolRun compared = lumaroConfig({"compare", path("target"), image});
+    EXPECT_EQ(compared.exitCode, 0) << compared.out.toStdString() << compared.err.toStdString();
+    EXPECT_TRUE(compared.out.startsWith("No differences")) << compared.out.toStdString();
+    // The same folder as a decode into an empty one gives.
+    ASSERT_EQ(lumaroConfig({"decode", image, path("fresh")}).exitCode, 0);
+    EXPECT_EQ(entriesOf(path("target")), entriesOf(path("fresh")));
+}
+
+const ForceCase kForceCases[] = {
+    {"RoutingModeK", "2", 20, "bank_k.bin", {"var.xml"}},
+    {"RoutingModeA", "2", 20, "bank_A.bin", {"var.xml"}},
+    {"RoutingModeTables", "2", 20, "bank2.bin", {"var.xml"}},
+    {"FixedIpK", "1", 0, "bank_k.bin", {"var.xml", "Routing.xml"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DecodeForce, ::testing::ValuesIn(kForceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In the child: writes past `bytes` of one file fail as on a full disk (EFBIG instead of
+// a signal), the way the station's record is tested.
+std::function<void()> fileSizeLimit(rlim_t bytes) {
+    return [bytes] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}
+
+TEST_F(LumaroConfig, DecodeOnAFullDiskChangesNothingAndSaysWhy) {
+    // ParGen.xml (under 1 KB) fits, Routing.xml (247 rows, tens of KB) does not.
+    const RandomConfiguration device = routingModeConfiguration(43, 247);
+    QDir().mkpath(path("device"));
+    device.write(path("device"));
+    writeImages(path("device"));
+    QDir().mkpath(path("target"));
+    RandomConfiguration::make(44, 12, 5, true).write(path("target"));
+    const auto before = entriesOf(path("target"));
+    const auto rootBefore = entriesOf(root.path());
+
+    const ToolRun full = lumaroConfig({"decode", "--force", path("device/bin/bank_k.bin"), path("target")},
+                                      fileSizeLimit(8192));
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_TRUE(full.err.contains(QString("Routing.xml\": ") + QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << full.err.toStdString();
+    EXPECT_FALSE(full.err.contains("Unknown error")) << full.err.toStdString();
+    EXPECT_EQ(entriesOf(path("target")), before) << "the target changed, or a temporary file was left";
+
+    // A new folder appears whole or not at all.
+    const ToolRun fresh =
+        lumaroConfig({"decode", path("device/bin/bank_k.bin"), path("new")}, fileSizeLimit(8192));
+    EXPECT_EQ(fresh.exitCode, 2);
+    EXPECT_TRUE(fresh.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << fresh.err.toStdString();
+    EXPECT_EQ(entriesOf(root.path()), rootBefore) << "a folder was left beside the target";
+
+    // With room, the same decode replaces the whole set.
+    ASSERT_EQ(lumaroConfig({"decode", "--force", path("device/bin/bank_k.bin"), path("target")}).exitCode, 0);
+    EXPECT_EQ(lumaroConfig({"compare", path("target"), path("device/bin/bank_k.bin")}).exitCode, 0);
+}
+
+TEST_F(LumaroConfig, DecodeMakesANewFolderNamedWithATrailingSlash) {
+    const RandomConfiguration device = routingModeConfiguration(47, 4);
+    QDir().mkpath(path("device"));
+    device.write(path("device"));
+    writeImages(path("device"));
+    const ToolRun run = lumaroConfig({"decode", path("device/bin/bank_k.bin"), path("made/new/")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(
+        QDir(path("made/new")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({"DECODED.txt", "ParGen.xml", "Routing.xml", "bin"}));
+    EXPECT_EQ(
+        QDir(path("made")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({"new"}));
+}
+
+TEST_F(LumaroConfig, DecodeRefusesALinkWhereAProjectFileGoes) {
+    const RandomConfiguration device = routingModeConfiguration(45, 10);
+    QDir().mkpath(path("device"));
+    device.write(path("device"));
+    writeImages(path("device"));
+    QDir().mkpath(path("target"));
+    writeAll(path("target/ParGen.xml"), "mine");
+    // Written after ParGen.xml, and removed as a file the image does not produce.
+    for (const char* linked : {"Routing.xml", "var.xml"}) {
+        SCOPED_TRACE(linked);
+        ASSERT_EQ(::symlink(path("nowhere.xml").toLocal8Bit().constData(),
+                            (path("target/") + linked).toLocal8Bit().constData()),
+                  0);
+        const auto before = entriesOf(path("target"));
+        const ToolRun run =
+            lumaroConfig({"decode", "--force", path("device/bin/bank_k.bin"), path("target")});
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.err.contains(QString(linked) + "\": it is a symbolic link")) << run.err.toStdString();
+        EXPECT_EQ(entriesOf(path("target")), before);
+        EXPECT_FALSE(QFile::exists(path("nowhere.xml")));
+        QFile::remove(path("target/") + linked);
+    }
+}
+
+TEST_F(LumaroConfig, AFifoGivenAsAnImageIsRefusedAtOnce) {
+    const RandomConfiguration a = routingModeConfiguration(46, 3);
+    QDir().mkpath(path("a"));
+    a.write(path("a"));
+    ASSERT_EQ(::mkfifo(path("image.bin").toLocal8Bit().constData(), 0600), 0);
+    QDir().mkpath(path("pass"));
+    ASSERT_EQ(::mkfifo(path("pass/bank1.bin").toLocal8Bit().constData(), 0600), 0);
+    writeAll(path("pass/bank2.bin"), QByteArray(32, '\0'));
+    // Each would wait for a writer forever if the FIFO were opened for reading as a file.
+    const QStringList cases[] = {
+        {"decode", path("image.bin"), path("out")},      {"decode", "--force", path("image.bin"), path("a")},
+        {"compare", path("a"), path("image.bin")},       {"compare", path("a"), path("image.bin"), "--json"},
+        {"decode", path("pass/bank2.bin"), path("out")},
+    };
+    for (const QStringList& arguments : cases) {
+        const ToolRun run = lumaroConfig(arguments);
+        EXPECT_NE(run.exitCode, 0) << arguments.join(' ').toStdString();
+        EXPECT_NE(run.exitCode, -1) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(run.err.isEmpty()) << arguments.join(' ').toStdString();
+    }
+    EXPECT_TRUE(lumaroConfig({"decode", path("image.bin"), path("out")}).err.contains("FIFO"));
+    EXPECT_FALSE(QFile::exists(path("out")));
 }
 
 TEST_F(LumaroConfig, DecodeRefusesWhatIsNotAnImageAndCreatesNothing) {

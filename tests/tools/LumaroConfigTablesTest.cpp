@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
@@ -187,6 +189,18 @@ TEST_F(LumaroConfigTables, RefusedImportLeavesTheTableFileByteForByte) {
         {"unclosed quote", header + "Coil Status,1,10.0.0.1,0,1,\"x\r\n",
          "Line 2: A quoted field is not closed."},
         {"too large", header + QByteArray(4 * 1024 * 1024 + 1, ' '), "larger than the limit"},
+        // Rows that pass every check, but whose table file the program could not read back.
+        {"a description too long as XML",
+         header + "Coil Status,1,10.0.0.1,0,1," + QByteArray(1000000, '&') + "\r\n",
+         "more than the 4194304 bytes a project file may have"},
+        {"a control character",
+         header + "Coil Status,1,10.0.0.1,0,1,a\x01"
+                  "b\r\n",
+         "cannot be stored in an XML file"},
+        {"a character XML does not allow",
+         header + "Coil Status,1,10.0.0.1,0,1,a\xEF\xBF\xBF"
+                  "b\r\n",
+         "cannot be stored in an XML file"},
     };
     for (const Case& c : cases) {
         TempWorkspace::writeFile(ws.file("bad.csv"), c.bytes);
@@ -210,11 +224,79 @@ TEST_F(LumaroConfigTables, DryRunChecksAndWritesNothing) {
     const ToolRun dry = lumaroConfig({"import", dir, "routing", ws.file("good.csv"), "--dry-run"});
     EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + "/Routing.xml"));
+    // What the import would do: the rows, and which file it would write.
+    EXPECT_TRUE(dry.out.startsWith("1 rows pass the checks; the import would create " + dir.toUtf8() +
+                                   "/Routing.xml ("))
+        << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains("--dry-run: nothing written")) << dry.out.toStdString();
     const ToolRun real = lumaroConfig({"import", dir, "routing", ws.file("good.csv")});
     EXPECT_EQ(real.exitCode, 0);
     EXPECT_EQ(project::readTable(dir + "/Routing.xml", project::routingFormat()),
               (std::vector<project::TableRow>{
                   compiler_test::row({"5", "10", "0", "0", "1", "1", "N", "", "N", "N", "x"})}));
+    const QByteArray written = TempWorkspace::readFile(dir + "/Routing.xml");
+    const ToolRun again = lumaroConfig({"import", dir, "routing", ws.file("good.csv"), "--dry-run"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.startsWith(
+        QStringLiteral("1 rows pass the checks; the import would replace %1/Routing.xml (%2 bytes)")
+            .arg(dir)
+            .arg(written.size())
+            .toUtf8()))
+        << again.out.toStdString();
+    EXPECT_EQ(TempWorkspace::readFile(dir + "/Routing.xml"), written);
+}
+
+// In the child: at most `bytes` of data (heap) for the whole run.
+std::function<void()> dataLimit(rlim_t bytes) {
+    return [bytes] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_DATA, &limit);
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_DATA, &limit);
+    };
+}
+
+// Files of the largest size an import reads, made to cost memory: every one is read
+// (and refused or passed) within 100 MB.
+TEST_F(LumaroConfigTables, ImportOfAnyFileWithinTheLimitStaysUnder100MB) {
+    const QString dir = makeConfiguration("Memory");
+    const qsizetype limit = 4 * 1024 * 1024;
+    const QByteArray header = "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n";
+    auto filled = [&](const QByteArray& head, const QByteArray& unit) {
+        QByteArray bytes = head;
+        while (bytes.size() + unit.size() <= limit)
+            bytes += unit;
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int exitCode;
+        const char* says; // in stderr, or in stdout for a file that passes
+    };
+    const Case cases[] = {
+        {"line feeds", filled({}, "\n"), 1, "no header row"},
+        {"a header and line feeds", filled(header, "\n"), 0, "0 rows pass the checks"},
+        {"commas", filled({}, ","), 1, "no header row"},
+        {"a header and one line of commas", filled(header, ","), 0, "0 rows pass the checks"},
+        {"one line of short fields", filled(header, "a,"), 1, "Wrong number of fields"},
+        {"rows of one field", filled(header, "a\n"), 1, "Too many rows"},
+        {"a header of many fields", filled({}, "a,"), 1, "The header names no column of this table: a"},
+        {"quoted fields", filled(header, "\"a\","), 1, "Wrong number of fields"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(c.bytes.size(), limit) << c.name;
+        TempWorkspace::writeFile(ws.file("big.csv"), c.bytes);
+        QProcess process;
+        process.setChildProcessModifier(dataLimit(100 * 1024 * 1024));
+        process.start(QDir(QString::fromLocal8Bit(qgetenv("LUMARO_BIN_DIR"))).filePath("lumaro-config"),
+                      {"import", dir, "translate", ws.file("big.csv"), "--dry-run"});
+        ASSERT_TRUE(process.waitForFinished(120000)) << c.name;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name << ": out of memory";
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.name;
+        const QByteArray said = process.readAllStandardOutput() + process.readAllStandardError();
+        EXPECT_TRUE(said.contains(c.says)) << c.name << ": " << said.left(2000).toStdString();
+    }
 }
 
 TEST_F(LumaroConfigTables, UsageErrorsExitWithTwo) {
@@ -446,6 +528,108 @@ TEST_F(LumaroConfigTables, CheckListsAllErrorsAndKeepsWarningsApart) {
     const QJsonObject cleanReport = checkJson(clean, 0);
     EXPECT_TRUE(cleanReport.value("errors").toArray().isEmpty());
     EXPECT_EQ(cleanReport.value("warnings").toArray().size(), 1) << "a warning is never an error";
+}
+
+// What the compiler reads, check checks: ParGen.xml behind an XML declaration, a
+// comment or a document type is compiled (its root is found by name), so its values
+// are checked the same, and its broadcast switch allows slave ID 0 rows.
+TEST_F(LumaroConfigTables, CheckReadsParGenAsTheCompilerDoes) {
+    using compiler_test::row;
+    const QByteArray prefixes[] = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+                                   "<!-- edited by hand -->\n", "<!DOCTYPE General_Parameter>\n"};
+    auto writeParGenBehind = [](const QString& dir, const QByteArray& prefix, const project::ParGen& p) {
+        project::writeParGen(dir + "/ParGen.xml", p);
+        TempWorkspace::writeFile(dir + "/ParGen.xml", prefix + TempWorkspace::readFile(dir + "/ParGen.xml"));
+    };
+    int n = 0;
+    for (const QByteArray& prefix : prefixes) {
+        SCOPED_TRACE(prefix.toStdString());
+        const QString dir = makeConfiguration(QStringLiteral("Behind%1").arg(++n));
+        project::ParGen p = compiler_test::typicalParGen();
+        p.set("TCP_IP1", "300");
+        p.set("TCP_PORT", "70000");
+        p.set("ADDRESS_RTU", "0");
+        writeParGenBehind(dir, prefix, p);
+        QStringList errors;
+        for (const QJsonValue& v : checkJson(dir, 1).value("errors").toArray())
+            errors.append(v["file"].toString() + ":" + v["attribute"].toString());
+        EXPECT_EQ(errors,
+                  QStringList({"ParGen.xml:TCP_IP1", "ParGen.xml:TCP_PORT", "ParGen.xml:ADDRESS_RTU"}));
+
+        // Broadcast on behind the prefix: slave ID 0 rows are no error, and compile as broadcast rows.
+        const QString broadcast = makeConfiguration(QStringLiteral("Broadcast%1").arg(n));
+        p = compiler_test::typicalParGen();
+        p.set("ENABLE_BROADCAST", "1");
+        writeParGenBehind(broadcast, prefix, p);
+        project::writeTable(broadcast + "/Routing.xml", project::routingFormat(),
+                            {row({"0", "10", "0", "0", "1", "1", "N", "", "N", "N", ""}),
+                             row({"5", "10", "0", "0", "2", "1", "N", "", "N", "N", ""})});
+        const QJsonObject report = checkJson(broadcast, 0);
+        EXPECT_TRUE(report.value("errors").toArray().isEmpty())
+            << QJsonDocument(report).toJson().toStdString();
+        EXPECT_TRUE(report.value("warnings").toArray().isEmpty())
+            << QJsonDocument(report).toJson().toStdString();
+        compiler::Compile_And_Save(broadcast + "/ParGen.xml", broadcast + "/var.xml",
+                                   broadcast + "/Routing.xml", broadcast + "/bin");
+        EXPECT_EQ(TempWorkspace::readFile(broadcast + "/bin/bank2.bin").size(), 2 * 16)
+            << "one routing, one broadcast";
+    }
+}
+
+// A value the compile cannot take (no image stops short or takes a default any more)
+// is an error of check too, pointing at its file, row and attribute.
+TEST_F(LumaroConfigTables, CheckReportsTheValueTheCompileRefuses) {
+    using compiler_test::row;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dir)> make;
+        const char* file;
+        int row;
+        const char* column;
+        const char* attribute;
+    };
+    const Case cases[] = {
+        {"trailing routing row with an empty RTU_SA",
+         [](const QString& dir) {
+             project::writeParGen(dir + "/ParGen.xml", compiler_test::typicalParGen());
+             project::writeTable(dir + "/Routing.xml", project::routingFormat(),
+                                 {row({"5", "10", "0", "0", "1", "1", "N", "", "N", "N", ""}),
+                                  row({"6", "10", "0", "0", "2", "1", "N", "", "N", "N", ""}),
+                                  row({"", "10", "0", "0", "3", "1", "N", "", "N", "N", ""})});
+         },
+         "Routing.xml", 3, "Slave ID", "RTU_SA"},
+        {"blank translate row between filled ones",
+         [](const QString& dir) {
+             project::writeParGen(dir + "/ParGen.xml", compiler_test::typicalParGen());
+             project::writeTable(dir + "/var.xml", project::varFormat(),
+                                 {row({"1", "0", "10", "0", "0", "1", "0", "1", ""}),
+                                  row({"1", "", "10", "0", "0", "1", "0", "1", ""}),
+                                  row({"1", "9", "10", "0", "0", "1", "0", "1", ""})});
+         },
+         "var.xml", 2, "Address", "RTU_ADDRESS"},
+        {"SEL_SERIAL that is no number",
+         [](const QString& dir) {
+             project::ParGen p = compiler_test::typicalParGen();
+             p.set("SEL_SERIAL", "RS485");
+             project::writeParGen(dir + "/ParGen.xml", p);
+         },
+         "ParGen.xml", 0, "", "SEL_SERIAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = makeConfiguration(QString::fromUtf8(c.name));
+        c.make(dir);
+        const QJsonObject report = checkJson(dir, 1);
+        const QJsonArray errors = report.value("errors").toArray();
+        ASSERT_EQ(errors.size(), 1) << QJsonDocument(report).toJson().toStdString();
+        const QJsonObject e = errors[0].toObject();
+        EXPECT_EQ(e["file"].toString(), c.file);
+        EXPECT_EQ(e["row"].toInt(0), c.row);
+        EXPECT_EQ(e["column"].toString(), c.column);
+        EXPECT_EQ(e["attribute"].toString(), c.attribute);
+        EXPECT_TRUE(e["message"].toString().contains("not an integer"))
+            << e["message"].toString().toStdString();
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "tools/lumaro-config/BankImageFile.h"
 
+#include "configurator/project/RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace lumaro_config {
@@ -14,15 +16,19 @@ namespace {
 // Far above the largest image (28400 bytes): a bigger file is not read at all.
 constexpr qint64 kMaxImageFile = 1 << 20;
 
+// Opened without blocking and only when it is a regular file: a FIFO or a device given
+// as an image is refused at once instead of waiting for a writer forever.
 QByteArray readImage(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
-    if (file.size() > kMaxImageFile)
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > kMaxImageFile)
         throw compiler::ImageError(QStringLiteral("\"%1\" is %2 bytes long, larger than any bank image.")
                                        .arg(path)
-                                       .arg(file.size()));
-    return file.read(kMaxImageFile);
+                                       .arg(info.size()));
+    const std::optional<QByteArray> image =
+        project::readRegularFile(path, kMaxImageFile, QStringLiteral("a bank image"));
+    if (!image)
+        throw FileError(QStringLiteral("Cannot read \"%1\": it does not exist.").arg(path));
+    return *image;
 }
 
 std::span<const std::uint8_t> bytes(const QByteArray& b) {

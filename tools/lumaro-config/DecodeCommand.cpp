@@ -5,9 +5,9 @@
 #include "tools/lumaro-config/Command.h"
 
 #include "configurator/compiler/ImageDecoder.h"
+#include "configurator/project/FileKind.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -46,34 +46,38 @@ int run(const QStringList& args) {
 
     // Nothing is written over a configuration that is already there, unless asked.
     const QDir dir(configDir);
+    QStringList existing;
+    for (const QString& name : compiler::decodedFileNames()) {
+        if (project::fileKind(dir.filePath(name)) != project::FileKind::Missing)
+            existing << name;
+    }
     if (!force) {
-        QStringList existing;
-        for (const QString& name : compiler::decodedFileNames()) {
-            if (QFileInfo::exists(dir.filePath(name)))
-                existing << name;
-        }
         if (!existing.isEmpty()) {
             printError(QStringLiteral("\"%1\" already holds %2; nothing written (--force replaces them).")
                            .arg(configDir, existing.join(QStringLiteral(", "))));
             return 1;
         }
     }
-    // A configuration folder has its bin folder, so the decoded one opens and compiles like any other.
-    if (!QDir().mkpath(dir.filePath(QStringLiteral("bin")))) {
-        printError(
-            QStringLiteral("cannot create the folder \"%1\".").arg(dir.filePath(QStringLiteral("bin"))));
-        return 2;
-    }
+    // The whole set, with the bin folder a configuration folder has, or nothing.
     QStringList written;
     try {
         written = compiler::writeDecodedConfiguration(decoded, configDir);
     } catch (const FileError& e) {
         printError(e.text());
+        printError(QStringLiteral("nothing written; \"%1\" is as it was").arg(configDir));
         return 2;
     }
     std::printf("Decoded the %s into %s: %s\n", compiler::imageKindName(decoded.kind),
                 QDir::toNativeSeparators(configDir).toLocal8Bit().constData(),
                 written.join(QStringLiteral(", ")).toLocal8Bit().constData());
+    QStringList removed;
+    for (const QString& name : existing) {
+        if (!written.contains(name))
+            removed << name;
+    }
+    if (!removed.isEmpty())
+        std::printf("Removed, as the image has no such table: %s\n",
+                    removed.join(QStringLiteral(", ")).toLocal8Bit().constData());
     std::printf("Not in the image (the editors' defaults were written):\n");
     for (const QString& line : decoded.notInImage)
         std::printf("  %s\n", line.toLocal8Bit().constData());

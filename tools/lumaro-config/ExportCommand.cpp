@@ -4,10 +4,10 @@
 #include "tools/lumaro-config/Command.h"
 #include "tools/lumaro-config/TableArguments.h"
 
-#include "configurator/tables/RoutingTableModel.h"
-#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
+#include "configurator/tables/RoutingTableModel.h"
+#include "configurator/tables/TranslateTableModel.h"
 
 #include <cstdio>
 #include <memory>

@@ -4,9 +4,12 @@
 #include "tools/lumaro-config/Command.h"
 #include "tools/lumaro-config/TableArguments.h"
 
-#include "configurator/tables/RoutingTableModel.h"
-#include "configurator/tables/TranslateTableModel.h"
+#include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
+#include "configurator/project/FileKind.h"
+#include "configurator/tables/RoutingTableModel.h"
+#include "configurator/tables/TableFileBytes.h"
+#include "configurator/tables/TranslateTableModel.h"
 
 #include <QDir>
 
@@ -48,37 +51,62 @@ int run(const QStringList& args) {
             return 1;
         }
     }
-    const editors::CsvImport imported =
-        editors::importTableCsvFile(positional.at(2), *kind, messages, broadcastEnable);
-    if (!imported.passes()) {
-        for (const QString& line : imported.describe(messages))
-            printError(QStringLiteral("%1: %2").arg(positional.at(2), line));
-        printError(QStringLiteral("nothing imported; %1 is unchanged").arg(tableFilePath(configDir, *kind)));
+    const QString csvPath = positional.at(2);
+    const QString tablePath = tableFilePath(configDir, *kind);
+    auto refuse = [&](const QStringList& lines) {
+        for (const QString& line : lines)
+            printError(line);
+        printError(dryRun ? QStringLiteral("--dry-run: the import would write nothing; %1 stays as it is")
+                                .arg(tablePath)
+                          : QStringLiteral("nothing imported; %1 is unchanged").arg(tablePath));
         return 1;
+    };
+    const editors::CsvImport imported =
+        editors::importTableCsvFile(csvPath, *kind, messages, broadcastEnable);
+    if (!imported.passes()) {
+        QStringList lines;
+        for (const QString& line : imported.describe(messages))
+            lines << QStringLiteral("%1: %2").arg(csvPath, line);
+        return refuse(lines);
     }
 
-    const QString tablePath = tableFilePath(configDir, *kind);
+    // The file exactly as the editor's OK saves the same grid, and only when the program
+    // can read it back (its size, characters XML cannot carry): checked before anything
+    // is replaced, and by --dry-run alike.
+    std::vector<project::TableRow> rows;
+    if (*kind == TableKind::Translate) {
+        auto model = std::make_unique<editors::TranslateTableModel>();
+        model->setRows(imported.rows);
+        rows = model->rowsToSave();
+    } else {
+        auto model = std::make_unique<editors::RoutingTableModel>();
+        model->setRows(imported.rows);
+        rows = model->rowsToSave();
+    }
+    const project::TableFormat& format =
+        *kind == TableKind::Translate ? project::varFormat() : project::routingFormat();
+    QByteArray bytes;
+    try {
+        bytes = editors::tableFileBytes(tablePath, format, rows);
+    } catch (const FileError& e) {
+        return refuse({e.text()});
+    }
+
     if (dryRun) {
-        std::printf("%zu rows pass the checks; --dry-run: %s not written\n", imported.rows.size(),
-                    qPrintable(tablePath));
+        const bool exists = project::fileKind(tablePath) != project::FileKind::Missing;
+        std::printf(
+            "%zu rows pass the checks; the import would %s %s (%lld bytes); --dry-run: nothing written\n",
+            rows.size(), exists ? "replace" : "create", qPrintable(tablePath),
+            static_cast<long long>(bytes.size()));
         return 0;
     }
-    // Saved exactly as the editor's OK saves the same grid.
     try {
-        if (*kind == TableKind::Translate) {
-            auto model = std::make_unique<editors::TranslateTableModel>();
-            model->setRows(imported.rows);
-            model->save(tablePath);
-        } else {
-            auto model = std::make_unique<editors::RoutingTableModel>();
-            model->setRows(imported.rows);
-            model->save(tablePath);
-        }
+        project::writeFileAtomically(tablePath, bytes);
     } catch (const FileError& e) {
         printError(e.text());
         return 1;
     }
-    std::printf("%zu rows imported into %s\n", imported.rows.size(), qPrintable(tablePath));
+    std::printf("%zu rows imported into %s\n", rows.size(), qPrintable(tablePath));
     return 0;
 }
 

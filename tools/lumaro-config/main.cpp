@@ -61,7 +61,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const char* first = argv[1];
-    if (std::strcmp(first, "-h") == 0 || std::strcmp(first, "--help") == 0 || std::strcmp(first, "help") == 0) {
+    if (std::strcmp(first, "-h") == 0 || std::strcmp(first, "--help") == 0 ||
+        std::strcmp(first, "help") == 0) {
         printUsage(stdout);
         return 0;
     }

@@ -1,14 +1,14 @@
 #include "tools/lumaro-station/ReportOutput.h"
 
+#include "platform/SpreadsheetText.h"
+
 namespace station {
 
 namespace {
-// RFC 4180 quoting. A text that a spreadsheet would take for a formula (=, +, -, @ or a
-// tab in front) gets a leading apostrophe: the reason and the batch come from outside.
+// RFC 4180 quoting. A text that a spreadsheet would take for a formula gets the leading
+// apostrophe of asSpreadsheetText: the reason and the batch come from outside.
 QByteArray csvField(const QString& text) {
-    QString value = text;
-    if (!value.isEmpty() && QStringLiteral("=+-@\t\r").contains(value.front()))
-        value.prepend(QLatin1Char('\''));
+    QString value = platform::asSpreadsheetText(text);
     if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char(',')) ||
         value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
         value.replace(QLatin1String("\""), QLatin1String("\"\""));
