@@ -11,16 +11,18 @@ using platform::IcmpEchoClient;
 
 namespace {
 
-// Waits for the reply like the connection check does; the bytes, or 0.
+// Waits for the reply like the connection check does: what has come when the bound is
+// reached still counts, however late a busy machine let this thread look. The bytes, or 0.
 int waitForReply(IcmpEchoClient& client, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() <= timeoutMs) {
+    for (;;) {
         if (const int bytes = client.replyBytes())
             return bytes;
+        if (timer.elapsed() > timeoutMs)
+            return 0;
         QThread::msleep(5);
     }
-    return 0;
 }
 
 // Sends to 127.0.0.1; skips the test where this machine allows no ICMP socket at all.

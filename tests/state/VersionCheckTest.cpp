@@ -38,12 +38,21 @@ TEST(ConvVersion, ReadsTheFourDigitsAroundThePoint) {
         EXPECT_EQ(Conv_Version(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';
 }
 
-// Test limits: short, so that the silent server's case ends quickly.
-TcpHttpClient::Limits quickLimits() {
+// Test limits: generous for a server that answers, so that a busy machine slow to run its
+// thread is not taken for a silent one; short in the silent server's case, which waits
+// them out.
+TcpHttpClient::Limits replyLimits() {
     TcpHttpClient::Limits limits;
+    limits.connectMs = 10000;
+    limits.totalMs = 10000;
+    limits.maxReplyBytes = 64 * 1024;
+    return limits;
+}
+
+TcpHttpClient::Limits silentServerLimits() {
+    TcpHttpClient::Limits limits = replyLimits();
     limits.connectMs = 2000;
     limits.totalMs = 1500;
-    limits.maxReplyBytes = 64 * 1024;
     return limits;
 }
 
@@ -77,14 +86,14 @@ TEST(CheckVersion, AgainstALoopbackServer) {
     };
     for (const CheckCase& c : cases) {
         LoopbackHttpServer server(c.reply);
-        TcpHttpClient client(quickLimits());
+        TcpHttpClient client(replyLimits());
         EXPECT_EQ(Check_Version(client, QStringLiteral("127.0.0.1"), server.port()), c.expected) << c.name;
     }
 }
 
 TEST(CheckVersion, SendsAPlainHttp10GetForTheVersionPage) {
     LoopbackHttpServer server(LoopbackHttpServer::reply(200, "VER. 2.600"));
-    TcpHttpClient client(quickLimits());
+    TcpHttpClient client(replyLimits());
     ASSERT_TRUE(Check_Version(client, QStringLiteral("127.0.0.1"), server.port()));
     const QByteArray request = server.request();
     EXPECT_TRUE(request.startsWith("GET /home/download/GetversionSW.asp?nomesw=DI94863 HTTP/1.0\r\n"))
@@ -96,7 +105,7 @@ TEST(CheckVersion, SendsAPlainHttp10GetForTheVersionPage) {
 
 TEST(CheckVersion, ASilentServerEndsInTime) {
     LoopbackHttpServer server(QByteArray(), LoopbackHttpServer::Mode::Silent);
-    TcpHttpClient client(quickLimits());
+    TcpHttpClient client(silentServerLimits());
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(Check_Version(client, QStringLiteral("127.0.0.1"), server.port()));
@@ -108,12 +117,12 @@ TEST(CheckVersion, ASilentServerEndsInTime) {
 TEST(HttpClient, ReturnsTheBodyOrNothing) {
     {
         LoopbackHttpServer server(LoopbackHttpServer::reply(200, "hello\r\nworld"));
-        EXPECT_EQ(TcpHttpClient(quickLimits()).get("127.0.0.1", server.port(), "/x"),
+        EXPECT_EQ(TcpHttpClient(replyLimits()).get("127.0.0.1", server.port(), "/x"),
                   QByteArray("hello\r\nworld"));
     }
     {
         // Just under the limit passes, over it gives nothing.
-        TcpHttpClient::Limits limits = quickLimits();
+        TcpHttpClient::Limits limits = replyLimits();
         limits.maxReplyBytes = 1000;
         const QByteArray head = LoopbackHttpServer::reply(200, "", false);
         LoopbackHttpServer fits(head + QByteArray(1000 - head.size(), 'a'));
@@ -131,7 +140,7 @@ TEST(HttpClient, LooksUpHostNames) {
     if (!hosts.open(QIODevice::ReadOnly) || !entry.match(QString::fromLatin1(hosts.readAll())).hasMatch())
         GTEST_SKIP() << "no hosts file entry for localhost";
     LoopbackHttpServer server(LoopbackHttpServer::reply(200, "VER. 2.600"));
-    TcpHttpClient client(quickLimits());
+    TcpHttpClient client(replyLimits());
     EXPECT_TRUE(Check_Version(client, QStringLiteral("localhost"), server.port()));
     EXPECT_TRUE(
         server.request().contains("\r\nHost: localhost:" + QByteArray::number(server.port()) + "\r\n"));
@@ -145,7 +154,7 @@ TEST(HttpClient, RefusedConnectionGivesNothingAtOnce) {
     } // the port is closed again
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(TcpHttpClient(quickLimits()).get("127.0.0.1", closedPort, "/").isEmpty());
+    EXPECT_TRUE(TcpHttpClient(replyLimits()).get("127.0.0.1", closedPort, "/").isEmpty());
     EXPECT_LT(clock.elapsed(), 10000);
 }
 

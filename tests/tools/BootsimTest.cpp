@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,7 +126,7 @@ public:
         }
     }
 
-    // Starts bootsim and opens its slave side raw. False when either fails within 5 s.
+    // Starts bootsim and opens its slave side raw. False when either fails within 30 s.
     bool start(const std::vector<std::string>& args) {
         int out[2];
         if (::pipe(out) != 0)
@@ -149,7 +150,7 @@ public:
             return false;
         }
         std::string line;
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
             pollfd p{out[0], POLLIN, 0};
             if (::poll(&p, 1, 100) > 0) {
@@ -228,7 +229,7 @@ public:
     // Ends bootsim by its id and returns its exit code (-1 when it had to be killed).
     int stop() {
         ::kill(pid_, SIGTERM);
-        return waitExit(5000);
+        return waitExit(30000);
     }
 
     int waitExit(int limitMs) {
@@ -429,8 +430,9 @@ class BootsimFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(BootsimFault, ShowsOnTheLine) {
     const FaultCase& c = GetParam();
+    QTemporaryDir dump;
     Bootsim sim;
-    std::vector<std::string> args{"--variant", "A"};
+    std::vector<std::string> args{"--variant", "A", "--dump", dump.path().toStdString()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ASSERT_TRUE(sim.start(args));
     const Bytes block = pattern(128, 4);
@@ -473,6 +475,11 @@ TEST_P(BootsimFault, ShowsOnTheLine) {
         }
     }
     EXPECT_EQ(sim.stop(), 0);
+    // What the line showed within its bound is what the device did: it left exactly the
+    // frames unanswered that brought nothing back, however late an answer might have come.
+    const long long none =
+        std::count(c.writes.begin(), c.writes.end(), std::string("none")) + (want == "none");
+    EXPECT_EQ(readSummary(dump)["frames"].toObject()["unanswered"].toInteger(-1), none);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -564,8 +571,9 @@ TEST(Bootsim, AdapterHoldsTheShortRestOfEachAnswer) {
     QTemporaryDir dump;
     const QString timer = dump.filePath("latency_timer");
     Bootsim sim;
-    ASSERT_TRUE(sim.start({"--variant", "A", "--baud", "115200", "--adapter-latency", "30", "--latency-timer-file",
-                           timer.toStdString(), "--dump", dump.path().toStdString()}));
+    ASSERT_TRUE(
+        sim.start({"--variant", "A", "--baud", "115200", "--adapter-latency", "30", "--latency-timer-file",
+                   timer.toStdString(), "--dump", dump.path().toStdString()}));
     EXPECT_EQ(readFile(timer).trimmed(), "30"); // the adapter as plugged in
     const auto lineMs = [](int chars) { return chars * 10 * 1000.0 / 115200; };
     const auto timed = [&](const std::string& frame, std::size_t want, std::string& answer) {
@@ -597,10 +605,12 @@ TEST(Bootsim, EndsAloneWhenIdleOrClosedAndDumps) {
     {
         QTemporaryDir dump;
         Bootsim sim;
+        // Idle long enough that a busy machine starting the test's client cannot make the
+        // simulator give up before its first request.
         ASSERT_TRUE(
-            sim.start({"--variant", "K", "--exit-after-idle", "0.3", "--dump", dump.path().toStdString()}));
+            sim.start({"--variant", "K", "--exit-after-idle", "2", "--dump", dump.path().toStdString()}));
         EXPECT_TRUE(decodeReply(sim.exchange(requestFrame(0x78000), 258)));
-        EXPECT_EQ(sim.waitExit(3000), 0);
+        EXPECT_EQ(sim.waitExit(30000), 0);
         EXPECT_EQ(readSummary(dump)["frames"].toObject()["read_requests"].toInt(), 1);
     }
     {
@@ -611,13 +621,13 @@ TEST(Bootsim, EndsAloneWhenIdleOrClosedAndDumps) {
         EXPECT_EQ(sim.waitExit(300), -2); // still serving while the port is open
         // SIGUSR1 dumps without ending.
         sim.signal(SIGUSR1);
-        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (!QFile::exists(dump.filePath("summary.json")) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(readFile(dump.filePath("project.bin")), QByteArray(128, 9));
         EXPECT_TRUE(isAck(sim.exchange(dataFrame(kProjA + 128, 0x02, Bytes(128, 8))), 'A'));
         sim.closeSlave();
-        EXPECT_EQ(sim.waitExit(3000), 0);
+        EXPECT_EQ(sim.waitExit(30000), 0);
         EXPECT_EQ(readFile(dump.filePath("project.bin")), QByteArray(128, 9) + QByteArray(128, 8));
         EXPECT_EQ(readFile(dump.filePath("firmware.bin")), QByteArray());
     }

@@ -294,8 +294,9 @@ TEST_F(Bench, AWatchedSlotFollowsItsConnectorUnderAnyPortName) {
     plug("ttyUSB1", first.slave(), kThirdPath);
     plug("ttyUSB4", elsewhere.slave(), kOtherPath);
     ASSERT_TRUE(waitFor([&] { return readRecords(log()).size() == 1; }, 30000)) << read().toStdString();
+    // Plugged in again at once: whether or not the station looked in between, the port
+    // it finds there is new, and the slot's.
     unplug("ttyUSB1", kThirdPath);
-    QThread::msleep(800);
     plug("ttyUSB2", second.slave(), kThirdPath);
     ASSERT_TRUE(waitFor([&] { return readRecords(log()).size() == 2; }, 30000)) << read().toStdString();
 
@@ -370,11 +371,12 @@ TEST_F(Bench, FailuresARetryCannotCureAreNotRetried) {
 
 // A K device holding firmware at A's address whose reply to K's protection read comes
 // only after 150 ms: no answer in time, which another run may cure, and the retry does.
+// Its other replies come at once (no line emulation), so that the retry's reads are in
+// time however busy the machine.
 TEST_F(Bench, ALateProtectionAnswerIsRetried) {
     Bootsim device;
-    ASSERT_TRUE(device.start(
-        'K', {"--baud", "115200", "--fill", "0x5A", "--slow-read", "2", "--slow-read-time", "150"},
-        /*exitOnClose=*/false));
+    ASSERT_TRUE(device.start('K', {"--fill", "0x5A", "--slow-read", "2", "--slow-read-time", "150"},
+                             /*exitOnClose=*/false));
     const StationRun run = runStation(QStringList{"--retries", "1", "--log", log()} +
                                       words({"FW", "NO", "NO", "NO"}) + QStringList{device.slave()});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();

@@ -173,7 +173,12 @@ TEST_F(Station, RecordTellsTheAdapterAndTheAnswerTimes) {
     EXPECT_EQ(firmware["exchanges"].toInt(), 32);    // 16 blocks written, 16 read back
     EXPECT_GT(firmware["mean_ms"].toDouble(), 16.0); // every answer's rest held 16 ms
     EXPECT_GE(firmware["worst_ms"].toDouble(), firmware["mean_ms"].toDouble());
-    EXPECT_GT(firmware["chars_per_s"].toDouble(), 1000.0);
+    // The rate is the line's characters over the exchanges' time, whatever that time was
+    // on a busy machine: 16 write frames of 273 characters with acknowledgements of 9, and
+    // 16 read requests of 15 with replies of 258.
+    EXPECT_NEAR(firmware["chars_per_s"].toDouble() * firmware["mean_ms"].toDouble() *
+                    firmware["exchanges"].toDouble() / 1000.0,
+                16 * (273 + 9) + 16 * (15 + 258), 0.5);
     EXPECT_LT(firmware["chars_per_s"].toDouble(), 11520.0);
     EXPECT_FALSE(ftdi["timing"].toObject().contains("PROJECT")); // not asked for
 
@@ -293,10 +298,15 @@ TEST_F(Station, QuietPrintsOnlyResults) {
 // after it has gone and come back; one that was there before the station is left alone.
 TEST_F(Station, WatchUpdatesEachDeviceThatAppearsOnce) {
     QTemporaryDir dev;
-    Bootsim before, first, second;
+    // `lookedA` and `lookedB` are plugged in only to show when the station has looked at
+    // the folder again: each is started in the first look after it came, which follows
+    // every change made before it.
+    Bootsim before, first, second, lookedA, lookedB;
     ASSERT_TRUE(before.start('A'));
     ASSERT_TRUE(first.start('A'));
     ASSERT_TRUE(second.start('K'));
+    ASSERT_TRUE(lookedA.start('A'));
+    ASSERT_TRUE(lookedB.start('K'));
     ASSERT_TRUE(QFile::link(before.slave(), dev.filePath("ttyUSB0")));
 
     QProcess station;
@@ -306,33 +316,52 @@ TEST_F(Station, WatchUpdatesEachDeviceThatAppearsOnce) {
     station.start(builtProgram("lumaro-station"),
                   QStringList{"--watch", "--log", log()} + words({"FW", "NO", "PW", "NO"}));
     ASSERT_TRUE(station.waitForStarted(5000));
-    ASSERT_TRUE(waitFor(
-        [&] { return station.waitForReadyRead(10), QString(station.peek(4096)).contains("watching"); },
-        10000));
+    QString output;
+    const auto read = [&] {
+        station.waitForReadyRead(10);
+        output += QString::fromUtf8(station.readAllStandardOutput());
+        return output;
+    };
+    ASSERT_TRUE(waitFor([&] { return read().contains("watching"); }, 10000));
 
     const QString port = dev.filePath("ttyUSB1");
+    const auto recordsOfPort = [&] {
+        QList<QJsonObject> of;
+        for (const QJsonObject& r : records())
+            if (r["port"].toString() == port)
+                of.append(r);
+        return of;
+    };
     // The stable name, as udev makes it: a relative link to the device.
     ASSERT_TRUE(QDir(dev.path()).mkpath("serial/by-id"));
     const QString byId = dev.filePath("serial/by-id/usb-Test_Adapter_A1B2-if00-port0");
     ASSERT_EQ(::symlink("../../ttyUSB1", QFile::encodeName(byId).constData()), 0);
     ASSERT_TRUE(QFile::link(first.slave(), port));
-    ASSERT_TRUE(waitFor([&] { return records().size() == 1; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return recordsOfPort().size() == 1; }, 30000)) << read().toStdString();
     // Another change in the folder makes the station look again; the device stays done.
+    // Had that look started it again, it would have said so before the device plugged in
+    // after the change had ended.
     writeBytes(dev.filePath("not-a-port"), "x");
-    QThread::msleep(1500);
-    EXPECT_EQ(records().size(), 1);
+    ASSERT_TRUE(QFile::link(lookedA.slave(), dev.filePath("ttyUSB7")));
+    ASSERT_TRUE(waitFor([&] { return read().contains(dev.filePath("ttyUSB7") + ": OK ("); }, 30000))
+        << output.toStdString();
+    EXPECT_EQ(output.count(port + ": started"), 1) << output.toStdString();
+    EXPECT_EQ(recordsOfPort().size(), 1);
 
-    // Unplugged and plugged in again (now another device behind the same name).
+    // Unplugged and plugged in again (now another device behind the same name), once the
+    // station has seen it gone.
     ASSERT_TRUE(QFile::remove(port));
-    QThread::msleep(800);
+    ASSERT_TRUE(QFile::link(lookedB.slave(), dev.filePath("ttyUSB8")));
+    ASSERT_TRUE(waitFor([&] { return read().contains(dev.filePath("ttyUSB8") + ": started"); }, 30000))
+        << output.toStdString();
     ASSERT_TRUE(QFile::link(second.slave(), port));
-    ASSERT_TRUE(waitFor([&] { return records().size() == 2; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return recordsOfPort().size() == 2; }, 30000)) << read().toStdString();
 
     ::kill(static_cast<pid_t>(station.processId()), SIGINT);
     ASSERT_TRUE(station.waitForFinished(10000));
-    EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardOutput().toStdString();
+    EXPECT_EQ(station.exitCode(), 0) << read().toStdString();
 
-    const QList<QJsonObject> lines = records();
+    const QList<QJsonObject> lines = recordsOfPort();
     ASSERT_EQ(lines.size(), 2);
     for (const QJsonObject& r : lines) {
         EXPECT_EQ(r["port"].toString(), port);
@@ -348,14 +377,17 @@ TEST_F(Station, WatchUpdatesEachDeviceThatAppearsOnce) {
 
 class StationInterrupted : public Station {
 protected:
-    // Two devices at the line's real rate, so that their writes take a while; the station
-    // in a process group of its own, as a shell puts a job, so that a signal to the
-    // group is what Ctrl-C at a terminal sends. Returns once both updaters are past
-    // `stage` 10% (say "FIRMWARE write").
+    // Two devices that take their time over every block, so that their writes take a
+    // while (the line itself is not emulated: the test is about the signals, not the
+    // line); the station in a process group of its own, as a shell puts a job, so that a
+    // signal to the group is what Ctrl-C at a terminal sends. Returns once both updaters
+    // are past `stage` 10% (say "FIRMWARE write").
     void startWriting(const QStringList& options = {"FW", "NO", "PW", "NO"},
                       const QString& stage = "FIRMWARE write") {
-        ASSERT_TRUE(a.start('A', {"--baud", "115200"}));
-        ASSERT_TRUE(k.start('K', {"--baud", "115200"}));
+        // The read-back is as slow; the protection reads before it are answered at once.
+        const QStringList slow{"--write-time", "40", "--slow-read", "3+", "--slow-read-time", "40"};
+        ASSERT_TRUE(a.start('A', slow));
+        ASSERT_TRUE(k.start('K', slow));
         big = imageBytes(160 * 128, 21);
         writeBytes(master() + "/sim94863_A.sim", big);
         writeBytes(master() + "/sim94863_K.sim", big);
@@ -374,6 +406,17 @@ protected:
     }
     void signalGroup(int signal) { ::kill(-static_cast<pid_t>(station.processId()), signal); }
     void ctrlC() { signalGroup(SIGINT); }
+    // Waits until the station has said `text`. A second signal sent before the station
+    // took the first would merge with it.
+    bool waitForOutput(const QString& text) {
+        return waitFor(
+            [&] {
+                station.waitForReadyRead(10);
+                output += QString::fromUtf8(station.readAllStandardOutput());
+                return output.contains(text);
+            },
+            30000);
+    }
 
     Bootsim a, k;
     QByteArray big;
@@ -416,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, StationStopped, ::testing::Values(SIGINT, SIGH
 TEST_F(StationInterrupted, SecondCtrlCEndsTheUpdaters) {
     startWriting();
     ctrlC();
-    QThread::msleep(300);
+    ASSERT_TRUE(waitForOutput("stopping: waiting for 2 running update(s)")) << output.toStdString();
     ctrlC();
     ASSERT_TRUE(station.waitForFinished(20000));
     output += QString::fromUtf8(station.readAllStandardOutput());
@@ -429,6 +472,7 @@ TEST_F(StationInterrupted, SecondCtrlCEndsTheUpdaters) {
         EXPECT_TRUE(r["exit_code"].isNull());
     }
     // The updaters closed their ports: the devices end by themselves and hold part only.
+    a.finish();
     EXPECT_LT(a.firmware().size(), big.size());
 }
 
@@ -437,7 +481,7 @@ TEST_F(StationInterrupted, SecondCtrlCEndsTheUpdaters) {
 TEST_F(StationInterrupted, SecondCtrlCDuringTheReadBackLeavesNoFiles) {
     startWriting({"FW", "FR", "PW", "PR"}, "FIRMWARE read");
     ctrlC();
-    QThread::msleep(300);
+    ASSERT_TRUE(waitForOutput("stopping: waiting for 2 running update(s)")) << output.toStdString();
     ctrlC();
     ASSERT_TRUE(station.waitForFinished(20000));
     EXPECT_EQ(station.exitCode(), 1);

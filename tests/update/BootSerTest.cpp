@@ -14,9 +14,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -471,10 +473,15 @@ TEST_F(BootSerTest, ThePortListFollowsPlugInsAndKeepsTheChoice) {
     EXPECT_TRUE(waitFor([&] { return box->count() == 3; })) << comItems().join(" | ").toStdString();
     EXPECT_EQ(box->currentText(), "/dev/pts/77");
 
-    // Hidden, the dialog watches nothing.
+    // Hidden, the dialog watches nothing: no folder is watched, so the change that would
+    // start a refresh never comes.
     dlg->hide();
+    auto* watcher = dlg->findChild<QFileSystemWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_TRUE(watcher->directories().isEmpty()) << watcher->directories().join(' ').toStdString();
+    QSignalSpy changes(watcher, &QFileSystemWatcher::directoryChanged);
     tree.device("ttyUSB6");
-    QTest::qWait(600);
+    EXPECT_FALSE(changes.wait(2000));
     EXPECT_EQ(box->count(), 3);
 }
 

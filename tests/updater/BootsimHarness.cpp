@@ -26,11 +26,12 @@ bool Bootsim::start(char variant, const QStringList& args, bool exitOnClose) {
     if (exitOnClose)
         all << QStringLiteral("--exit-on-close");
     m_process.start(builtProgram(m_program), all);
-    if (!m_process.waitForStarted(5000))
+    // Generous bounds: a busy machine may be slow to start it; each returns once it is there.
+    if (!m_process.waitForStarted(30000))
         return false;
     QElapsedTimer clock;
     clock.start();
-    while (!m_process.canReadLine() && clock.elapsed() < 5000)
+    while (!m_process.canReadLine() && clock.elapsed() < 30000)
         m_process.waitForReadyRead(200);
     m_slave = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     return m_slave.startsWith(QStringLiteral("/dev/"));
@@ -43,7 +44,7 @@ bool Bootsim::waitClosed(int ms) {
 QJsonObject Bootsim::finish() {
     if (!m_process.waitForFinished(3000)) {
         m_process.terminate(); // SIGTERM: bootsim writes its dump and exits
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(30000);
     }
     QFile summary(QDir(m_dump.path()).filePath(QStringLiteral("summary.json")));
     if (!summary.open(QIODevice::ReadOnly))

@@ -93,9 +93,14 @@ TEST_P(Hints, HintExactlyWhenTheAnswersAreLate) {
     const QString timer = tree.latencyTimer("ttyUSB0", "16\n");
 
     Bootsim device;
-    QStringList simulator{"--baud", "115200"};
+    // Without a hold the device answers as soon as the machine lets it, not at the line's
+    // pace: what a busy machine adds to the answers then stays within the line's own time,
+    // which the updater allows for, and is not taken for the timer.
+    QStringList simulator;
     if (c.holdMs > 0)
-        simulator << "--adapter-latency" << QString::number(c.holdMs) << "--latency-timer-file" << timer;
+        simulator << "--baud"
+                  << "115200"
+                  << "--adapter-latency" << QString::number(c.holdMs) << "--latency-timer-file" << timer;
     ASSERT_TRUE(device.start('A', simulator));
     const QString port = tree.dev() + "/ttyUSB0";
     QFile::remove(port);

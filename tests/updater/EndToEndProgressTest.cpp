@@ -126,8 +126,9 @@ TEST_F(Progress, OnATerminalOneLineRewritesItselfPerStage) {
         if (updater.state() == QProcess::NotRunning || updater.waitForFinished(0))
             break;
     }
-    // Whatever is still on its way from the terminal.
-    for (pollfd p{master, POLLIN, 0}; ::poll(&p, 1, 100) > 0;) {
+    // Whatever is still on its way from the terminal: the updater held its only other end,
+    // so once that is read the terminal says so (EIO), however long the way took.
+    for (pollfd p{master, POLLIN, 0}; ::poll(&p, 1, 10000) > 0;) {
         char buffer[4096];
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0)

@@ -18,29 +18,46 @@ qint64 dataFrames(const QJsonObject& summary) {
     return summary["frames"].toObject()["data_frames"].toInteger(-1);
 }
 
-class Protection : public EndToEnd, public ::testing::WithParamInterface<int> {};
+struct SlowReply {
+    int readTimeMs; // the device's time before it answers a read
+    int holdMs;     // how long its adapter holds the last 10 characters of a reply
+};
 
-// At 115200 baud the 258 characters of a block reply take 22 ms: a reply that begins at 85
-// or 95 ms ends after 100 ms. Every read of the run is that slow, the read-back too.
+void PrintTo(const SlowReply& c, std::ostream* os) {
+    *os << "read time " << c.readTimeMs << " ms, rest held " << c.holdMs << " ms";
+}
+
+class Protection : public EndToEnd, public ::testing::WithParamInterface<SlowReply> {};
+
+// At 115200 baud a reply's first 62 characters are on the host about 7 ms after the device
+// began it, and an adapter holds the last 10 of its 258 until its timer runs out: a reply
+// begun at 20 or 50 ms ends after 190 or 150 ms. Each edge lies tens of milliseconds from
+// the window's end, so a busy machine that is late to run the simulator moves neither over
+// it. Every read of the run is that slow, the read-back too.
 TEST_P(Protection, ReplyBegunInTimeCountsThoughItEndsLater) {
-    const int readTimeMs = GetParam();
+    const SlowReply c = GetParam();
     const QByteArray firmware = imageBytes(128 * 3 + 5, 7);
     const QByteArray bank = imageBytes(200, 8);
     writeBytes(master() + "/sim94863_K.sim", firmware);
     writeBytes(bin() + "bank_K.bin", bank);
     Bootsim device;
-    ASSERT_TRUE(device.start('K', {"--baud", "115200", "--read-time", QString::number(readTimeMs)}));
+    ASSERT_TRUE(device.start('K', {"--baud", "115200", "--read-time", QString::number(c.readTimeMs),
+                                   "--adapter-latency", QString::number(c.holdMs)}));
     const UpdaterRun run = runHeadless(args(device.slave(), kAll));
-    device.finish();
+    const QJsonObject summary = device.finish();
     EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString() << run.errors.toStdString();
     EXPECT_EQ(run.last("INIT"), "OK");
     EXPECT_EQ(run.last("FIRMWARE"), "OK");
     EXPECT_EQ(run.last("PROJECT"), "OK");
     EXPECT_EQ(device.firmware(), padded(firmware));
     EXPECT_EQ(device.project(), padded(bank));
+    // The two protection reads were answered as slowly as the others.
+    EXPECT_EQ(summary["frames"].toObject()["read_requests"].toInteger(), 2 + 4 + 2);
+    EXPECT_EQ(summary["adapter"].toObject()["held_ms"].toInteger(),
+              summary["adapter"].toObject()["held_answers"].toInteger() * c.holdMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReplyBegins, Protection, ::testing::Values(85, 95));
+INSTANTIATE_TEST_SUITE_P(ReplyBegins, Protection, ::testing::Values(SlowReply{20, 150}, SlowReply{50, 80}));
 
 // A variant A device holding K's word at A's address, answering 110 ms late: its late word
 // is no answer to A's read and none to K's. Nothing is written into it.

@@ -24,7 +24,7 @@ TEST(FrozenClock, EveryProgramReadsTheSameMoment) {
         QProcess date;
         date.setProcessEnvironment(frozenClock());
         date.start("date", {"-u", "+%Y-%m-%d %H:%M:%S.%3N"});
-        ASSERT_TRUE(date.waitForFinished(5000));
+        ASSERT_TRUE(date.waitForFinished(30000));
         seen << QString::fromLatin1(date.readAllStandardOutput()).trimmed();
         QThread::msleep(20);
     }
@@ -38,9 +38,11 @@ TEST_F(EndToEnd, UpdatersSharingAFolderEachJudgeTheirOwnDevice) {
     const QByteArray firmware = imageBytes(64 * 128, 31);
     writeBytes(master() + "/sim94863_A.sim", firmware);
     Bootsim good, wrong;
-    // At the line's rate, so that both read-backs run at the same time.
-    ASSERT_TRUE(good.start('A', {"--baud", "115200"}));
-    ASSERT_TRUE(wrong.start('A', {"--baud", "115200", "--corrupt", "fw+1000"}));
+    // Each block takes the devices a while, so that both read-backs run at the same time;
+    // the protection reads (read 1) are answered at once.
+    const QStringList slow{"--write-time", "20", "--slow-read", "2+", "--slow-read-time", "20"};
+    ASSERT_TRUE(good.start('A', slow));
+    ASSERT_TRUE(wrong.start('A', slow + QStringList{"--corrupt", "fw+1000"}));
 
     QProcess updaters[2];
     const QString ports[2] = {good.slave(), wrong.slave()};

@@ -3,6 +3,8 @@
 
 #include "updater/MemoryMap.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 struct SizeCase {
@@ -63,6 +65,8 @@ TEST_P(Sizes, DeviceHoldsTheFilesInWholeBlocks) {
 }
 
 const QStringList kAll = {"FW", "FR", "PW", "PR"};
+// How long the device of the busy-port case takes over a block (the link waits 11 s).
+constexpr int kHeldMs = 5000;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Sizes,
@@ -99,17 +103,28 @@ TEST_F(EndToEnd, PortThatDoesNotExist) {
 }
 
 TEST_F(EndToEnd, PortHeldByAnotherProgramIsBusy) {
+    // The device takes its time over the one block, so the first updater holds the port for
+    // seconds after opening it: time enough for a second one to start, however busy the
+    // machine.
     Bootsim device;
-    ASSERT_TRUE(device.start('A'));
+    ASSERT_TRUE(device.start('A', {"--write-time", QString::number(kHeldMs)}));
     writeBytes(master() + "/sim94863_A.sim", imageBytes(10, 1));
-    // The first updater holds the port while it works; a second one started on it meanwhile
-    // must say that the port is busy.
     QProcess first;
     first.start(builtProgram("Ser_94863_Update"),
                 QStringList{"--headless"} + args(device.slave(), {"FW", "NO", "NO", "NO"}));
     ASSERT_TRUE(first.waitForStarted());
-    QThread::msleep(400);
+    // It holds the port once it tells which port it opened.
+    QByteArray firstErrors;
+    QElapsedTimer clock;
+    clock.start();
+    while (!firstErrors.contains("Port: ") && first.state() == QProcess::Running && clock.elapsed() < 30000) {
+        first.waitForReadyRead(100);
+        firstErrors += first.readAllStandardError();
+    }
+    ASSERT_TRUE(firstErrors.contains("Port: ")) << firstErrors.toStdString();
     const UpdaterRun second = runHeadless(args(device.slave(), {"FW", "NO", "NO", "NO"}));
+    EXPECT_EQ(first.state(), QProcess::Running)
+        << "the first updater let go of the port before the second tried";
     const qint64 firstId = first.processId();
     first.waitForFinished(30000);
     EXPECT_EQ(first.exitCode(), 0);

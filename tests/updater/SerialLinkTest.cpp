@@ -38,7 +38,8 @@ public:
     void send(const std::string& text) const {
         ASSERT_EQ(::write(master, text.data(), text.size()), ssize_t(text.size()));
     }
-    std::string receive(std::size_t count, int timeoutMs = 1000) const {
+    // Waits for `count` characters, generously: it returns as soon as they are there.
+    std::string receive(std::size_t count, int timeoutMs = 10000) const {
         std::string got;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         ::fcntl(master, F_SETFL, O_NONBLOCK);
@@ -60,6 +61,14 @@ public:
     int master = -1;
     QString slave;
 };
+
+// Waits until `done` holds, ten seconds at most (the machine may be busy); whether it holds.
+template <class Done> bool waitUntil(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+}
 
 TEST(SerialPort, OpensAPseudoTerminalRawAt115200) {
     Pty pty;
@@ -133,19 +142,18 @@ TEST(SerialPort, ReadsWhatIsQueuedAndWaitsBoundedly) {
     EXPECT_EQ(port.read(buffer, sizeof buffer), 0); // nothing queued: returns at once
     EXPECT_EQ(port.waitReadable(30), SerialPort::WaitResult::Timeout);
     pty.send("abc");
-    EXPECT_EQ(port.waitReadable(1000), SerialPort::WaitResult::Readable);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(port.bytesWaiting(), 3);
+    EXPECT_EQ(port.waitReadable(10000), SerialPort::WaitResult::Readable);
+    EXPECT_TRUE(waitUntil([&] { return port.bytesWaiting() == 3; })) << port.bytesWaiting();
     EXPECT_EQ(port.read(buffer, sizeof buffer), 3);
     EXPECT_EQ(std::string(buffer, 3), "abc");
     pty.send("xyz");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitUntil([&] { return port.bytesWaiting() == 3; })) << "the queue to clear never filled";
     EXPECT_TRUE(port.clearReceive());
     EXPECT_EQ(port.bytesWaiting(), 0);
     ASSERT_TRUE(port.write("00", 2));
     EXPECT_EQ(pty.receive(2), "00");
     pty.closeMaster();
-    EXPECT_EQ(port.waitReadable(1000), SerialPort::WaitResult::Failed);
+    EXPECT_EQ(port.waitReadable(10000), SerialPort::WaitResult::Failed);
 }
 
 TEST(SerialPort, WriteGivesUpWhenTheLineDoesNotTakeIt) {
@@ -191,6 +199,18 @@ protected:
         ASSERT_TRUE(link->Open_Port(pty.slave));
         EXPECT_TRUE(link->portError().isEmpty());
     }
+    // For a device played by a thread of the test that sends an answer in two pieces: the
+    // moment of quiet that ends an answer made longer than any wait for a core on a busy
+    // machine, so that the gap between the pieces is always shorter than it, as it is on
+    // a line. The rules are the same.
+    void settleLonger() {
+        boot::LinkTimings t;
+        t.ackSilenceMs = 300;
+        t.ackSettleMs = kPieceSettleMs;
+        link = std::make_unique<boot::LinkProtocol>(t);
+        ASSERT_TRUE(link->Open_Port(pty.slave));
+    }
+    static constexpr int kPieceSettleMs = 1000;
     Pty pty;
     std::unique_ptr<boot::LinkProtocol> link;
 };
@@ -232,6 +252,7 @@ TEST_F(LinkOnPty, AcknowledgementAtTheVariantsOffset) {
 }
 
 TEST_F(LinkOnPty, AcknowledgementArrivingInPiecesIsWaitedFor) {
+    settleLonger();
     link->setAckOffset(ackOffsetOf(device::Variant::K));
     std::thread device([&] {
         pty.send("O.");
@@ -246,6 +267,7 @@ TEST_F(LinkOnPty, AcknowledgementArrivingInPiecesIsWaitedFor) {
 // complete as soon as that line end has come, even when it comes late, so that no part
 // of one answer is left in front of the next (a leading line end would move "O.K.").
 TEST_F(LinkOnPty, AcknowledgementLineEndIsLearnedAndWaitedFor) {
+    settleLonger();
     for (const std::string end : {"\r\n", "\r", "\n", ""}) {
         SCOPED_TRACE(::testing::PrintToString(end));
         ASSERT_TRUE(link->Open_Port(pty.slave)); // a fresh device: nothing learned yet
@@ -368,11 +390,21 @@ TEST(LinkProtocol, PortThatCannotOpenSaysWhy) {
     EXPECT_TRUE(link.portError().contains("does not exist")) << link.portError().toStdString();
 }
 
-// Starts the link thread on `slave` and waits (a second at most) for its port to open.
+// Starts the link thread on `slave` and waits (ten seconds at most) for its port to open.
 void startOn(boot::Tarm_SER& link, const QString& slave) {
     link.Start_Link(slave);
-    for (int i = 0; i < 100 && link.portOpen() == boot::PortState::Opening; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitUntil([&] { return link.portOpen() != boot::PortState::Opening; });
+}
+
+// The request frames of the two variants' protection reads.
+const std::string kReadAtA = "0003F000030080\r";
+const std::string kReadAtK = "00078000030080\r";
+
+// Whether the link sent no further frame after its last one: it is asked for another read
+// and that frame must be the next thing on the line (the pseudo-terminal keeps the order).
+void expectNothingMoreSent(boot::Tarm_SER& link, const Pty& pty, const char* what) {
+    ASSERT_EQ(link.Read_Protection(device::Variant::K), boot::Answer::Accepted);
+    EXPECT_EQ(pty.receive(kReadAtK.size()), kReadAtK) << what;
 }
 
 TEST(LinkThread, PortThatCannotOpenServesNothing) {
@@ -394,16 +426,16 @@ TEST(LinkThread, ProtectionReadOfASilentDeviceStaysUnread) {
     boot::Tarm_SER link;
     startOn(link, pty.slave);
     ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
-    EXPECT_EQ(pty.receive(15), "0003F000030080\r");
+    EXPECT_EQ(pty.receive(15), kReadAtA);
     EXPECT_FALSE(link.protectionRead().answered);
-    EXPECT_TRUE(link.waitIdle(3000));
+    EXPECT_TRUE(link.waitIdle(10000));
     EXPECT_FALSE(link.protectionRead().answered);
     EXPECT_EQ(link.protectionRead().word, boot::kProtectionUnread);
     EXPECT_EQ(link.protectionRead().address, 0x3F000u);
     EXPECT_FALSE(link.protectionRead().lateReply);
     EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);
     EXPECT_EQ(link.protectionRead().garbledReplies, 0);
-    EXPECT_EQ(pty.receive(1, 100), "") << "asked again";
+    expectNothingMoreSent(link, pty, "asked again");
 }
 
 // A reply that fails its check decodes to zeros, which variant A would accept: it is no
@@ -431,18 +463,18 @@ TEST(LinkThread, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
         startOn(link, pty.slave);
         ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
         for (int attempt = 1; attempt <= std::min(c.garbledReplies + 1, 3); ++attempt) {
-            EXPECT_EQ(pty.receive(15), "0003F000030080\r") << "attempt " << attempt;
+            EXPECT_EQ(pty.receive(15), kReadAtA) << "attempt " << attempt;
             EXPECT_FALSE(link.protectionRead().answered);
             pty.send(attempt <= c.garbledReplies ? garbled : erased);
         }
-        EXPECT_TRUE(link.waitIdle(3000));
+        EXPECT_TRUE(link.waitIdle(10000));
         const boot::ProtectionRead read = link.protectionRead();
         EXPECT_EQ(read.word, c.word);
         EXPECT_EQ(read.answered, c.result == boot::RequestResult::Done);
         EXPECT_NE(read.word, 0u);
         EXPECT_EQ(link.lastResult(), c.result);
         EXPECT_EQ(read.garbledReplies, c.garbledReplies);
-        EXPECT_EQ(pty.receive(1, 100), "") << "asked once more than the bound";
+        expectNothingMoreSent(link, pty, "asked once more than the bound");
     }
 }
 
@@ -455,7 +487,7 @@ TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
     ASSERT_EQ(link.portOpen(), boot::PortState::Open);
     pty.closeMaster();
     ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
-    EXPECT_TRUE(link.waitIdle(3000));
+    EXPECT_TRUE(link.waitIdle(10000));
     EXPECT_FALSE(link.protectionRead().answered);
     EXPECT_EQ(link.protectionRead().word, boot::kProtectionUnread);
     EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);

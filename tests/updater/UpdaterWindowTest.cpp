@@ -68,7 +68,11 @@ TEST(UpdaterWindow, WithoutParametersAnEmptyYellowWindow) {
     UntouchedLink* seen = link.get();
     TFUpdate window(parseUpdateArguments({}), std::move(link));
     window.show();
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The link could only be started by the start timer, and that timer does not run.
+    auto* start = window.findChild<QTimer*>("T_Avvio_Auto");
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->isActive());
     EXPECT_TRUE(window.findChild<QWidget*>("Panel_Button")->isVisible());
     EXPECT_FALSE(window.findChild<QWidget*>("Panel_Auto")->isVisible());
     EXPECT_EQ(window.size(), QSize(442, 237));
