@@ -1,5 +1,8 @@
 #include "BootsimHarness.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +38,13 @@ bool Bootsim::start(char variant, const QStringList& args, bool exitOnClose) {
         m_process.waitForReadyRead(200);
     m_slave = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     return m_slave.startsWith(QStringLiteral("/dev/"));
+}
+
+bool Bootsim::runAheadOfTheHost() {
+    if (::geteuid() != 0)
+        return false;
+    m_process.setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, -10); });
+    return true;
 }
 
 bool Bootsim::waitClosed(int ms) {

@@ -24,6 +24,9 @@ public:
     // Without `exitOnClose` it serves one updater after another until it is ended.
     bool start(char variant, const QStringList& args = {}, bool exitOnClose = true);
     QString slave() const { return m_slave; }
+    // Before start(): the simulator runs at a higher priority than other work, as a device
+    // does not wait for the host's processors. Needs root; false when it cannot be had.
+    bool runAheadOfTheHost();
     // Ends the simulator (it exits by itself once the updater closed the port) and reads its dump.
     QJsonObject finish();
     // Waits up to `ms` for the simulator to end by itself (its client closed the port).

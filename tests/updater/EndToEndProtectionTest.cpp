@@ -59,6 +59,31 @@ TEST_P(Protection, ReplyBegunInTimeCountsThoughItEndsLater) {
 
 INSTANTIATE_TEST_SUITE_P(ReplyBegins, Protection, ::testing::Values(SlowReply{20, 150}, SlowReply{50, 80}));
 
+// Close to the window's end: a reply that begins at 85 ms (and ends after 100 ms) counts.
+// The simulated device runs ahead of whatever else keeps the machine busy, as a real one
+// does. Closer still is not asserted: the kernel hands a pseudo-terminal's characters on
+// in work of its own, which a busy machine delays by several milliseconds, so a reply the
+// device began at 95 ms can reach the updater after 100 ms.
+class NearTheEdge : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NearTheEdge, ReplyBegunJustInTimeCounts) {
+    const int readTimeMs = GetParam();
+    const QByteArray firmware = imageBytes(128 * 2 + 5, 9);
+    writeBytes(master() + "/sim94863_K.sim", firmware);
+    Bootsim device;
+    if (!device.runAheadOfTheHost())
+        GTEST_SKIP() << "needs root to run the simulated device ahead of the host's other work";
+    ASSERT_TRUE(device.start('K', {"--baud", "115200", "--read-time", QString::number(readTimeMs)}));
+    const UpdaterRun run = runHeadless(args(device.slave(), {"FW", "NO", "NO", "NO"}));
+    device.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString() << run.errors.toStdString();
+    EXPECT_EQ(run.last("INIT"), "OK");
+    EXPECT_EQ(run.last("FIRMWARE"), "OK");
+    EXPECT_EQ(device.firmware(), padded(firmware));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplyBegins, NearTheEdge, ::testing::Values(85));
+
 // A variant A device holding K's word at A's address, answering 110 ms late: its late word
 // is no answer to A's read and none to K's. Nothing is written into it.
 TEST_F(EndToEnd, LateWordIsNeverTakenForAnotherVariant) {
