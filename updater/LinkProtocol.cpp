@@ -185,8 +185,7 @@ void LinkProtocol::learnAckTail(std::string_view tail) {
 bool LinkProtocol::Receive_Block() {
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_timings.replyLimitMs);
     const bool good = receiveBlock(deadline, deadline);
-    if (!m_replyHeard && !m_portFailed)
-        discardInput();
+    discardInput();
     return good;
 }
 
@@ -234,8 +233,6 @@ bool LinkProtocol::receiveBlock(Clock::time_point firstBy, Clock::time_point end
         break;
     }
     m_replyHeard = length > 0;
-    if (m_replyHeard || m_portFailed)
-        discardInput();
     timeExchange();
     return good;
 }
@@ -258,6 +255,7 @@ LinkProtocol::ProtectionReply LinkProtocol::readProtectionBlock(std::uint32_t ad
         dropLateReply(left + std::chrono::milliseconds(m_timings.replyLimitMs));
         return m_portFailed ? ProtectionReply::PortFailed : ProtectionReply::NotInTime;
     }
+    discardInput();
     return good && m_block.count == kBlockSize ? ProtectionReply::Word : ProtectionReply::Garbled;
 }
 

@@ -109,7 +109,8 @@ private:
     bool sendFrame(const QByteArray& frame);
     bool waitAck();
     // Receive_Block with two bounds: no first character by `firstBy` ends it as silent; a
-    // reply that has begun is read until `endBy`.
+    // reply that has begun is read until `endBy`. What follows on the line is the caller's
+    // to drop.
     bool receiveBlock(std::chrono::steady_clock::time_point firstBy,
                       std::chrono::steady_clock::time_point endBy);
     // Reads and drops a reply that is still coming after its window, until `until` and

@@ -83,17 +83,13 @@ bool UpdateSequence::Check_Protection() {
     // that keeps it there. A read that got no answer in time ends the check: nothing
     // that begins later counts, and a further read could meet that late answer.
     m_reads.clear();
-    m_protectionGarbled = false;
     Protection_OK = false;
     Variant.reset();
     for (const device::VariantRow& row : device::variantRows()) {
         const boot::ProtectionRead read = readProtection(row);
         m_reads.append(read);
-        if (!read.answered) {
-            m_protectionGarbled = read.garbledReplies > 0;
-            m_garbledVariant = row.variant;
+        if (!read.answered)
             return false;
-        }
         if (row.accepts(read.word)) {
             Protection_OK = true;
             Variant = row.variant;
@@ -107,13 +103,13 @@ QString UpdateSequence::protectionProblem() const {
     const auto hex = [](std::uint32_t word) {
         return QStringLiteral("0x%1").arg(word, 8, 16, QLatin1Char('0'));
     };
-    if (m_protectionGarbled) {
-        return m_host.text(MessageId::ReasonProtectionGarbled)
-            .arg(QStringLiteral("0x") +
-                 QString::number(device::variantRow(m_garbledVariant).protectionAddress, 16).toUpper());
-    }
-    if (protectionUnanswered())
+    if (protectionUnanswered()) {
+        // A reply came but never with its check right: there was no word to judge.
+        if (!m_reads.isEmpty() && m_reads.last().garbledReplies > 0)
+            return m_host.text(MessageId::ReasonProtectionGarbled)
+                .arg(QStringLiteral("0x") + QString::number(m_reads.last().address, 16).toUpper());
         return m_host.text(MessageId::ReasonNoProtectionAnswer).arg(kProtectionWindowMs);
+    }
     // Every read was answered, with words no row accepts.
     QStringList given;
     for (const boot::ProtectionRead& read : m_reads)

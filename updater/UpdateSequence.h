@@ -116,9 +116,6 @@ private:
     bool m_retryable = false;
     // The protection reads of the check, one per row read so far.
     QList<boot::ProtectionRead> m_reads;
-    // A protection reply came but never with its check right: no word to judge.
-    bool m_protectionGarbled = false;
-    device::Variant m_garbledVariant = device::Variant::A; // whose read it was
     AdapterFacts m_port;
 };
 

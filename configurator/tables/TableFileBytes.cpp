@@ -39,8 +39,7 @@ QByteArray tableFileBytes(const QString& path, const project::TableFormat& forma
         project::withFileName(path, [&] { return project::serialiseTable(format, rows); });
     // What else XML would change on the way (a line end in a text, a character it
     // does not allow) shows when the file is read as the editors and the compiler read it.
-    const std::vector<project::TableRow> read =
-        project::tableFromDocument(project::parseXml(bytes, path), format);
+    const std::vector<project::TableRow> read = project::tableFromXml(bytes, path, format).rows;
     int row = firstRowNotReadBack(rows, read, format.attributes.size());
     if (row == 0 && read.size() != rows.size())
         row = static_cast<int>(std::min(read.size(), rows.size())) + 1;

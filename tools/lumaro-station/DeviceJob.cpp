@@ -1,5 +1,7 @@
 #include "tools/lumaro-station/DeviceJob.h"
 
+#include "tools/lumaro-station/TerminalText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -234,7 +236,7 @@ void DeviceJob::readOutput() {
             continue;
         QString text = line.mid(colon + 2);
         if (text.size() > kMaxReasonChars) {
-            text = cut(text);
+            text = shortened(text, kMaxReasonChars);
             ++m_cut;
         }
         m_status[label] = text;
@@ -254,10 +256,6 @@ void DeviceJob::readOutput() {
     }
 }
 
-QString DeviceJob::cut(const QString& text) {
-    return text.size() > kMaxReasonChars ? text.left(kMaxReasonChars - 1) + QChar(u'…') : text;
-}
-
 void DeviceJob::keepReason(const QString& why) {
     if (m_details.size() >= kMaxReasons) {
         ++m_cut;
@@ -265,7 +263,7 @@ void DeviceJob::keepReason(const QString& why) {
     }
     if (why.size() > kMaxReasonChars)
         ++m_cut;
-    m_details.append(cut(why));
+    m_details.append(shortened(why, kMaxReasonChars));
 }
 
 void DeviceJob::onFinished(int exitCode, QProcess::ExitStatus status) {

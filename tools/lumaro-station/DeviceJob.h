@@ -75,7 +75,6 @@ private:
     void takeStatus(const QJsonObject& event);
     // Keeps a reason while there is room for it.
     void keepReason(const QString& why);
-    static QString cut(const QString& text);
     void onFinished(int exitCode, QProcess::ExitStatus status);
 
     QString m_updater;

@@ -1,5 +1,7 @@
 #include "tools/lumaro-station/ShiftReport.h"
 
+#include "tools/lumaro-station/TerminalText.h"
+
 #include "configurator/project/FileError.h"
 #include "configurator/project/RegularFile.h"
 
@@ -15,9 +17,7 @@ namespace station {
 
 namespace {
 QString listed(const QString& reason) {
-    return reason.size() > DeviceResult::kMaxListedReasonChars
-               ? reason.left(DeviceResult::kMaxListedReasonChars - 1) + QChar(u'…')
-               : reason;
+    return shortened(reason, DeviceResult::kMaxListedReasonChars);
 }
 
 constexpr int kMaxOpenDevices = 4096; // ports with an attempt that may still be followed
@@ -26,8 +26,7 @@ const QString kOthers = QStringLiteral("(others)");
 
 // Adds one to the row of `key`, or to "(others)" once the table is full.
 template <class Map, class F> void addTo(Map& table, QString key, F add) {
-    if (key.size() > kMaxKeyChars)
-        key = key.left(kMaxKeyChars - 1) + QChar(u'…');
+    key = shortened(key, kMaxKeyChars);
     auto it = table.find(key);
     if (it == table.end()) {
         if (table.size() >= ShiftReport::kMaxRows)

@@ -22,7 +22,7 @@ constexpr int kMaxTableRows = 40;
 constexpr qint64 kStartSpacingMs = 150; // between two updaters' starts
 
 QString cell(const QString& text, int width) {
-    return text.size() > width ? text.left(width - 1) + QChar(u'…') : text.leftJustified(width);
+    return shortened(text, width).leftJustified(width);
 }
 } // namespace
 

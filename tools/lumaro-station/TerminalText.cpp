@@ -37,4 +37,8 @@ QString terminalText(const QString& text) {
     return shown;
 }
 
+QString shortened(const QString& text, qsizetype maxChars) {
+    return text.size() > maxChars ? text.left(maxChars - 1) + QChar(u'…') : text;
+}
+
 } // namespace station

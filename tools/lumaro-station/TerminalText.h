@@ -13,4 +13,8 @@ namespace station {
 // \xHH (or \uHHHH above 0xFF): one line of text that does what it says and nothing else.
 QString terminalText(const QString& text);
 
+// `text` cut to at most `maxChars` characters, its end marked with "…" when cut: what
+// the station keeps or shows of a text from outside.
+QString shortened(const QString& text, qsizetype maxChars);
+
 } // namespace station
