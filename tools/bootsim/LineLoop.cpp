@@ -161,6 +161,11 @@ double LineLoop::nextWake(double now) const {
     return wake;
 }
 
+bool LineLoop::hungUp() const {
+    pollfd probe{master_, POLLIN, 0};
+    return ::poll(&probe, 1, 0) >= 0 && (probe.revents & POLLHUP);
+}
+
 void LineLoop::lineClosed() {
     hup_ = true;
     out_.clear();
@@ -209,8 +214,7 @@ LineLoop::End LineLoop::run(std::string& error) {
             return End::Failure;
         }
         if (hup_) {
-            pollfd probe{master_, POLLIN, 0};
-            if (::poll(&probe, 1, 0) >= 0 && !(probe.revents & POLLHUP))
+            if (!hungUp())
                 hup_ = false;
             continue;
         }
@@ -229,7 +233,10 @@ LineLoop::End LineLoop::run(std::string& error) {
                 if (r < 0 && errno == EINTR)
                     continue;
                 if (r < 0 && errno == EAGAIN) {
-                    if (pfd.revents & POLLHUP)
+                    // A hang-up the poll saw may be over by now: a client that opened the line
+                    // since (and wrote the frame just read) holds it, and its answer must not
+                    // be thrown away. Only a line that is closed now is.
+                    if ((pfd.revents & POLLHUP) && hungUp())
                         lineClosed();
                     break;
                 }

@@ -41,6 +41,8 @@ private:
     bool transmit(double now, std::string& error); // false on a failure
     double nextWake(double now) const;
     void lineClosed();
+    // Whether the master reports the client's side closed at this moment.
+    bool hungUp() const;
 
     const Options& options_;
     Device& device_;
