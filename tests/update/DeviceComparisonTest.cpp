@@ -72,7 +72,6 @@ TEST_F(DeviceComparisonTest, EachOutcomeOfTheReadDecodeAndCompare) {
     const struct {
         const char* name;
         DeviceReadout answer;
-        QString configurationDir;
         Outcome outcome;
         bool answered;
         QString detail;      // the start of it
@@ -80,14 +79,12 @@ TEST_F(DeviceComparisonTest, EachOutcomeOfTheReadDecodeAndCompare) {
     } cases[] = {
         {"the same",
          {DeviceReadout::Outcome::Read, compiledImage(project, compiler::BankImage::K), {}},
-         projectDir.path(),
          Outcome::Compared,
          true,
          {},
          {}},
         {"differences",
          {DeviceReadout::Outcome::Read, compiledImage(differing, compiler::BankImage::A), {}},
-         projectDir.path(),
          Outcome::Compared,
          true,
          {},
@@ -96,21 +93,18 @@ TEST_F(DeviceComparisonTest, EachOutcomeOfTheReadDecodeAndCompare) {
           "routing row 4 only in the project"}},
         {"read failed",
          {DeviceReadout::Outcome::Failed, {}, "The device did not answer."},
-         projectDir.path(),
          Outcome::ReadFailed,
          false,
          "The device did not answer.",
          {}},
         {"erased",
          {DeviceReadout::Outcome::NoConfiguration, {}, "The project region is erased."},
-         projectDir.path(),
          Outcome::NoConfiguration,
          false,
          "The project region is erased.",
          {}},
         {"not our image",
          {DeviceReadout::Outcome::Read, QByteArray(64, '\x07'), {}},
-         projectDir.path(),
          Outcome::ImageRefused,
          true,
          {},
@@ -121,7 +115,7 @@ TEST_F(DeviceComparisonTest, EachOutcomeOfTheReadDecodeAndCompare) {
         reader.calls.clear();
         reader.answer = c.answer;
         const DeviceComparison result =
-            readAndCompare(reader, "/opt/bin/Ser_94863_Update", "/dev/ttyUSB0", c.configurationDir);
+            readAndCompare(reader, "/opt/bin/Ser_94863_Update", "/dev/ttyUSB0", projectDir.path());
         ASSERT_EQ(reader.calls.size(), 1);
         EXPECT_EQ(reader.calls[0].first, "/opt/bin/Ser_94863_Update");
         EXPECT_EQ(reader.calls[0].second, "/dev/ttyUSB0");
