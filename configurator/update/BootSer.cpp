@@ -1,16 +1,15 @@
 #include "configurator/update/BootSer.h"
 
-#include "configurator/compiler/ConfigurationComparison.h"
+#include "configurator/devices/DeviceComparison.h"
 #include "configurator/devices/DeviceReader.h"
+#include "configurator/devices/SerialUpdaterCommand.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/update/TFDeviceConfiguration.h"
 
 #include "configurator/state/Workspace.h"
 #include "configurator/ui/InputBlocker.h"
 #include "configurator/ui/MessageBoxes.h"
-#include "configurator/update/SerialUpdateCommand.h"
 #include "configurator/update/UpdateDialogParts.h"
-#include "platform/CommandLine.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/SerialPortList.h"
 
@@ -26,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -124,21 +124,30 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     addTitleBand(titleBand());
 
     auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 8, 12, 4);
-    column->setSpacing(0);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(12, 8, 12, 4);
+    bodyLayout->setSpacing(0);
+    m_pages = new QStackedWidget(body);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    bodyLayout->addWidget(m_pages);
 
-    L_Steps1 = makeLabel(body, "L_Steps1");
-    L_Steps2 = makeLabel(body, "L_Steps2");
-    L_Steps3 = makeLabel(body, "L_Steps3");
-    L_Steps4 = makeLabel(body, "L_Steps4");
-    L_Steps5 = makeLabel(body, "L_Steps5");
+    // Page 1: how to put the device into boot mode, and the port.
+    auto* portPage = new QWidget(m_pages);
+    portPage->setObjectName(QStringLiteral("portPage"));
+    auto* column = new QVBoxLayout(portPage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    L_Steps1 = makeLabel(portPage, "L_Steps1");
+    L_Steps2 = makeLabel(portPage, "L_Steps2");
+    L_Steps3 = makeLabel(portPage, "L_Steps3");
+    L_Steps4 = makeLabel(portPage, "L_Steps4");
+    L_Steps5 = makeLabel(portPage, "L_Steps5");
     column->addWidget(L_Steps1);
     addIndented(column, L_Steps2, 16);
     addIndented(column, L_Steps3, 16);
     addIndented(column, L_Steps4, 16);
 
-    CB_Com = new QComboBox(body);
+    CB_Com = new QComboBox(portPage);
     CB_Com->setObjectName(QStringLiteral("CB_Com"));
     // Any path may be typed: a pseudo-terminal, a by-id name, a device the list does not know.
     CB_Com->setEditable(true);
@@ -146,7 +155,7 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     CB_Com->setItemDelegate(new FullTextDelegate(CB_Com));
     CB_Com->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     CB_Com->lineEdit()->installEventFilter(this);
-    Btn_COM_List = new QPushButton(body);
+    Btn_COM_List = new QPushButton(portPage);
     Btn_COM_List->setObjectName(QStringLiteral("Btn_COM_List"));
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     Btn_COM_List->setFixedSize(24, 24);
@@ -158,19 +167,28 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     portRow->addWidget(Btn_COM_List);
     column->addLayout(portRow);
     addIndented(column, L_Steps5, 16);
+    column->addStretch(1);
+    m_pages->addWidget(portPage);
 
+    // Page 2: what to update, and the read-out of the device.
+    auto* optionsPage = new QWidget(m_pages);
+    optionsPage->setObjectName(QStringLiteral("optionsPage"));
+    auto* options = new QVBoxLayout(optionsPage);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(0);
     frameLayout()->addWidget(body, 1);
     QHBoxLayout* buttons = addButtonBand(buttonBand());
-    m_update = addUpdateControls(body, column, buttons);
+    m_update = addUpdateControls(optionsPage, options, buttons);
     // Page 2 leads back to page 1 (the port may have been the wrong one) and out by Cancel.
     Btn_Back = makeButton(body, "Btn_Back");
     buttons->insertWidget(buttons->indexOf(m_update.Btn_Cancel), Btn_Back);
-    Btn_Read_Conf = makeButton(body, "Btn_Read_Conf");
+    Btn_Read_Conf = makeButton(optionsPage, "Btn_Read_Conf");
     auto* readRow = new QHBoxLayout;
     readRow->setContentsMargins(16, 0, 0, 4);
     readRow->addWidget(Btn_Read_Conf);
     readRow->addStretch(1);
-    column->addLayout(readRow);
+    options->addLayout(readRow);
+    m_pages->addWidget(optionsPage);
     connect(Btn_Read_Conf, &QPushButton::clicked, this, &TFBootSer::Btn_Read_ConfClick);
 
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBootSer::Btn_COM_ListClick);
@@ -236,14 +254,11 @@ void TFBootSer::FormShow() {
 
 void TFBootSer::showPage(int page) {
     const bool first = page == 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{L_Steps1, L_Steps2, L_Steps3, L_Steps4, L_Steps5,
-                                                      CB_Com, Btn_COM_List, m_update.Btn_Next})
-        w->setVisible(first);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_update.L_Options, m_update.CB_Firmware,
-                                                      m_update.CB_Read_Firm, m_update.CB_Conf,
-                                                      m_update.CB_Read_Conf, m_update.Btn_Update, Btn_Back})
-        w->setVisible(!first);
-    Btn_Read_Conf->setVisible(!first);
+    m_pages->setCurrentIndex(first ? 0 : 1);
+    // The button band is shared: Next on page 1; Execute and Back on page 2.
+    m_update.Btn_Next->setVisible(first);
+    m_update.Btn_Update->setVisible(!first);
+    Btn_Back->setVisible(!first);
     // Cancel stays on both pages: page 2 is no dead end without a window manager's close box.
     m_update.Btn_Cancel->setVisible(true);
 }
@@ -428,32 +443,13 @@ void TFBootSer::Btn_UpdateClick() {
     request.readConfiguration = m_update.CB_Read_Conf->isChecked();
     request.dirMaster = m_ctx.state.Dir_Master;
     request.dirConf = m_ctx.state.Dir_Conf;
-    if (request.firmware && !workspace::holdsFirmware(request.dirMaster)) {
-        // Said here, while the user can still act on it, not after the device has been
-        // put into boot mode and the updater has opened the port.
-        Show_Error(this, m_ctx.msg(MessageId::FirmwareMissing)
-                             .arg(QDir::toNativeSeparators(request.dirMaster),
-                                  QLatin1String(workspace::kFirmwareFiles[0]),
-                                  QLatin1String(workspace::kFirmwareFiles[1])));
+    request.language = m_ctx.state.Cur_Language;
+    request.dirLanguage = m_ctx.state.Dir_Language;
+    const auto command = serialUpdaterCommand(request);
+    if (const auto* problem = std::get_if<SerialUpdaterProblem>(&command)) {
+        Show_Error(this, problemText(*problem));
         return;
     }
-    // Folders with blanks stay one parameter each: the launcher splits with the updater's rules.
-    const QStringList arguments = serialUpdaterArguments(request);
-    for (const QString& argument : arguments) {
-        if (argument.contains(QLatin1Char('"'))) {
-            // Those rules have no way to pass a double quote: the updater would get other folders.
-            Show_Error(this, m_ctx.msg(MessageId::ArgumentWithQuote).arg(argument));
-            return;
-        }
-    }
-    // The updater's window speaks the configurator's language; English needs no file.
-    QStringList withLanguage = arguments;
-    const QString languageFile =
-        QDir(m_ctx.state.Dir_Language).filePath(m_ctx.state.Cur_Language + QStringLiteral(".lng"));
-    if (m_ctx.state.Cur_Language != QLatin1String("English") && QFileInfo(languageFile).isFile() &&
-        !languageFile.contains(QLatin1Char('"')))
-        withLanguage = QStringList{QStringLiteral("--language"), languageFile} + arguments;
-    const QString commandLine = platform::joinCommandLine(withLanguage);
     const QString updater = findUpdater();
     if (updater.isEmpty())
         return;
@@ -462,8 +458,20 @@ void TFBootSer::Btn_UpdateClick() {
         // The windows repaint while the updater runs, but neither a click nor the
         // close box gets through until it has ended.
         UserInputBlocker blockInput;
-        m_ctx.launcher->Start_Program(updater, commandLine, 0);
+        m_ctx.launcher->Start_Program(updater, std::get<SerialUpdaterCommand>(command).commandLine, 0);
     }
+}
+
+QString TFBootSer::problemText(const SerialUpdaterProblem& problem) const {
+    switch (problem.kind) {
+    case SerialUpdaterProblem::Kind::FirmwareMissing:
+        return m_ctx.msg(MessageId::FirmwareMissing)
+            .arg(QDir::toNativeSeparators(problem.argument), QLatin1String(workspace::kFirmwareFiles[0]),
+                 QLatin1String(workspace::kFirmwareFiles[1]));
+    case SerialUpdaterProblem::Kind::ArgumentWithQuote:
+        return m_ctx.msg(MessageId::ArgumentWithQuote).arg(problem.argument);
+    }
+    return {};
 }
 
 QString TFBootSer::findUpdater() {
@@ -482,36 +490,27 @@ void TFBootSer::Btn_Read_ConfClick() {
     const QString updater = findUpdater();
     if (updater.isEmpty())
         return;
-    DeviceReadout read;
+    DeviceComparison result;
     {
         // As during an update: the windows repaint, no click gets through.
         UserInputBlocker blockInput;
-        read = m_reader->readProject(updater, m_portPath);
+        result = readAndCompare(*m_reader, updater, m_portPath, m_ctx.state.Dir_Conf);
     }
-    if (read.outcome == DeviceReadout::Outcome::NoConfiguration) {
-        Show_Error(this, m_ctx.msg(MessageId::NoConfigurationInDevice) + QLatin1Char('\n') + read.detail);
+    if (result.deviceAnswered())
+        m_ctx.session.setLastSerialPort(m_portPath);
+    switch (result.outcome) {
+    case DeviceComparison::Outcome::NoConfiguration:
+        Show_Error(this, m_ctx.msg(MessageId::NoConfigurationInDevice) + QLatin1Char('\n') + result.detail);
         return;
-    }
-    if (read.outcome != DeviceReadout::Outcome::Read) {
-        Show_Error(this, m_ctx.msg(MessageId::ReadFailed) + read.detail);
+    case DeviceComparison::Outcome::ReadFailed:
+        Show_Error(this, m_ctx.msg(MessageId::ReadFailed) + result.detail);
         return;
-    }
-    m_ctx.session.setLastSerialPort(m_portPath);
-    compiler::DecodedConfiguration device;
-    try {
-        device = compiler::decodeImage({reinterpret_cast<const std::uint8_t*>(read.image.constData()),
-                                        static_cast<std::size_t>(read.image.size())});
-    } catch (const compiler::ImageError& e) {
-        Show_Error(this, m_ctx.msg(MessageId::DeviceImageRefused) + e.text());
+    case DeviceComparison::Outcome::ImageRefused:
+        Show_Error(this, m_ctx.msg(MessageId::DeviceImageRefused) + result.detail);
         return;
+    case DeviceComparison::Outcome::Compared:
+        break;
     }
-    // The active configuration as it would be compiled for this device; one that does
-    // not compile (settings never confirmed) holds nothing, so every value differs.
-    compiler::DecodedConfiguration project;
-    try {
-        project = compiler::compileAndDecode(m_ctx.state.Dir_Conf, device.kind);
-    } catch (const FileError&) {
-    }
-    m_deviceDialog->showComparison(device, compiler::compareConfigurations(project, device));
+    m_deviceDialog->showComparison(result.device, result.differences);
     m_deviceDialog->exec();
 }

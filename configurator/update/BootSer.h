@@ -12,9 +12,11 @@ class QComboBox;
 class QFileSystemWatcher;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTimer;
 class TFDeviceConfiguration;
 class UpdaterDeviceReader;
+struct SerialUpdaterProblem;
 
 namespace platform {
 class SerialPortLister;
@@ -22,7 +24,8 @@ class SerialPortLister;
 
 // The update over a serial port: page 1 tells how to put the device into boot
 // mode and picks the port, page 2 picks what to update and starts the serial
-// updater. The four check boxes keep the user's choice for the whole run.
+// updater (its command line comes from SerialUpdaterCommand), or reads the device
+// and shows how it differs (DeviceComparison). The four check boxes keep the user's choice for the whole run.
 // The port list names each port with what the kernel knows of it, takes a typed
 // path too, and follows devices plugged in or out while the dialog is open.
 class TFBootSer : public DialogFrame, public LangAware {
@@ -71,6 +74,8 @@ private:
     Choice choice() const;
     // The serial updater's path; empty, after an error box, when it is nowhere.
     QString findUpdater();
+    // The error box's text for why the updater's command line was refused.
+    QString problemText(const SerialUpdaterProblem& problem) const;
     void showPage(int page);
     void fillPorts(const QString& keepPath, const QString& keepText);
     void elideItems();
@@ -86,6 +91,7 @@ private:
 
     // The options page and the buttons, shared with the other update dialog.
     update_ui::UpdateControls m_update;
+    QStackedWidget* m_pages; // the port page and the options page
     QLabel* L_Steps1;
     QLabel* L_Steps2;
     QLabel* L_Steps3;

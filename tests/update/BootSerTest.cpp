@@ -55,19 +55,21 @@ protected:
             items.append(child<QComboBox>("CB_Com")->itemText(i));
         return items;
     }
+    // Whether a widget shows in the dialog (its page the current one).
+    bool shows(QWidget* w) { return w && w->isVisibleTo(dlg.get()); }
     bool onFirstPage() {
-        const bool first = !child<QPushButton>("Btn_Next")->isHidden();
+        const bool first = shows(child<QPushButton>("Btn_Next"));
         for (const char* name : {"L_Steps1", "L_Steps2", "L_Steps3", "L_Steps4", "L_Steps5"})
-            EXPECT_EQ(first, !child<QLabel>(name)->isHidden()) << name;
-        EXPECT_EQ(first, !child<QComboBox>("CB_Com")->isHidden());
-        EXPECT_EQ(first, !child<QPushButton>("Btn_COM_List")->isHidden());
+            EXPECT_EQ(first, shows(child<QLabel>(name))) << name;
+        EXPECT_EQ(first, shows(child<QComboBox>("CB_Com")));
+        EXPECT_EQ(first, shows(child<QPushButton>("Btn_COM_List")));
         // Cancel leads out of either page; Back leads from page 2 to page 1.
-        EXPECT_FALSE(child<QPushButton>("Btn_Cancel")->isHidden());
-        EXPECT_EQ(first, child<QPushButton>("Btn_Back")->isHidden());
-        EXPECT_EQ(first, child<QLabel>("L_Options")->isHidden());
+        EXPECT_TRUE(shows(child<QPushButton>("Btn_Cancel")));
+        EXPECT_EQ(first, !shows(child<QPushButton>("Btn_Back")));
+        EXPECT_EQ(first, !shows(child<QLabel>("L_Options")));
         for (const char* name : {"CB_Firmware", "CB_Read_Firm", "CB_Conf", "CB_Read_Conf"})
-            EXPECT_EQ(first, child<QCheckBox>(name)->isHidden()) << name;
-        EXPECT_EQ(first, child<QPushButton>("Btn_Update")->isHidden());
+            EXPECT_EQ(first, !shows(child<QCheckBox>(name))) << name;
+        EXPECT_EQ(first, !shows(child<QPushButton>("Btn_Update")));
         return first;
     }
     void setBoxes(bool fw, bool fr, bool pw, bool pr) {
