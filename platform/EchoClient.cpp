@@ -1,5 +1,7 @@
 #include "platform/EchoClient.h"
 
+#include "platform/Ipv4Address.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -45,24 +47,11 @@ quint16 getBigEndian16(const unsigned char* at) {
 } // namespace
 
 bool parseIPv4(const QString& text, quint32* address) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
+    const auto parsed = Ipv4Address::parse(Ipv4Address::withoutBlanksAroundDots(text));
+    if (!parsed)
         return false;
-    quint32 value = 0;
-    for (const QString& part : parts) {
-        const QString digits = part.trimmed();
-        if (digits.isEmpty() || digits.size() > 3)
-            return false;
-        for (const QChar c : digits)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        const int octet = digits.toInt();
-        if (octet > 255)
-            return false;
-        value = value << 8 | static_cast<quint32>(octet);
-    }
     if (address)
-        *address = value;
+        *address = parsed->toUInt32();
     return true;
 }
 

@@ -3,18 +3,12 @@
 #include "configurator/project/DeviceVariants.h"
 
 #include "configurator/project/Product.h"
+#include "platform/Ipv4Address.h"
 
 #include <QDir>
 #include <QXmlStreamWriter>
 
 namespace {
-
-// A part that is no decimal number counts as out of range.
-int octetValue(const QString& part) {
-    bool ok = false;
-    const int value = part.toInt(&ok, 10);
-    return ok ? value : 1000;
-}
 
 // The path of `name` in `folder`. When the exact name is missing but the folder
 // holds it in another case (the compiler writes "bank_k.bin"), that file is meant.
@@ -122,21 +116,15 @@ void writeOperations(QXmlStreamWriter& xml, const Operation (&table)[N], const E
 } // namespace
 
 bool Valid_IP(const QString& address, QString& ip1, QString& ip2, QString& ip3, QString& ip4) {
-    QString rest = address.trimmed();
-    QString* parts[] = {&ip1, &ip2, &ip3};
-    for (QString* part : parts) {
-        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-        if (dot < 0)
-            return false;
-        *part = rest.left(dot).trimmed();
-        rest = rest.mid(dot + 1).trimmed();
-    }
-    ip4 = rest;
-    for (const QString* part : {&ip1, &ip2, &ip3, &ip4}) {
-        const int value = octetValue(*part);
-        if (value < 0 || value > 255)
-            return false;
-    }
+    // Blanks around the parts are allowed; the parts go to the boxes as written.
+    const QString plain = platform::Ipv4Address::withoutBlanksAroundDots(address);
+    if (!platform::Ipv4Address::parse(plain))
+        return false;
+    const QStringList parts = plain.split(QLatin1Char('.'));
+    ip1 = parts[0];
+    ip2 = parts[1];
+    ip3 = parts[2];
+    ip4 = parts[3];
     return true;
 }
 

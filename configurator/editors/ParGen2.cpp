@@ -7,21 +7,20 @@
 #include "configurator/project/ParGenFile.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/ui/CategoryPanel.h"
+#include "configurator/ui/Ipv4Edit.h"
 #include "configurator/ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -29,29 +28,67 @@ using editors::ParGenForm;
 
 namespace {
 
-// Geometry of the panels' client areas: rows 28 pixels apart, a label at the
-// row's top and its field or list 3 pixels higher.
-constexpr int kRowPitch = 28;
-constexpr int kFirstRow = 12;
-constexpr int kFieldRaise = 3;
-constexpr int kLabelX = 16;
-constexpr int kLabelWidth = 150;
-constexpr int kFieldX = 172;
-constexpr int kLabelHeight = 16;
-constexpr int kCheckHeight = 19;
-constexpr int kFieldHeight = 22;
-constexpr int kPanelBottomMargin = 12;
-constexpr int kOctetWidth = 40;
-constexpr int kDotWidth = 10;
+// The design's sizes: a label column of 150 pixels at least, lists and fields
+// of these widths at least, rows 6 pixels apart, the dialog 460 by 600.
+constexpr int kLabelColumnWidth = 150;
+constexpr int kModeListWidth = 250;
+constexpr int kSerialListWidth = 120;
+constexpr int kDeviceIdWidth = 60;
+constexpr int kPortWidth = 70;
+constexpr int kTimeOutWidth = 100;
+constexpr QMargins kRowMargins(16, 9, 16, 12);
+constexpr int kRowSpacing = 6;
+constexpr int kColumnSpacing = 6;
 
 constexpr int kClientWidth = 460;
 constexpr int kClientHeight = 600;
 
-int rowTop(int row) {
-    return kFirstRow + row * kRowPitch;
+QFormLayout* addRows(QWidget* client) {
+    auto* rows = new QFormLayout(client);
+    rows->setContentsMargins(kRowMargins);
+    rows->setHorizontalSpacing(kColumnSpacing);
+    rows->setVerticalSpacing(kRowSpacing);
+    rows->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    rows->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    rows->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return rows;
 }
-int bottomOf(const QWidget* w) {
-    return w->y() + w->height();
+
+QLabel* makeLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QComboBox* makeList(QWidget* parent, const char* name, int designWidth) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setEditable(false);
+    // A closed list shows its whole item, whichever is chosen, in any language.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    list->setProperty("designWidth", designWidth);
+    list->setMinimumWidth(designWidth);
+    return list;
+}
+
+QLineEdit* makeField(QWidget* parent, const char* name, int width) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setFixedWidth(width);
+    return field;
+}
+
+QCheckBox* makeCheck(QWidget* parent, const char* name) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QList<QWidget*> octetFields(const Ipv4Edit* edit) {
+    return {edit->octetField(0), edit->octetField(1), edit->octetField(2), edit->octetField(3)};
 }
 
 } // namespace
@@ -108,83 +145,43 @@ TFParGen2::TFParGen2(AppContext& ctx, QWidget* parent) : DialogFrame("FParGen2",
     FormCreate();
 }
 
-QLabel* TFParGen2::addLabel(QWidget* parent, const char* name, int row) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(kLabelX, rowTop(row), kLabelWidth, kLabelHeight);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-QComboBox* TFParGen2::addList(QWidget* parent, const char* name, int row, int width) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setEditable(false);
-    list->setGeometry(kFieldX, rowTop(row) - kFieldRaise, width, kFieldHeight);
-    list->setProperty("designWidth", width);
-    return list;
-}
-
-QLineEdit* TFParGen2::addField(QWidget* parent, const char* name, int row, int width) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setGeometry(kFieldX, rowTop(row) - kFieldRaise, width, kFieldHeight);
-    return field;
-}
-
-QCheckBox* TFParGen2::addCheck(QWidget* parent, const char* name, int row) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(kLabelX, rowTop(row), 400, kCheckHeight);
-    return box;
-}
-
-std::array<QLineEdit*, 4> TFParGen2::addOctets(QWidget* parent, const char* prefix, int row,
-                                               QList<QLabel*>* dots) {
-    std::array<QLineEdit*, 4> fields{};
-    int x = kFieldX;
-    for (int i = 0; i < 4; ++i) {
-        const QByteArray name = QByteArray(prefix) + QByteArray::number(i + 1);
-        fields[i] = addField(parent, name.constData(), row, kOctetWidth);
-        fields[i]->move(x, fields[i]->y());
-        fields[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        x += kOctetWidth;
-        if (i < 3) {
-            auto* dot = new QLabel(QStringLiteral("."), parent);
-            dot->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("_Dot") + QString::number(i + 1));
-            dot->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-            dot->setGeometry(x, rowTop(row) - kFieldRaise, kDotWidth, kFieldHeight - 4);
-            if (dots)
-                dots->append(dot);
-            x += kDotWidth;
-        }
-        fields[i]->installEventFilter(this);
-    }
-    for (int i = 0; i < 3; ++i)
-        m_octetSuccessor.insert(fields[i], fields[i + 1]);
-    return fields;
-}
-
 void TFParGen2::buildPanelOperationMode() {
     QWidget* c = CP_Operation_Mode_863->client();
-    L_OperationMode_OperationMode_863 = addLabel(c, "L_OperationMode_OperationMode_863", 0);
-    CB_OperationMode_OperationMode_863 = addList(c, "CB_OperationMode_OperationMode_863", 0, 250);
+    m_operationRows = addRows(c);
+    L_OperationMode_OperationMode_863 = makeLabel(c, "L_OperationMode_OperationMode_863");
+    CB_OperationMode_OperationMode_863 = makeList(c, "CB_OperationMode_OperationMode_863", kModeListWidth);
+    m_operationRows->addRow(L_OperationMode_OperationMode_863, CB_OperationMode_OperationMode_863);
+    m_operationTabs = {CB_OperationMode_OperationMode_863};
 }
 
 void TFParGen2::buildPanelModbusSlave() {
     QWidget* c = CP_Modbus_Slave->client();
-    L_Modbus_Slave_Serial = addLabel(c, "L_Modbus_Slave_Serial", 0);
-    CB_Modbus_Slave_Serial = addList(c, "CB_Modbus_Slave_Serial", 0, 120);
-    L_Modbus_Slave_Baudrate = addLabel(c, "L_Modbus_Slave_Baudrate", 1);
-    CB_Modbus_Slave_Baudrate = addList(c, "CB_Modbus_Slave_Baudrate", 1, 120);
-    L_Modbus_Slave_Parity = addLabel(c, "L_Modbus_Slave_Parity", 2);
-    CB_Modbus_Slave_Parity = addList(c, "CB_Modbus_Slave_Parity", 2, 120);
-    L_Modbus_Slave_StopBits = addLabel(c, "L_Modbus_Slave_StopBits", 3);
-    CB_Modbus_Slave_StopBits = addList(c, "CB_Modbus_Slave_StopBits", 3, 120);
-    L_Modbus_Slave_ID_Device = addLabel(c, "L_Modbus_Slave_ID_Device", 4);
-    E_Modbus_Slave_ID_Device = addField(c, "E_Modbus_Slave_ID_Device", 4, 60);
-    CB_Modbus_Slave_En_Broadcast = addCheck(c, "CB_Modbus_Slave_En_Broadcast", 4);
-    CB_Modbus_Slave_NoException = addCheck(c, "CB_Modbus_Slave_NoException", 5);
+    m_slaveRows = addRows(c);
+    L_Modbus_Slave_Serial = makeLabel(c, "L_Modbus_Slave_Serial");
+    CB_Modbus_Slave_Serial = makeList(c, "CB_Modbus_Slave_Serial", kSerialListWidth);
+    L_Modbus_Slave_Baudrate = makeLabel(c, "L_Modbus_Slave_Baudrate");
+    CB_Modbus_Slave_Baudrate = makeList(c, "CB_Modbus_Slave_Baudrate", kSerialListWidth);
+    L_Modbus_Slave_Parity = makeLabel(c, "L_Modbus_Slave_Parity");
+    CB_Modbus_Slave_Parity = makeList(c, "CB_Modbus_Slave_Parity", kSerialListWidth);
+    L_Modbus_Slave_StopBits = makeLabel(c, "L_Modbus_Slave_StopBits");
+    CB_Modbus_Slave_StopBits = makeList(c, "CB_Modbus_Slave_StopBits", kSerialListWidth);
+    L_Modbus_Slave_ID_Device = makeLabel(c, "L_Modbus_Slave_ID_Device");
+    E_Modbus_Slave_ID_Device = makeField(c, "E_Modbus_Slave_ID_Device", kDeviceIdWidth);
+    CB_Modbus_Slave_En_Broadcast = makeCheck(c, "CB_Modbus_Slave_En_Broadcast");
+    CB_Modbus_Slave_NoException = makeCheck(c, "CB_Modbus_Slave_NoException");
+
+    m_slaveRows->addRow(L_Modbus_Slave_Serial, CB_Modbus_Slave_Serial);
+    m_slaveRows->addRow(L_Modbus_Slave_Baudrate, CB_Modbus_Slave_Baudrate);
+    m_slaveRows->addRow(L_Modbus_Slave_Parity, CB_Modbus_Slave_Parity);
+    m_slaveRows->addRow(L_Modbus_Slave_StopBits, CB_Modbus_Slave_StopBits);
+    // ID Device and the broadcast box share the place under Stop Bits: one of
+    // the two rows shows, by operation mode.
+    m_slaveRows->addRow(L_Modbus_Slave_ID_Device, E_Modbus_Slave_ID_Device);
+    m_slaveRows->addRow(CB_Modbus_Slave_En_Broadcast);
+    m_slaveRows->addRow(CB_Modbus_Slave_NoException);
+    m_slaveTabs = {CB_Modbus_Slave_Serial,   CB_Modbus_Slave_Baudrate,     CB_Modbus_Slave_Parity,
+                   CB_Modbus_Slave_StopBits, E_Modbus_Slave_ID_Device,     CB_Modbus_Slave_En_Broadcast,
+                   CB_Modbus_Slave_NoException};
 
     // Saved by position: Set_Lang gives the items their texts in the user's language.
     CB_Modbus_Slave_Serial->addItems({QStringLiteral("RS232"), QStringLiteral("RS485")});
@@ -197,25 +194,40 @@ void TFParGen2::buildPanelModbusSlave() {
 
 void TFParGen2::buildPanelModbusTcpMaster() {
     QWidget* c = CP_Modbus_TCP_Master->client();
-    L_ModbusTCPMaster_IP = addLabel(c, "L_ModbusTCPMaster_IP", 0);
-    E_ModbusTCPMaster_IP = addOctets(c, "E_ModbusTCPMaster_IP", 0);
-    L_ModbusTCPMaster_SM = addLabel(c, "L_ModbusTCPMaster_SM", 1);
-    E_ModbusTCPMaster_SM = addOctets(c, "E_ModbusTCPMaster_SM", 1);
-    CB_ModbusTCPMaster_GAT = addCheck(c, "CB_ModbusTCPMaster_GAT", 2);
-    CB_ModbusTCPMaster_GAT->setFixedWidth(kFieldX - kLabelX - 4);
-    E_ModbusTCPMaster_GAT = addOctets(c, "E_ModbusTCPMaster_GAT", 2);
-    L_ModbusTCPMaster_Port = addLabel(c, "L_ModbusTCPMaster_Port", 3);
-    E_ModbusTCPMaster_Port = addField(c, "E_ModbusTCPMaster_Port", 3, 70);
-    L_ModbusTCPMaster_TimeOut = addLabel(c, "L_ModbusTCPMaster_TimeOut", 4);
-    E_ModbusTCPMaster_TimeOut = addField(c, "E_ModbusTCPMaster_TimeOut", 4, 100);
-    CB_ModbusTCPMaster_DontDisconnect = addCheck(c, "CB_ModbusTCPMaster_DontDisconnect", 5);
-    L_ModbusTCPMaster_FixIP = addLabel(c, "L_ModbusTCPMaster_FixIP", 6);
-    E_ModbusTCPMaster_FixIP = addOctets(c, "E_ModbusTCPMaster_FixIP", 6, &m_fixIpDots);
+    m_masterRows = addRows(c);
+    L_ModbusTCPMaster_IP = makeLabel(c, "L_ModbusTCPMaster_IP");
+    m_address = new Ipv4Edit(QStringLiteral("E_ModbusTCPMaster_IP"), c);
+    L_ModbusTCPMaster_SM = makeLabel(c, "L_ModbusTCPMaster_SM");
+    m_subnetMask = new Ipv4Edit(QStringLiteral("E_ModbusTCPMaster_SM"), c);
+    CB_ModbusTCPMaster_GAT = makeCheck(c, "CB_ModbusTCPMaster_GAT");
+    m_gateway = new Ipv4Edit(QStringLiteral("E_ModbusTCPMaster_GAT"), c);
+    L_ModbusTCPMaster_Port = makeLabel(c, "L_ModbusTCPMaster_Port");
+    E_ModbusTCPMaster_Port = makeField(c, "E_ModbusTCPMaster_Port", kPortWidth);
+    L_ModbusTCPMaster_TimeOut = makeLabel(c, "L_ModbusTCPMaster_TimeOut");
+    E_ModbusTCPMaster_TimeOut = makeField(c, "E_ModbusTCPMaster_TimeOut", kTimeOutWidth);
+    CB_ModbusTCPMaster_DontDisconnect = makeCheck(c, "CB_ModbusTCPMaster_DontDisconnect");
+    L_ModbusTCPMaster_FixIP = makeLabel(c, "L_ModbusTCPMaster_FixIP");
+    m_fixedAddress = new Ipv4Edit(QStringLiteral("E_ModbusTCPMaster_FixIP"), c);
+
+    m_masterRows->addRow(L_ModbusTCPMaster_IP, m_address);
+    m_masterRows->addRow(L_ModbusTCPMaster_SM, m_subnetMask);
+    // The gateway's check box stands in the label column, before its address.
+    m_masterRows->addRow(CB_ModbusTCPMaster_GAT, m_gateway);
+    m_masterRows->addRow(L_ModbusTCPMaster_Port, E_ModbusTCPMaster_Port);
+    m_masterRows->addRow(L_ModbusTCPMaster_TimeOut, E_ModbusTCPMaster_TimeOut);
+    m_masterRows->addRow(CB_ModbusTCPMaster_DontDisconnect);
+    m_masterRows->addRow(L_ModbusTCPMaster_FixIP, m_fixedAddress);
+
+    m_masterTabs = octetFields(m_address) + octetFields(m_subnetMask);
+    m_masterTabs += CB_ModbusTCPMaster_GAT;
+    m_masterTabs += octetFields(m_gateway);
+    m_masterTabs += {E_ModbusTCPMaster_Port, E_ModbusTCPMaster_TimeOut, CB_ModbusTCPMaster_DontDisconnect};
+    m_masterTabs += octetFields(m_fixedAddress);
 
     // The address octets run on from one address into the next; the gateway's last
     // octet and the fixed address stand on their own.
-    m_octetSuccessor.insert(E_ModbusTCPMaster_IP[3], E_ModbusTCPMaster_SM[0]);
-    m_octetSuccessor.insert(E_ModbusTCPMaster_SM[3], E_ModbusTCPMaster_GAT[0]);
+    m_address->setNext(m_subnetMask);
+    m_subnetMask->setNext(m_gateway);
 }
 
 void TFParGen2::connectHandlers() {
@@ -242,13 +254,8 @@ void TFParGen2::connectHandlers() {
 void TFParGen2::FormCreate() {
     L_SW_Code->setText(m_ctx.state.SW_Code);
     setDesignSize({kClientWidth, kClientHeight});
-    m_clients = {CP_Operation_Mode_863->client(), CP_Modbus_Slave->client(), CP_Modbus_TCP_Master->client()};
-    for (QWidget* client : std::as_const(m_clients))
-        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->x() >= kFieldX)
-                m_designX.insert(w, w->x());
     Order_TAB_Panels_863();
-    RePosition_Objects_863();
+    showRowsForMode();
     Set_Lang();
 }
 
@@ -262,19 +269,19 @@ void TFParGen2::Order_TAB_Panels_863() {
         panel->show();
     }
     stack->addStretch(1);
-    QWidget::setTabOrder(CP_Operation_Mode_863->header(), CP_Modbus_Slave->header());
-    QWidget::setTabOrder(CP_Modbus_Slave->header(), CP_Modbus_TCP_Master->header());
-    // Each panel's controls follow its header.
+    // Each panel's header, then its controls.
     QWidget* previous = nullptr;
-    for (CategoryPanel* panel : {CP_Operation_Mode_863, CP_Modbus_Slave, CP_Modbus_TCP_Master}) {
+    const std::pair<CategoryPanel*, const QList<QWidget*>*> panels[] = {
+        {CP_Operation_Mode_863, &m_operationTabs},
+        {CP_Modbus_Slave, &m_slaveTabs},
+        {CP_Modbus_TCP_Master, &m_masterTabs}};
+    for (const auto& [panel, controls] : panels) {
         if (previous)
             QWidget::setTabOrder(previous, panel->header());
         previous = panel->header();
-        for (QWidget* w : panel->client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (w->focusPolicy() & Qt::TabFocus) {
-                QWidget::setTabOrder(previous, w);
-                previous = w;
-            }
+        for (QWidget* w : *controls) {
+            QWidget::setTabOrder(previous, w);
+            previous = w;
         }
     }
     QWidget::setTabOrder(previous, Btn_OK);
@@ -321,66 +328,44 @@ void TFParGen2::Set_Lang() {
     L_ModbusTCPMaster_TimeOut->setText(m_ctx.msg(MessageId::CommTimeOut));
     CB_ModbusTCPMaster_DontDisconnect->setText(m_ctx.msg(MessageId::CommDontDisconnect));
     L_ModbusTCPMaster_FixIP->setText(m_ctx.msg(MessageId::CommFixedIp));
-    placeColumns();
+    alignColumns();
 }
 
-void TFParGen2::placeColumns() {
-    // The label column takes the widest label (the design's width at least); the
-    // fields move right by as much, and each check box takes its whole text.
-    int labelWidth = kLabelWidth;
-    QList<QLabel*> labels;
-    QList<QCheckBox*> checks;
-    for (QWidget* client : std::as_const(m_clients)) {
-        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (m_designX.contains(w))
-                continue;
-            if (auto* label = qobject_cast<QLabel*>(w)) {
-                labels.append(label);
-                labelWidth = qMax(labelWidth, label->sizeHint().width());
-            } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-                checks.append(check);
+void TFParGen2::alignColumns() {
+    // The fields of all three panels start at one column: the widest label's,
+    // hidden rows included, so that it stays put when the mode changes.
+    const QList<QFormLayout*> forms = {m_operationRows, m_slaveRows, m_masterRows};
+    QList<QWidget*> labels;
+    int labelWidth = kLabelColumnWidth;
+    for (QFormLayout* form : forms) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+                labels.append(item->widget());
+                item->widget()->setMinimumWidth(0);
+                labelWidth = qMax(labelWidth, item->widget()->sizeHint().width());
             }
         }
     }
-    // The gateway check box stands in the label column, before its address.
-    labelWidth =
-        qMax(labelWidth, CB_ModbusTCPMaster_GAT->sizeHint().width() + 4 - (kFieldX - kLabelX - kLabelWidth));
-    const int shift = labelWidth - kLabelWidth;
-    for (QLabel* label : std::as_const(labels))
-        label->resize(labelWidth, label->height());
-    for (auto it = m_designX.cbegin(); it != m_designX.cend(); ++it)
-        it.key()->move(it.value() + shift, it.key()->y());
-    // A closed list shows its whole item, whichever is chosen.
-    for (QWidget* client : std::as_const(m_clients)) {
-        for (QComboBox* list : client->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
-            int widest = 0;
-            for (int i = 0; i < list->count(); ++i)
-                widest = qMax(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
-            QStyleOptionComboBox option;
-            option.initFrom(list);
-            option.editable = false;
-            const int needed =
-                list->style()
-                    ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest + 4, list->height()), list)
-                    .width();
-            list->resize(qMax(list->property("designWidth").toInt(), needed), list->height());
-        }
+    for (QWidget* label : std::as_const(labels))
+        label->setMinimumWidth(labelWidth);
+    // A closed list shows its whole item, whichever is chosen: the form gives a
+    // field no more than its least width when the group is narrow.
+    for (QComboBox* list : m_groupContent->findChildren<QComboBox*>()) {
+        list->setMinimumWidth(0);
+        list->setMinimumWidth(qMax(list->property("designWidth").toInt(), list->sizeHint().width()));
     }
-    for (QCheckBox* check : std::as_const(checks)) {
-        if (check == CB_ModbusTCPMaster_GAT)
-            check->setFixedWidth(kFieldX + shift - kLabelX - 4);
-        else
-            check->resize(qMax(400, check->sizeHint().width()), check->height());
-    }
+    // ID Device and the broadcast box take turns in one place: the same height
+    // for both keeps the rows below where they are.
+    CB_Modbus_Slave_En_Broadcast->setMinimumHeight(E_Modbus_Slave_ID_Device->sizeHint().height());
+    fitGroupWidth();
+}
 
-    int contentWidth = 0;
-    for (QWidget* client : std::as_const(m_clients))
-        for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            contentWidth = qMax(contentWidth, w->x() + w->width() + kLabelX);
-    for (CategoryPanel* panel : {CP_Operation_Mode_863, CP_Modbus_Slave, CP_Modbus_TCP_Master})
-        contentWidth = qMax(contentWidth, panel->header()->sizeHint().width());
-    m_groupContent->setMinimumWidth(contentWidth);
-    CPG->setMinimumWidth(contentWidth + CPG->verticalScrollBar()->sizeHint().width() + 2 * CPG->frameWidth());
+void TFParGen2::fitGroupWidth() {
+    // The group scrolls only up and down: it is as wide as its widest row, or caption.
+    const int width = m_groupContent->minimumSizeHint().width() + CPG->verticalScrollBar()->sizeHint().width() +
+                      2 * CPG->frameWidth();
+    if (CPG->minimumWidth() != width)
+        CPG->setMinimumWidth(width);
 }
 
 void TFParGen2::FormShow() {
@@ -394,7 +379,7 @@ void TFParGen2::FormShow() {
     }
     setControls(form);
     m_isChange = false;
-    RePosition_Objects_863();
+    showRowsForMode();
 }
 
 project::OperationMode TFParGen2::selectedMode() const {
@@ -404,21 +389,15 @@ project::OperationMode TFParGen2::selectedMode() const {
 
 ParGenForm TFParGen2::formFromControls() const {
     ParGenForm f;
-    auto octets = [](const std::array<QLineEdit*, 4>& fields) {
-        ParGenForm::Octets o;
-        for (int i = 0; i < 4; ++i)
-            o[i] = fields[i]->text();
-        return o;
-    };
     f.mode = selectedMode();
-    f.ip = octets(E_ModbusTCPMaster_IP);
-    f.subnet = octets(E_ModbusTCPMaster_SM);
-    f.gateway = octets(E_ModbusTCPMaster_GAT);
+    f.ip = m_address->octetTexts();
+    f.subnet = m_subnetMask->octetTexts();
+    f.gateway = m_gateway->octetTexts();
     f.port = E_ModbusTCPMaster_Port->text();
     f.gatewayEnabled = CB_ModbusTCPMaster_GAT->isChecked();
     f.timeOut = E_ModbusTCPMaster_TimeOut->text();
     f.noDisconnect = CB_ModbusTCPMaster_DontDisconnect->isChecked();
-    f.fixIp = octets(E_ModbusTCPMaster_FixIP);
+    f.fixIp = m_fixedAddress->octetTexts();
     f.serial = CB_Modbus_Slave_Serial->currentIndex();
     f.baud = CB_Modbus_Slave_Baudrate->currentIndex();
     f.parity =
@@ -432,19 +411,15 @@ ParGenForm TFParGen2::formFromControls() const {
 }
 
 void TFParGen2::setControls(const ParGenForm& f) {
-    auto setOctets = [](const std::array<QLineEdit*, 4>& fields, const ParGenForm::Octets& o) {
-        for (int i = 0; i < 4; ++i)
-            fields[i]->setText(o[i]);
-    };
     CB_OperationMode_OperationMode_863->setCurrentIndex(project::operationModeCode(f.mode));
-    setOctets(E_ModbusTCPMaster_IP, f.ip);
-    setOctets(E_ModbusTCPMaster_SM, f.subnet);
-    setOctets(E_ModbusTCPMaster_GAT, f.gateway);
+    m_address->setOctetTexts(f.ip);
+    m_subnetMask->setOctetTexts(f.subnet);
+    m_gateway->setOctetTexts(f.gateway);
     E_ModbusTCPMaster_Port->setText(f.port);
     CB_ModbusTCPMaster_GAT->setChecked(f.gatewayEnabled);
     E_ModbusTCPMaster_TimeOut->setText(f.timeOut);
     CB_ModbusTCPMaster_DontDisconnect->setChecked(f.noDisconnect);
-    setOctets(E_ModbusTCPMaster_FixIP, f.fixIp);
+    m_fixedAddress->setOctetTexts(f.fixIp);
     CB_Modbus_Slave_Serial->setCurrentIndex(f.serial);
     CB_Modbus_Slave_Baudrate->setCurrentIndex(f.baud);
     CB_Modbus_Slave_Parity->setCurrentIndex(static_cast<int>(f.parity));
@@ -454,55 +429,18 @@ void TFParGen2::setControls(const ParGenForm& f) {
     CB_Modbus_Slave_NoException->setChecked(f.noException);
 }
 
-void TFParGen2::RePosition_Objects_863() {
-    RePosition_Object_Operation_Mode_863();
-    RePosition_Object_Modbus_Slave();
-    RePosition_Object_Modbus_TCP_Master();
-}
-
-void TFParGen2::RePosition_Object_Operation_Mode_863() {
-    CP_Operation_Mode_863->setExpandedHeight(bottomOf(CB_OperationMode_OperationMode_863) +
-                                             CategoryPanel::HeaderHeight + kPanelBottomMargin);
-}
-
-void TFParGen2::RePosition_Object_Modbus_Slave() {
-    const int t = L_Modbus_Slave_StopBits->y();
-    const bool routing = selectedMode() == project::OperationMode::Routing;
-    if (routing) {
-        L_Modbus_Slave_ID_Device->hide();
-        E_Modbus_Slave_ID_Device->hide();
-        CB_Modbus_Slave_En_Broadcast->move(CB_Modbus_Slave_En_Broadcast->x(), t + kRowPitch);
-        CB_Modbus_Slave_En_Broadcast->show();
-    } else {
-        L_Modbus_Slave_ID_Device->move(L_Modbus_Slave_ID_Device->x(), t + kRowPitch);
-        L_Modbus_Slave_ID_Device->show();
-        E_Modbus_Slave_ID_Device->move(E_Modbus_Slave_ID_Device->x(), t + kRowPitch - kFieldRaise);
-        E_Modbus_Slave_ID_Device->show();
-        CB_Modbus_Slave_En_Broadcast->hide();
-    }
-    CB_Modbus_Slave_NoException->move(CB_Modbus_Slave_NoException->x(), t + 2 * kRowPitch);
-    CB_Modbus_Slave_NoException->show();
-    CP_Modbus_Slave->setExpandedHeight(bottomOf(CB_Modbus_Slave_NoException) + CategoryPanel::HeaderHeight +
-                                       kPanelBottomMargin);
-}
-
-void TFParGen2::RePosition_Object_Modbus_TCP_Master() {
-    const bool fixIp = selectedMode() == project::OperationMode::FixedIp;
-    L_ModbusTCPMaster_FixIP->setVisible(fixIp);
-    for (QLineEdit* field : E_ModbusTCPMaster_FixIP)
-        field->setVisible(fixIp);
-    for (QLabel* dot : m_fixIpDots)
-        dot->setVisible(fixIp);
-    const QWidget* last = fixIp ? static_cast<QWidget*>(E_ModbusTCPMaster_FixIP[3])
-                                : static_cast<QWidget*>(CB_ModbusTCPMaster_DontDisconnect);
-    CP_Modbus_TCP_Master->setExpandedHeight(bottomOf(last) + CategoryPanel::HeaderHeight +
-                                            kPanelBottomMargin);
+void TFParGen2::showRowsForMode() {
+    const project::OperationMode mode = selectedMode();
+    const bool routing = mode == project::OperationMode::Routing;
+    m_slaveRows->setRowVisible(E_Modbus_Slave_ID_Device, !routing);
+    m_slaveRows->setRowVisible(CB_Modbus_Slave_En_Broadcast, routing);
+    m_masterRows->setRowVisible(m_fixedAddress, mode == project::OperationMode::FixedIp);
 }
 
 void TFParGen2::On_Change(QObject* sender) {
     m_isChange = true;
     if (sender == CB_OperationMode_OperationMode_863)
-        RePosition_Objects_863();
+        showRowsForMode();
 }
 
 void TFParGen2::On_Click() {
@@ -539,9 +477,8 @@ void TFParGen2::KeyPress(QLineEdit* sender, QChar& key) {
     if (key != QLatin1Char('.'))
         return;
     key = QChar();
-    QLineEdit* next = m_octetSuccessor.value(sender);
-    if (next && next->isVisibleTo(this) && next->isEnabled())
-        next->setFocus(Qt::TabFocusReason);
+    if (auto* address = qobject_cast<Ipv4Edit*>(sender->parentWidget()))
+        address->takeDot(sender);
 }
 
 bool TFParGen2::FormMouseWheel(int wheelDelta, const QPoint& globalPos) {
@@ -566,17 +503,10 @@ void TFParGen2::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFParGen2::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* field = qobject_cast<QLineEdit*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (field && key->text() == QStringLiteral(".") &&
-            (m_octetSuccessor.contains(field) || field == E_ModbusTCPMaster_GAT[3] ||
-             field == E_ModbusTCPMaster_FixIP[3])) {
-            QChar typed = QLatin1Char('.');
-            KeyPress(field, typed);
-            if (typed.isNull())
-                return true;
-        }
+    // A "." in an octet field is the address editor's own (its event filter).
+    if (watched == m_groupContent && event->type() == QEvent::LayoutRequest) {
+        // Rows that got wider (a language, a font) widen the group with them.
+        fitGroupWidth();
     } else if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint delta = wheel->angleDelta();

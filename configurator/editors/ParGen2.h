@@ -4,13 +4,12 @@
 #include "configurator/ui/DialogFrame.h"
 #include "configurator/ui/LangAware.h"
 
-#include <QHash>
 #include <QList>
-
-#include <array>
 
 struct AppContext;
 class CategoryPanel;
+class Ipv4Edit;
+class QFormLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -30,12 +29,10 @@ public:
     void Set_Lang() override;
 
     // Loads ParGen.xml into the controls (fallbacks per element), clears
-    // Is_Change and lays the panels out for the loaded operation mode.
+    // Is_Change and shows the rows of the loaded operation mode.
     void FormShow() override;
-    // Stacks the panels in their order, then places their fields for the
-    // operation mode the dialog holds.
+    // Stacks the panels in their order and sets the tab order through them.
     void Order_TAB_Panels_863();
-    void RePosition_Objects_863();
 
     // First failing check in an error box; false when one failed.
     bool Controllo_Dati();
@@ -43,12 +40,12 @@ public:
     void Btn_CancelClick();
 
     // Change of any list or text field of the panels; the operation-mode list
-    // also re-runs the layout pass.
+    // also shows and hides the rows that depend on it.
     void On_Change(QObject* sender);
     // Click of any check box of the panels.
     void On_Click();
 
-    // A "." typed into an octet field is swallowed (key becomes null) and moves
+    // A "." is swallowed (key becomes null); typed into an octet field it moves
     // the focus to the next octet field, if there is one that can take it.
     void KeyPress(QLineEdit* sender, QChar& key);
     // Scrolls the panel group when globalPos lies over it; true when handled.
@@ -68,21 +65,16 @@ private:
     void FormCreate();
     // The list's choice; the list holds the modes in their code order.
     project::OperationMode selectedMode() const;
-    void placeColumns();
     void buildPanelOperationMode();
     void buildPanelModbusSlave();
     void buildPanelModbusTcpMaster();
     void connectHandlers();
-    void RePosition_Object_Operation_Mode_863();
-    void RePosition_Object_Modbus_Slave();
-    void RePosition_Object_Modbus_TCP_Master();
-
-    QLabel* addLabel(QWidget* parent, const char* name, int row);
-    QComboBox* addList(QWidget* parent, const char* name, int row, int width);
-    QLineEdit* addField(QWidget* parent, const char* name, int row, int width);
-    QCheckBox* addCheck(QWidget* parent, const char* name, int row);
-    std::array<QLineEdit*, 4> addOctets(QWidget* parent, const char* prefix, int row,
-                                        QList<QLabel*>* dots = nullptr);
+    // Shows the rows the selected operation mode uses and hides the others.
+    void showRowsForMode();
+    // One label column width across the three panels, and a panel group wide
+    // enough for its rows.
+    void alignColumns();
+    void fitGroupWidth();
 
     AppContext& m_ctx;
     bool m_isChange = false;
@@ -112,24 +104,24 @@ private:
 
     CategoryPanel* CP_Modbus_TCP_Master;
     QLabel* L_ModbusTCPMaster_IP;
-    std::array<QLineEdit*, 4> E_ModbusTCPMaster_IP;
+    Ipv4Edit* m_address;
     QLabel* L_ModbusTCPMaster_SM;
-    std::array<QLineEdit*, 4> E_ModbusTCPMaster_SM;
+    Ipv4Edit* m_subnetMask;
     QCheckBox* CB_ModbusTCPMaster_GAT;
-    std::array<QLineEdit*, 4> E_ModbusTCPMaster_GAT;
+    Ipv4Edit* m_gateway;
     QLabel* L_ModbusTCPMaster_Port;
     QLineEdit* E_ModbusTCPMaster_Port;
     QLabel* L_ModbusTCPMaster_TimeOut;
     QLineEdit* E_ModbusTCPMaster_TimeOut;
     QCheckBox* CB_ModbusTCPMaster_DontDisconnect;
     QLabel* L_ModbusTCPMaster_FixIP;
-    std::array<QLineEdit*, 4> E_ModbusTCPMaster_FixIP;
-    QList<QLabel*> m_fixIpDots;
+    Ipv4Edit* m_fixedAddress;
 
-    // Octet field -> the field a "." moves to (absent: none).
-    QHash<QLineEdit*, QLineEdit*> m_octetSuccessor;
-    // Where each control right of the label column stands in the design, and the
-    // panels' clients; placeColumns widens the label column from there.
-    QHash<QWidget*, int> m_designX;
-    QList<QWidget*> m_clients;
+    QFormLayout* m_operationRows;
+    QFormLayout* m_slaveRows;
+    QFormLayout* m_masterRows;
+    // The focusable controls of each panel in their tab order.
+    QList<QWidget*> m_operationTabs;
+    QList<QWidget*> m_slaveTabs;
+    QList<QWidget*> m_masterTabs;
 };

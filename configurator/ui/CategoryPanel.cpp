@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QVBoxLayout>
 
 CategoryPanelHeader::CategoryPanelHeader(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::TabFocus);
@@ -57,40 +58,29 @@ void CategoryPanelHeader::paintEvent(QPaintEvent*) {
 
 CategoryPanel::CategoryPanel(QWidget* parent)
     : QWidget(parent), m_header(new CategoryPanelHeader(this)), m_client(new QWidget(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_client);
+    // The header shows its whole caption; the panel takes the height its rows need.
+    m_header->setFixedHeight(HeaderHeight);
+    m_header->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
-    applyHeight();
 }
 
 void CategoryPanel::setCaption(const QString& caption) {
     m_header->setText(caption);
+    m_header->updateGeometry();
 }
 
 QString CategoryPanel::caption() const {
     return m_header->text();
 }
 
-void CategoryPanel::setExpandedHeight(int height) {
-    m_expandedHeight = height;
-    applyHeight();
-}
-
 void CategoryPanel::setExpanded(bool expanded) {
     m_expanded = expanded;
     m_header->setExpanded(expanded);
     m_client->setVisible(expanded);
-    applyHeight();
-}
-
-void CategoryPanel::applyHeight() {
-    setFixedHeight(m_expanded ? m_expandedHeight : HeaderHeight);
-    placeChildren();
-}
-
-void CategoryPanel::placeChildren() {
-    m_header->setGeometry(0, 0, width(), HeaderHeight);
-    m_client->setGeometry(0, HeaderHeight, width(), qMax(0, m_expandedHeight - HeaderHeight));
-}
-
-void CategoryPanel::resizeEvent(QResizeEvent*) {
-    placeChildren();
 }

@@ -19,9 +19,9 @@ private:
     bool m_expanded = true;
 };
 
-// A collapsible panel of a scrolling panel group: a header of height Height,
-// and below it a client area whose controls sit at fixed positions. Its
-// expanded height is set by the owner's layout pass.
+// A collapsible panel of a scrolling panel group: a header of height
+// HeaderHeight, and below it a client area that the owner gives a layout. The
+// panel is as high as its header and, while expanded, its client's layout.
 class CategoryPanel : public QWidget {
     Q_OBJECT
 public:
@@ -35,22 +35,11 @@ public:
     void setCaption(const QString& caption);
     QString caption() const;
 
-    // The height when expanded, header included.
-    void setExpandedHeight(int height);
-    int expandedHeight() const { return m_expandedHeight; }
-
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void applyHeight();
-    void placeChildren();
-
     CategoryPanelHeader* m_header;
     QWidget* m_client;
-    int m_expandedHeight = HeaderHeight;
     bool m_expanded = true;
 };

@@ -8,6 +8,7 @@
 #include "configurator/project/FileError.h"
 #include "configurator/state/Workspace.h"
 #include "configurator/ui/InputBlocker.h"
+#include "configurator/ui/Ipv4Edit.h"
 #include "configurator/ui/MessageBoxes.h"
 #include "configurator/update/UpdateDialogParts.h"
 #include "platform/EchoClient.h"
@@ -15,11 +16,11 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStackedWidget>
 
 using namespace update_ui;
 
@@ -37,53 +38,49 @@ TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
     setDesignSize({ClientWidth, ClientHeight});
     addTitleBand(titleBand());
 
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 10, 12, 4);
-    column->setSpacing(4);
+    // Page 1: the address and its check; page 2: what to update.
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    auto pageColumn = [](QWidget* page) {
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(12, 10, 12, 4);
+        column->setSpacing(4);
+        return column;
+    };
+    auto* addressPage = new QWidget(m_pages);
+    addressPage->setObjectName(QStringLiteral("addressPage"));
+    QVBoxLayout* column = pageColumn(addressPage);
 
-    L_IP_Address = new QLabel(body);
+    L_IP_Address = new QLabel(addressPage);
     L_IP_Address->setObjectName(QStringLiteral("L_IP_Address"));
     column->addWidget(L_IP_Address);
 
+    m_address = new Ipv4Edit(QStringLiteral("E_IP"), addressPage);
+    m_address->setAlignment(Qt::AlignCenter);
+    // "." is typed into the last box, as there is no address after it.
+    m_address->setDotTypedAtEnd(true);
+    m_address->setOctetTexts({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+    for (int i = 0; i < 3; ++i)
+        m_address->dotLabel(i)->setObjectName(QStringLiteral("Label%1").arg(i + 2));
     auto* addressRow = new QHBoxLayout;
     addressRow->setContentsMargins(16, 0, 0, 0);
-    addressRow->setSpacing(3);
-    QLineEdit** edits[] = {&E_IP1, &E_IP2, &E_IP3, &E_IP4};
-    QLabel** dots[] = {&Label2, &Label3, &Label4};
-    for (int i = 0; i < 4; ++i) {
-        auto* edit = new QLineEdit(QStringLiteral("0"), body);
-        edit->setObjectName(QStringLiteral("E_IP%1").arg(i + 1));
-        edit->setFixedWidth(40);
-        edit->setAlignment(Qt::AlignCenter);
-        *edits[i] = edit;
-        addressRow->addWidget(edit);
-        if (i < 3) {
-            auto* dot = new QLabel(QStringLiteral("."), body);
-            dot->setObjectName(QStringLiteral("Label%1").arg(i + 2));
-            *dots[i] = dot;
-            addressRow->addWidget(dot);
-        }
-    }
+    addressRow->addWidget(m_address);
     addressRow->addStretch(1);
     column->addLayout(addressRow);
-    for (QLineEdit* edit : {E_IP1, E_IP2, E_IP3})
-        edit->installEventFilter(this);
     // A checked address that the user then changes is no longer checked.
-    for (QLineEdit* edit : {E_IP1, E_IP2, E_IP3, E_IP4})
-        connect(edit, &QLineEdit::textEdited, this, [this] {
-            if (m_eseguiPing) {
-                m_eseguiPing = false;
-                LPing->clear();
-            }
-        });
+    connect(m_address, &Ipv4Edit::edited, this, [this] {
+        if (m_eseguiPing) {
+            m_eseguiPing = false;
+            LPing->clear();
+        }
+    });
 
     column->addSpacing(8);
-    L_Ping = new QLabel(body);
+    L_Ping = new QLabel(addressPage);
     L_Ping->setObjectName(QStringLiteral("L_Ping"));
     column->addWidget(L_Ping);
-    Btn_Ping = makeButton(body, "Btn_Ping");
-    LPing = new QLabel(body);
+    Btn_Ping = makeButton(addressPage, "Btn_Ping");
+    LPing = new QLabel(addressPage);
     LPing->setObjectName(QStringLiteral("LPing"));
     QFont bold = LPing->font();
     bold.setBold(true);
@@ -94,9 +91,14 @@ TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
     pingRow->addWidget(Btn_Ping);
     pingRow->addWidget(LPing, 1);
     column->addLayout(pingRow);
+    column->addStretch(1);
 
-    frameLayout()->addWidget(body, 1);
-    m_update = addUpdateControls(body, column, addButtonBand(buttonBand()));
+    auto* optionsPage = new QWidget(m_pages);
+    optionsPage->setObjectName(QStringLiteral("optionsPage"));
+    m_pages->addWidget(addressPage);
+    m_pages->addWidget(optionsPage);
+    frameLayout()->addWidget(m_pages, 1);
+    m_update = addUpdateControls(optionsPage, pageColumn(optionsPage), addButtonBand(buttonBand()));
 
     connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
     connect(m_update.Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -134,46 +136,24 @@ void TFBootTCP::FormShow() {
     LPing->clear();
     LPing->setToolTip(QString());
     const QString& last = m_ctx.state.Last_IP_Address;
-    QString ip1, ip2, ip3, ip4;
-    if (!last.isEmpty() && Valid_IP(last, ip1, ip2, ip3, ip4)) {
-        E_IP1->setText(ip1);
-        E_IP2->setText(ip2);
-        E_IP3->setText(ip3);
-        E_IP4->setText(ip4);
-    }
+    Ipv4Edit::Octets octets;
+    if (!last.isEmpty() && Valid_IP(last, octets[0], octets[1], octets[2], octets[3]))
+        m_address->setOctetTexts(octets);
     L_IP_Address->setText(m_ctx.msg(MessageId::EthernetIpAddressOf) + QStringLiteral("VI94863"));
     m_eseguiPing = false;
 }
 
 void TFBootTCP::showPage(int page) {
     const bool first = page == 1;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4,
-                                         L_Ping, Btn_Ping, LPing, m_update.Btn_Cancel, m_update.Btn_Next})
+    m_pages->setCurrentIndex(first ? 0 : 1);
+    // The buttons of the band below belong to one page each.
+    for (QWidget* w : {m_update.Btn_Cancel, m_update.Btn_Next})
         w->setVisible(first);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_update.L_Options, m_update.CB_Firmware, m_update.CB_Read_Firm,
-                                         m_update.CB_Conf, m_update.CB_Read_Conf, m_update.Btn_Update})
-        w->setVisible(!first);
-}
-
-bool TFBootTCP::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String(".")) {
-        QLineEdit* next = watched == E_IP1   ? E_IP2
-                          : watched == E_IP2 ? E_IP3
-                          : watched == E_IP3 ? E_IP4
-                                             : nullptr;
-        if (next) {
-            if (next->isVisible() && next->isEnabled() && next->focusPolicy() != Qt::NoFocus)
-                next->setFocus(Qt::TabFocusReason);
-            return true; // the dot itself is never typed into the first three boxes
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    m_update.Btn_Update->setVisible(!first);
 }
 
 QString TFBootTCP::ipAddressText() const {
-    return QStringList{E_IP1->text(), E_IP2->text(), E_IP3->text(), E_IP4->text()}.join(QLatin1Char('.'));
+    return m_address->text();
 }
 
 void TFBootTCP::showPingResult(int message, const QColor& colour) {

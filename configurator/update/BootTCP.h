@@ -11,6 +11,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class CheckClock;
+class Ipv4Edit;
+class QStackedWidget;
 
 namespace platform {
 class EchoClient;
@@ -44,9 +46,6 @@ public:
     // The four edit texts joined by ".".
     QString ipAddressText() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showPage(int page);
     void showPingResult(int message, const QColor& colour);
@@ -61,14 +60,9 @@ private:
 
     // The options page and the buttons, shared with the other update dialog.
     update_ui::UpdateControls m_update;
+    QStackedWidget* m_pages;
     QLabel* L_IP_Address;
-    QLineEdit* E_IP1;
-    QLineEdit* E_IP2;
-    QLineEdit* E_IP3;
-    QLineEdit* E_IP4;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
+    Ipv4Edit* m_address;
     QLabel* L_Ping;
     QPushButton* Btn_Ping;
     QLabel* LPing;

@@ -1,5 +1,6 @@
 #include "configurator/editors/ParGen2.h"
 #include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/ui/CategoryPanel.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using editors::ParGenForm;
@@ -50,6 +53,13 @@ protected:
     TempWorkspace ws;
     std::unique_ptr<TFParGen2> dlg;
 };
+
+// Lets the layouts take the sizes a change asked for, as the event loop does
+// before the next paint.
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
 
 // A form that passes every check, for cases that spoil one thing.
 ParGenForm validForm() {
@@ -471,7 +481,6 @@ TEST_F(ParGen2Test, LayoutFollowsTheOperationMode) {
     auto* slave = find<CategoryPanel>("CP_Modbus_Slave");
     auto* master = find<CategoryPanel>("CP_Modbus_TCP_Master");
     auto* opMode = find<CategoryPanel>("CP_Operation_Mode_863");
-    const int stopTop = find<QLabel>("L_Modbus_Slave_StopBits")->y();
 
     const LayoutCase cases[] = {{0, true, false, false}, {1, true, false, true}, {2, false, true, false}};
     QMap<int, int> masterHeight;
@@ -479,6 +488,7 @@ TEST_F(ParGen2Test, LayoutFollowsTheOperationMode) {
     for (const LayoutCase& c : cases) {
         modeList()->setCurrentIndex(-1);
         modeList()->setCurrentIndex(c.mode); // as the user choosing it
+        settle();
         EXPECT_EQ(shown("L_Modbus_Slave_ID_Device"), c.idDevice) << c.mode;
         EXPECT_EQ(shown("E_Modbus_Slave_ID_Device"), c.idDevice) << c.mode;
         EXPECT_EQ(shown("CB_Modbus_Slave_En_Broadcast"), c.broadcast) << c.mode;
@@ -493,14 +503,6 @@ TEST_F(ParGen2Test, LayoutFollowsTheOperationMode) {
               "CB_ModbusTCPMaster_DontDisconnect", "L_Modbus_Slave_StopBits"})
             EXPECT_TRUE(shown(always)) << always << " in mode " << c.mode;
 
-        // The row under Stop Bits holds ID Device or the broadcast box; no exception below it.
-        if (c.idDevice) {
-            EXPECT_EQ(find<QLabel>("L_Modbus_Slave_ID_Device")->y(), stopTop + 28);
-            EXPECT_EQ(edit("E_Modbus_Slave_ID_Device")->y(), stopTop + 25);
-        } else {
-            EXPECT_EQ(check("CB_Modbus_Slave_En_Broadcast")->y(), stopTop + 28);
-        }
-        EXPECT_EQ(check("CB_Modbus_Slave_NoException")->y(), stopTop + 56);
         masterHeight[c.mode] = master->height();
         slaveHeight[c.mode] = slave->height();
 
@@ -508,27 +510,220 @@ TEST_F(ParGen2Test, LayoutFollowsTheOperationMode) {
         EXPECT_EQ(slave->y(), opMode->y() + opMode->height());
         EXPECT_EQ(master->y(), slave->y() + slave->height());
     }
-    EXPECT_EQ(masterHeight[1], masterHeight[0] + 28);
+    // The fixed address takes a row of its own; the broadcast box takes ID Device's.
+    EXPECT_GT(masterHeight[1], masterHeight[0]);
     EXPECT_EQ(masterHeight[2], masterHeight[0]);
     EXPECT_EQ(slaveHeight[0], slaveHeight[2]);
-    const int noExceptionBottom = check("CB_Modbus_Slave_NoException")->geometry().bottom() + 1;
-    EXPECT_EQ(slave->height(), noExceptionBottom + CategoryPanel::HeaderHeight + 12);
     EXPECT_TRUE(dlg->Is_Change());
+}
+
+// What a user sees of the rows: which show per mode, in which order, each in one
+// row with its label, none cut or overlapping another; in English and in a
+// language whose texts are three times as long. QT_SCALE_FACTOR=1.5 runs it again
+// in a child process (RowsFitAtOneAndAHalfScale).
+struct RowCase {
+    int mode;
+    QStringList rows; // top to bottom: the label (or check box) that leads each row
+};
+
+// Label -> the field it stands before, within its row.
+const std::pair<const char*, const char*> kRowFields[] = {
+    {"L_OperationMode_OperationMode_863", "CB_OperationMode_OperationMode_863"},
+    {"L_Modbus_Slave_Serial", "CB_Modbus_Slave_Serial"},
+    {"L_Modbus_Slave_Baudrate", "CB_Modbus_Slave_Baudrate"},
+    {"L_Modbus_Slave_Parity", "CB_Modbus_Slave_Parity"},
+    {"L_Modbus_Slave_StopBits", "CB_Modbus_Slave_StopBits"},
+    {"L_Modbus_Slave_ID_Device", "E_Modbus_Slave_ID_Device"},
+    {"L_ModbusTCPMaster_IP", "E_ModbusTCPMaster_IP1"},
+    {"L_ModbusTCPMaster_SM", "E_ModbusTCPMaster_SM1"},
+    {"CB_ModbusTCPMaster_GAT", "E_ModbusTCPMaster_GAT1"},
+    {"L_ModbusTCPMaster_Port", "E_ModbusTCPMaster_Port"},
+    {"L_ModbusTCPMaster_TimeOut", "E_ModbusTCPMaster_TimeOut"},
+    {"L_ModbusTCPMaster_FixIP", "E_ModbusTCPMaster_FixIP1"},
+};
+
+QStringList rowsOfMode(int mode) {
+    QStringList rows = {"L_OperationMode_OperationMode_863", "L_Modbus_Slave_Serial", "L_Modbus_Slave_Baudrate",
+                        "L_Modbus_Slave_Parity", "L_Modbus_Slave_StopBits"};
+    rows << (mode == 2 ? "CB_Modbus_Slave_En_Broadcast" : "L_Modbus_Slave_ID_Device");
+    rows << "CB_Modbus_Slave_NoException"
+         << "L_ModbusTCPMaster_IP"
+         << "L_ModbusTCPMaster_SM"
+         << "CB_ModbusTCPMaster_GAT"
+         << "L_ModbusTCPMaster_Port"
+         << "L_ModbusTCPMaster_TimeOut"
+         << "CB_ModbusTCPMaster_DontDisconnect";
+    if (mode == 1)
+        rows << "L_ModbusTCPMaster_FixIP";
+    return rows;
+}
+
+// "name: why" for each visible control of the panels that is cut or overlaps another.
+QStringList cutOrOverlapping(QWidget* dialog) {
+    QStringList faults;
+    auto* group = dialog->findChild<QScrollArea*>("CPG");
+    const QRect viewport(group->viewport()->mapTo(dialog, QPoint()), group->viewport()->size());
+    QList<QWidget*> controls;
+    for (QWidget* w : group->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog) || !(qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                         qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w)))
+            continue;
+        controls.append(w);
+        const QRect r(w->mapTo(dialog, QPoint()), w->size());
+        // Whole within the group's width (it scrolls only up and down) and its panel.
+        if (r.left() < viewport.left() || r.right() > viewport.right())
+            faults << w->objectName() + ": outside the group's width";
+        const QWidget* client = w->parentWidget();
+        while (client && !qobject_cast<CategoryPanel*>(client->parentWidget()))
+            client = client->parentWidget();
+        if (client && !QRect(client->mapTo(dialog, QPoint()), client->size()).contains(r))
+            faults << w->objectName() + ": outside its panel";
+        // Its text whole.
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+                faults << w->objectName() + ": text cut";
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            if (box->sizeHint().width() > box->width())
+                faults << w->objectName() + ": text cut";
+        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+            if (list->minimumSizeHint().width() > list->width() || list->sizeHint().width() > list->width())
+                faults << w->objectName() + ": item cut";
+        }
+        if (w->height() < w->minimumSizeHint().height())
+            faults << w->objectName() + ": too low";
+    }
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            if (QRect(controls[i]->mapTo(dialog, QPoint()), controls[i]->size())
+                    .intersects(QRect(controls[j]->mapTo(dialog, QPoint()), controls[j]->size())))
+                faults << controls[i]->objectName() + ": overlaps " + controls[j]->objectName();
+    return faults;
+}
+
+TEST_F(ParGen2Test, RowsShowPerModeInOrderWholeAndApart) {
+    if (qEnvironmentVariableIsSet("LUMARO_PARGEN_SCALED"))
+        EXPECT_DOUBLE_EQ(dlg->devicePixelRatioF(), 1.5) << "the child runs at 150 %";
+    const bool longTexts[] = {false, true};
+    for (const bool tripled : longTexts) {
+        if (tripled) {
+            for (int n = 0; n < MessageTable::Count; ++n)
+                ws.ctx.messages.setText(n, MessageTable::defaultText(n).repeated(3));
+            dlg->Set_Lang();
+        }
+        dlg->show();
+        for (int mode = 0; mode < 3; ++mode) {
+            const QString where = QString("mode %1%2").arg(mode).arg(tripled ? ", long texts" : "");
+            modeList()->setCurrentIndex(mode);
+            settle();
+            // Tall enough for every row, as a user would make it: nothing scrolls away.
+            auto* group = find<QScrollArea>("CPG");
+            dlg->setFixedHeight(dlg->height() + group->widget()->sizeHint().height() -
+                                group->viewport()->height() + 1);
+            settle();
+
+            QList<QWidget*> leads;
+            for (const QString& name : rowsOfMode(0) + rowsOfMode(1) + rowsOfMode(2)) {
+                QWidget* w = find<QWidget>(name);
+                if (!leads.contains(w) && w->isVisibleTo(dlg.get()))
+                    leads.append(w);
+            }
+            std::stable_sort(leads.begin(), leads.end(), [&](QWidget* a, QWidget* b) {
+                return a->mapTo(dlg.get(), QPoint()).y() < b->mapTo(dlg.get(), QPoint()).y();
+            });
+            QStringList order;
+            for (QWidget* w : leads)
+                order << w->objectName();
+            EXPECT_EQ(order, rowsOfMode(mode)) << where.toStdString();
+
+            // Each label stands in its field's row.
+            for (const auto& [labelName, fieldName] : kRowFields) {
+                QWidget* label = find<QWidget>(labelName);
+                QWidget* field = find<QWidget>(fieldName);
+                if (!label->isVisibleTo(dlg.get()))
+                    continue;
+                const int centre = label->mapTo(dlg.get(), label->rect().center()).y();
+                const int top = field->mapTo(dlg.get(), QPoint()).y();
+                EXPECT_TRUE(centre >= top && centre < top + field->height())
+                    << labelName << " beside " << fieldName << ", " << where.toStdString();
+            }
+            const QStringList faults = cutOrOverlapping(dlg.get());
+            EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << ": " << faults.join("; ").toStdString();
+        }
+    }
+}
+
+TEST_F(ParGen2Test, RowsFitAtOneAndAHalfScale) {
+    if (qEnvironmentVariableIsSet("LUMARO_PARGEN_SCALED"))
+        GTEST_SKIP() << "the child itself";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "1.5");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LUMARO_PARGEN_SCALED", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ParGen2Test.RowsShowPerModeInOrderWholeAndApart"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST_F(ParGen2Test, TabRunsThroughThePanelsInTheirOrder) {
+    QStringList expected = {"CB_OperationMode_OperationMode_863", "CB_Modbus_Slave_Serial",
+                            "CB_Modbus_Slave_Baudrate",           "CB_Modbus_Slave_Parity",
+                            "CB_Modbus_Slave_StopBits",           "E_Modbus_Slave_ID_Device",
+                            "CB_Modbus_Slave_En_Broadcast",       "CB_Modbus_Slave_NoException"};
+    for (const char* prefix : {"IP", "SM"})
+        for (int i = 1; i <= 4; ++i)
+            expected << QString("E_ModbusTCPMaster_%1%2").arg(prefix).arg(i);
+    expected << "CB_ModbusTCPMaster_GAT";
+    for (int i = 1; i <= 4; ++i)
+        expected << QString("E_ModbusTCPMaster_GAT%1").arg(i);
+    expected << "E_ModbusTCPMaster_Port"
+             << "E_ModbusTCPMaster_TimeOut"
+             << "CB_ModbusTCPMaster_DontDisconnect";
+    for (int i = 1; i <= 4; ++i)
+        expected << QString("E_ModbusTCPMaster_FixIP%1").arg(i);
+    expected << "Btn_OK"
+             << "Btn_Cancel";
+
+    QWidget* header = find<CategoryPanel>("CP_Operation_Mode_863")->header();
+    QStringList chain;
+    QList<QWidget*> headers;
+    for (const char* panel : {"CP_Operation_Mode_863", "CP_Modbus_Slave", "CP_Modbus_TCP_Master"})
+        headers << find<CategoryPanel>(panel)->header();
+    int headerAt = 0;
+    QStringList headerSteps;
+    for (QWidget* w = header->nextInFocusChain(); w != header; w = w->nextInFocusChain()) {
+        if (const int h = headers.indexOf(w); h >= 0) {
+            headerSteps << QString("header %1 after %2 controls").arg(h).arg(chain.size());
+            headerAt = h;
+        } else if (expected.contains(w->objectName())) {
+            chain << w->objectName();
+        }
+    }
+    EXPECT_EQ(chain, expected);
+    EXPECT_EQ(headerSteps, QStringList({"header 1 after 1 controls", "header 2 after 8 controls"}));
+    EXPECT_EQ(headerAt, 2);
 }
 
 TEST_F(ParGen2Test, PanelsCollapseAndExpand) {
     dlg->show();
     auto* slave = find<CategoryPanel>("CP_Modbus_Slave");
     auto* master = find<CategoryPanel>("CP_Modbus_TCP_Master");
+    settle();
     const int expanded = slave->height();
     slave->header()->click();
-    QApplication::processEvents();
+    settle();
     EXPECT_FALSE(slave->isExpanded());
     EXPECT_EQ(slave->height(), CategoryPanel::HeaderHeight);
     EXPECT_FALSE(shown("CB_Modbus_Slave_Serial"));
     EXPECT_EQ(master->y(), slave->y() + CategoryPanel::HeaderHeight);
     slave->header()->click();
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(slave->height(), expanded);
     EXPECT_TRUE(shown("CB_Modbus_Slave_Serial"));
     EXPECT_FALSE(dlg->Is_Change()) << "folding a panel is no edit";
@@ -541,7 +736,7 @@ TEST_F(ParGen2Test, StackingAgainKeepsAllThreePanelsInOrder) {
     auto* slave = find<CategoryPanel>("CP_Modbus_Slave");
     auto* master = find<CategoryPanel>("CP_Modbus_TCP_Master");
     slave->setExpanded(false);
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(opMode->y(), 0);
     EXPECT_EQ(slave->y(), opMode->y() + opMode->height());
     EXPECT_EQ(master->y(), slave->y() + CategoryPanel::HeaderHeight);

@@ -52,16 +52,18 @@ protected:
         return QStringList{edit(1)->text(), edit(2)->text(), edit(3)->text(), edit(4)->text()}.join('|');
     }
     bool onFirstPage() {
-        const bool first = !child<QPushButton>("Btn_Next")->isHidden();
+        const bool first = shown(child<QPushButton>("Btn_Next"));
         // The two pages never show at once.
-        EXPECT_EQ(first, child<QCheckBox>("CB_Firmware")->isHidden());
-        EXPECT_EQ(first, child<QPushButton>("Btn_Update")->isHidden());
-        EXPECT_EQ(first, !child<QPushButton>("Btn_Ping")->isHidden());
+        EXPECT_EQ(first, !shown(child<QCheckBox>("CB_Firmware")));
+        EXPECT_EQ(first, !shown(child<QPushButton>("Btn_Update")));
+        EXPECT_EQ(first, shown(child<QPushButton>("Btn_Ping")));
         return first;
     }
     void answerEveryEcho() {
         echo.answer = [](int, qint64) { return 0; };
     }
+    // Shown whenever the dialog is: on the current page, not hidden itself.
+    bool shown(const QWidget* w) { return w->isVisibleTo(dlg.get()); }
     QString pingText() { return child<QLabel>("LPing")->text(); }
     QColor pingColour() { return child<QLabel>("LPing")->palette().color(QPalette::WindowText); }
 
@@ -271,8 +273,8 @@ TEST_F(BootTCPTest, NextAfterTheCheckShowsTheOptionsAndKeepsTheAddress) {
     dlg->LbButton2Click();
     EXPECT_TRUE(boxesShown.shown.isEmpty());
     EXPECT_FALSE(onFirstPage());
-    EXPECT_TRUE(child<QPushButton>("Btn_Cancel")->isHidden());
-    EXPECT_TRUE(child<QLineEdit>("E_IP1")->isHidden());
+    EXPECT_FALSE(shown(child<QPushButton>("Btn_Cancel")));
+    EXPECT_FALSE(shown(child<QLineEdit>("E_IP1")));
     EXPECT_EQ(ws.ctx.state.Last_IP_Address, QStringLiteral("172.1.2.3"));
 }
 
