@@ -1,5 +1,6 @@
 #include "configurator/tables/TableCells.h"
 
+#include "configurator/project/DecimalInteger.h"
 #include "platform/Ipv4Address.h"
 
 #include <limits>
@@ -19,10 +20,12 @@ bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8
             *outputs[i] = address->octet(i);
         return true;
     }
-    // Unchecked grid text still yields what it can: the first three dots end the
-    // first three parts (a missing one leaves its part empty), the rest is the
-    // fourth, and a part that is no octet reads as 0.
+    // Unchecked grid text is read as leniently as it always was: the first three dots
+    // end the first three parts (a missing one leaves its part empty), the rest is the
+    // fourth; a part is any decimal integer from 0 to 255 ("007", "-0"), and one that
+    // is not reads as 0 and makes the address invalid.
     QStringView rest = s;
+    bool ok = true;
     for (int i = 0; i < 4; ++i) {
         QStringView part = rest;
         if (i < 3) {
@@ -31,9 +34,11 @@ bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8
             if (dot >= 0)
                 rest = rest.sliced(dot + 1);
         }
-        *outputs[i] = platform::Ipv4Address::parseOctet(part).value_or(0);
+        const int value = project::integerOrMinusOne(part.toString());
+        ok = ok && value >= 0 && value <= 255;
+        *outputs[i] = value >= 0 && value <= 255 ? static_cast<quint8>(value) : 0;
     }
-    return false;
+    return ok;
 }
 
 } // namespace editors

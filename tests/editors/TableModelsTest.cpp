@@ -74,6 +74,9 @@ TEST(TableCells, ControlloTcpIpAddress) {
         {"1.2.3.4.5", false, {1, 2, 3, 0}}, // the fourth part is "4.5"
         {"a.2.3.4", false, {0, 2, 3, 4}},   // every part is processed
         {"-1.2.3.4", false, {0, 2, 3, 4}},
+        // What stored tables may hold and the grid always took: long zero-padded parts, "-0".
+        {"10.0.0.0001", true, {10, 0, 0, 1}},
+        {"-0.1.2.3", true, {0, 1, 2, 3}},
         {" ", false, {0, 0, 0, 0}},
         {"1.2.3.4 ", false, {1, 2, 3, 0}},
     };
