@@ -53,10 +53,14 @@ public:
     boot::LinkProgress progress() const override { return {}; }
 };
 
-QString shotPath(const QString& name) {
-    const QString dir = QStringLiteral("/work/shots/updater");
+// Pictures of the window go into the folder LUMARO_SHOT_DIR names, and nowhere without it.
+// False only when a picture that was asked for could not be written.
+bool saveShot(const QPixmap& shot, const QString& name) {
+    const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR");
+    if (dir.isEmpty())
+        return true;
     QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
+    return shot.save(QDir(dir).filePath(name));
 }
 
 QColor textColour(const QLabel* label) {
@@ -80,7 +84,7 @@ TEST(UpdaterWindow, WithoutParametersAnEmptyYellowWindow) {
               QColor(Qt::yellow));
     EXPECT_EQ(window.windowTitle(), "DI94863 Serial Update");
     EXPECT_FALSE(seen->started);
-    window.grab().save(shotPath("no-parameters.png"));
+    EXPECT_TRUE(saveShot(window.grab(), "no-parameters.png"));
 }
 
 TEST(UpdaterWindow, StatusLabelsTextAndColour) {
@@ -121,7 +125,7 @@ TEST(UpdaterWindow, StatusLabelsTextAndColour) {
     }
     window.show();
     window.Show_Status(InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Waiting);
-    window.grab().save(shotPath("error-after-read.png"));
+    EXPECT_TRUE(saveShot(window.grab(), "error-after-read.png"));
 }
 
 TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
@@ -144,7 +148,8 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         highestProgress = std::max(highestProgress, bar->value());
         if (!grabbedDuring && firm->text() == "Write in Progress..." && bar->value() >= 40) {
-            grabbedDuring = window.grab().save(shotPath("during-update.png"));
+            const QPixmap shot = window.grab();
+            grabbedDuring = !shot.isNull() && saveShot(shot, "during-update.png");
             window.close(); // asked to close mid-write: it must wait for the sequence
         }
     });
@@ -162,7 +167,7 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     EXPECT_FALSE(window.isVisible());
     window.show();
     QTest::qWait(50);
-    window.grab().save(shotPath("after-update.png"));
+    EXPECT_TRUE(saveShot(window.grab(), "after-update.png"));
     owned.reset(); // the link lets go of the port; the device then writes what it holds
     device.finish();
     EXPECT_EQ(device.firmware(), imageBytes(24 * 1024, 1));
@@ -311,7 +316,7 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         EXPECT_FALSE(reason->geometry().intersects(close->geometry()));
         EXPECT_GE(reason->geometry().top(), window->findChild<QProgressBar*>("GPB")->geometry().bottom());
         QTest::qWait(50);
-        window->grab().save(shotPath(QStringLiteral("reason-%1.png").arg(c.name)));
+        EXPECT_TRUE(saveShot(window->grab(), QStringLiteral("reason-%1.png").arg(c.name)));
         // The sequence has ended: the window stays until Close is pressed.
         ASSERT_TRUE(close->isVisible());
         EXPECT_TRUE(window->isVisible());
@@ -418,7 +423,7 @@ TEST(UpdaterWindow, LongTextsAreWhole) {
             }
         }
     window.Show_Status(InitStatus::Ok, StageStatus::FileNotFound, StageStatus::Waiting);
-    window.grab().save(shotPath("long-language.png"));
+    EXPECT_TRUE(saveShot(window.grab(), "long-language.png"));
 }
 
 } // namespace
