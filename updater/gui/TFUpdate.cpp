@@ -211,18 +211,22 @@ void TFUpdate::setProgramVersion(const QString& version) {
 }
 
 void TFUpdate::reserveTextWidths() {
-    // Every text a status label can take.
-    const QFontMetrics strong(LInit->font());
+    // Measured as the labels measure themselves, so that no text of the run asks for more.
+    QLabel probe;
+    probe.setFont(LInit->font());
     int statusWidth = 0;
     for (int number : {MessageId::StatusWaiting, MessageId::StatusOk, MessageId::StatusDeviceNotFound,
                        MessageId::StatusProtection, MessageId::StatusNotUsed, MessageId::StatusWriting,
                        MessageId::StatusReading, MessageId::StatusError, MessageId::StatusErrorAfterRead,
-                       MessageId::StatusFirmwareNotFound, MessageId::StatusProjectNotFound})
-        statusWidth = std::max(statusWidth, strong.horizontalAdvance(m_texts.text(number)));
+                       MessageId::StatusFirmwareNotFound, MessageId::StatusProjectNotFound}) {
+        probe.setText(m_texts.text(number));
+        statusWidth = std::max(statusWidth, probe.sizeHint().width());
+    }
     for (QLabel* status : {LInit, LFirm, LProj})
         status->setMinimumWidth(statusWidth);
-    L_Percent->setMinimumWidth(L_Percent->fontMetrics().horizontalAdvance(
-        QStringLiteral("100 %  ") + m_texts.text(MessageId::UpdaterTimeLeft).arg(999)));
+    probe.setFont(L_Percent->font());
+    probe.setText(QStringLiteral("100 %  ") + m_texts.text(MessageId::UpdaterTimeLeft).arg(999));
+    L_Percent->setMinimumWidth(probe.sizeHint().width());
 }
 
 void TFUpdate::showEnd() {
