@@ -91,8 +91,9 @@ QStringList rowsSeen(const QWidget& window) {
     QList<QWidget*> row;
     int rowBottom = 0;
     auto endRow = [&] {
-        std::sort(row.begin(), row.end(),
-                  [&](QWidget* a, QWidget* b) { return rectIn(window, a).left() < rectIn(window, b).left(); });
+        std::sort(row.begin(), row.end(), [&](QWidget* a, QWidget* b) {
+            return rectIn(window, a).left() < rectIn(window, b).left();
+        });
         QStringList names;
         for (const QWidget* widget : row)
             names.append(widget->objectName());
@@ -122,7 +123,8 @@ void expectWholeAndApart(const QWidget& window) {
             if (label->wordWrap()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
             } else {
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                          label->contentsRect().width())
                     << name << ": " << label->text().toStdString();
                 EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height()) << name;
             }
@@ -208,6 +210,7 @@ TEST(UpdaterWindow, StatusLabelsTextAndColour) {
         EXPECT_EQ(textColour(firm), c.fc) << c.ft;
         EXPECT_EQ(textColour(proj), c.pc) << c.pt;
     }
+    window.setProgramVersion(LUMARO_VERSION);
     window.show();
     window.Show_Status(InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Waiting);
     EXPECT_TRUE(saveShot(window.grab(), "error-after-read.png"));
@@ -225,6 +228,7 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     auto owned = std::make_unique<TFUpdate>(parseUpdateArguments(
         {device.slave(), "FW", "FR", "PW", "PR", root.filePath("MASTER"), root.filePath("bin") + "/"}));
     TFUpdate& window = *owned;
+    window.setProgramVersion(LUMARO_VERSION);
     auto* firm = window.findChild<QLabel*>("LFirm");
     auto* bar = window.findChild<QProgressBar*>("GPB");
     bool grabbedDuring = false;
@@ -247,8 +251,8 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.sequenceDone(); }, 60000));
     watcher.stop();
     EXPECT_TRUE(grabbedDuring);
-    EXPECT_EQ(rowsDuring,
-              QStringList({"L_Caption1 LInit", "L_Caption2 LFirm", "L_Caption3 LProj", "GPB L_Percent"}));
+    EXPECT_EQ(rowsDuring, QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                       "L_Caption3 LProj", "GPB L_Percent"}));
     EXPECT_GE(highestProgress, 40);
     EXPECT_EQ(window.findChild<QLabel*>("LInit")->text(), "OK");
     EXPECT_EQ(firm->text(), "OK");
@@ -259,8 +263,8 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     window.show();
     QTest::qWait(50);
     // No reason: the Close button right below the bar.
-    EXPECT_EQ(rowsSeen(window), QStringList({"L_Caption1 LInit", "L_Caption2 LFirm", "L_Caption3 LProj", "GPB",
-                                             "Btn_Close"}));
+    EXPECT_EQ(rowsSeen(window), QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                             "L_Caption3 LProj", "GPB", "Btn_Close"}));
     expectWholeAndApart(window);
     EXPECT_TRUE(saveShot(window.grab(), "after-update.png"));
     owned.reset(); // the link lets go of the port; the device then writes what it holds
@@ -387,6 +391,7 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         arguments += c.words;
         arguments += {root.filePath("MASTER"), root.filePath("bin") + "/"};
         auto window = std::make_unique<TFUpdate>(parseUpdateArguments(arguments));
+        window->setProgramVersion(LUMARO_VERSION);
         auto* reason = window->findChild<QLabel*>("L_Reason");
         auto* close = window->findChild<QPushButton*>("Btn_Close");
         ASSERT_TRUE(reason && close);
@@ -410,8 +415,8 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         EXPECT_TRUE(window->rect().contains(close->geometry()));
         EXPECT_FALSE(reason->geometry().intersects(close->geometry()));
         EXPECT_GE(reason->geometry().top(), window->findChild<QProgressBar*>("GPB")->geometry().bottom());
-        EXPECT_EQ(rowsSeen(*window), QStringList({"L_Caption1 LInit", "L_Caption2 LFirm", "L_Caption3 LProj",
-                                                  "GPB", "L_Reason", "Btn_Close"}));
+        EXPECT_EQ(rowsSeen(*window), QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                                  "L_Caption3 LProj", "GPB", "L_Reason", "Btn_Close"}));
         expectWholeAndApart(*window);
         QTest::qWait(50);
         EXPECT_TRUE(saveShot(window->grab(), QStringLiteral("reason-%1.png").arg(c.name)));
@@ -502,6 +507,7 @@ TEST(UpdaterWindow, LongTextsAreWhole) {
         texts.setText(n, MessageTable::defaultText(n).repeated(3));
     TFUpdate window(parseUpdateArguments({"/dev/null", "FW", "NO", "PW", "NO"}),
                     std::make_unique<UntouchedLink>());
+    window.setProgramVersion(LUMARO_VERSION);
     window.Set_Lang(texts);
     window.show();
     const InitStatus inits[] = {InitStatus::Waiting, InitStatus::Ok, InitStatus::DeviceNotFound,
@@ -541,7 +547,8 @@ TEST(UpdaterWindowLayout, RowsInOrderWholeAndApart) {
     const QStringList statusRows{"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm", "L_Caption3 LProj",
                                  "GPB"};
     const QString reason =
-        QStringLiteral("Serial port /dev/ttyUSB0: permission denied; see the \"dialout\" group. ").repeated(5);
+        QStringLiteral("Serial port /dev/ttyUSB0: permission denied; see the \"dialout\" group. ")
+            .repeated(5);
     const InitStatus inits[] = {InitStatus::Waiting, InitStatus::Ok, InitStatus::DeviceNotFound,
                                 InitStatus::Protection};
     const StageStatus stages[] = {StageStatus::NotUsed,        StageStatus::Waiting,     StageStatus::Ok,
@@ -581,7 +588,8 @@ TEST(UpdaterWindowLayout, RowsInOrderWholeAndApart) {
         expectWholeAndApart(window);
         EXPECT_EQ(window.width(), opened.width());
         EXPECT_GT(window.height(), opened.height());
-        EXPECT_TRUE(saveShot(window.grab(), longLanguage ? "layout-long-language-ended.png" : "layout-ended.png"));
+        EXPECT_TRUE(
+            saveShot(window.grab(), longLanguage ? "layout-long-language-ended.png" : "layout-ended.png"));
     }
 }
 

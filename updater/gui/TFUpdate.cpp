@@ -174,11 +174,13 @@ void TFUpdate::buildAutoPanel() {
     panel->setSpacing(kGroupSpacing);
     panel->addLayout(versionRow);
     panel->addLayout(statusRows);
-    // Room to spare goes between the status lines and the bar, which keeps to the bottom.
-    panel->addStretch(1);
+    panel->addSpacing(fontMetrics().height());
     panel->addLayout(progressRow);
     panel->addWidget(L_Reason);
     panel->addLayout(closeRow);
+    // Room to spare stays at the bottom, so that nothing above moves when the sequence ends
+    // and the reason and the Close button take that room.
+    panel->addStretch(1);
 }
 
 void TFUpdate::buildButtonPanel() {
