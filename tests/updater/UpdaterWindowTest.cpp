@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <stdlib.h>
@@ -30,7 +31,7 @@ using namespace updater;
 namespace {
 
 // A link that must never be used: the window without parameters opens no port.
-class UntouchedLink final : public boot::BootLink {
+class UntouchedLink : public boot::BootLink {
 public:
     bool started = false;
     void Start_Link(const QString&) override { started = true; }
@@ -53,10 +54,100 @@ public:
     boot::LinkProgress progress() const override { return {}; }
 };
 
-QString shotPath(const QString& name) {
-    const QString dir = QStringLiteral("/work/shots/updater");
+// A port that cannot be opened, for a window whose sequence ends at once with a reason.
+class RefusedPortLink final : public UntouchedLink {
+public:
+    explicit RefusedPortLink(QString reason) : m_reason(std::move(reason)) {}
+    boot::PortState portOpen() const override { return boot::PortState::Failed; }
+    QString portError() const override { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+QRect rectIn(const QWidget& window, const QWidget* widget) {
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+// The widgets of the automatic panel that a user sees: shown, and for a label, with a text.
+QList<QWidget*> shownWidgets(const QWidget& window) {
+    QList<QWidget*> shown;
+    for (QWidget* widget :
+         window.findChild<QWidget*>("Panel_Auto")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (widget->isVisible() && !(label && label->text().isEmpty()))
+            shown.append(widget);
+    }
+    return shown;
+}
+
+// The rows a user sees from the top: each the names of its widgets from left to right.
+// Widgets that share any line of pixels make one row.
+QStringList rowsSeen(const QWidget& window) {
+    QList<QWidget*> shown = shownWidgets(window);
+    std::sort(shown.begin(), shown.end(),
+              [&](QWidget* a, QWidget* b) { return rectIn(window, a).top() < rectIn(window, b).top(); });
+    QStringList rows;
+    QList<QWidget*> row;
+    int rowBottom = 0;
+    auto endRow = [&] {
+        std::sort(row.begin(), row.end(), [&](QWidget* a, QWidget* b) {
+            return rectIn(window, a).left() < rectIn(window, b).left();
+        });
+        QStringList names;
+        for (const QWidget* widget : row)
+            names.append(widget->objectName());
+        if (!names.isEmpty())
+            rows.append(names.join(QLatin1Char(' ')));
+        row.clear();
+    };
+    for (QWidget* widget : shown) {
+        const QRect rect = rectIn(window, widget);
+        if (!row.isEmpty() && rect.top() > rowBottom)
+            endRow();
+        rowBottom = row.isEmpty() ? rect.bottom() : std::max(rowBottom, rect.bottom());
+        row.append(widget);
+    }
+    endRow();
+    return rows;
+}
+
+// Every widget a user sees is whole (its text fits, a button gets the size it asks for),
+// inside the window, and clear of every other.
+void expectWholeAndApart(const QWidget& window) {
+    const QList<QWidget*> shown = shownWidgets(window);
+    for (const QWidget* widget : shown) {
+        const std::string name = widget->objectName().toStdString();
+        EXPECT_TRUE(window.rect().contains(rectIn(window, widget))) << name;
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+            } else {
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                          label->contentsRect().width())
+                    << name << ": " << label->text().toStdString();
+                EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height()) << name;
+            }
+        } else if (qobject_cast<const QPushButton*>(widget)) {
+            EXPECT_EQ(widget->size().expandedTo(widget->sizeHint()), widget->size()) << name;
+        } else {
+            EXPECT_EQ(widget->size().expandedTo(widget->minimumSizeHint()), widget->size()) << name;
+        }
+    }
+    for (qsizetype a = 0; a < shown.size(); ++a)
+        for (qsizetype b = a + 1; b < shown.size(); ++b)
+            EXPECT_FALSE(rectIn(window, shown[a]).intersects(rectIn(window, shown[b])))
+                << shown[a]->objectName().toStdString() << " over " << shown[b]->objectName().toStdString();
+}
+
+// Pictures of the window go into the folder LUMARO_SHOT_DIR names, and nowhere without it.
+// False only when a picture that was asked for could not be written.
+bool saveShot(const QPixmap& shot, const QString& name) {
+    const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR");
+    if (dir.isEmpty())
+        return true;
     QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
+    return shot.save(QDir(dir).filePath(name));
 }
 
 QColor textColour(const QLabel* label) {
@@ -80,7 +171,7 @@ TEST(UpdaterWindow, WithoutParametersAnEmptyYellowWindow) {
               QColor(Qt::yellow));
     EXPECT_EQ(window.windowTitle(), "DI94863 Serial Update");
     EXPECT_FALSE(seen->started);
-    window.grab().save(shotPath("no-parameters.png"));
+    EXPECT_TRUE(saveShot(window.grab(), "no-parameters.png"));
 }
 
 TEST(UpdaterWindow, StatusLabelsTextAndColour) {
@@ -119,9 +210,10 @@ TEST(UpdaterWindow, StatusLabelsTextAndColour) {
         EXPECT_EQ(textColour(firm), c.fc) << c.ft;
         EXPECT_EQ(textColour(proj), c.pc) << c.pt;
     }
+    window.setProgramVersion(LUMARO_VERSION);
     window.show();
     window.Show_Status(InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Waiting);
-    window.grab().save(shotPath("error-after-read.png"));
+    EXPECT_TRUE(saveShot(window.grab(), "error-after-read.png"));
 }
 
 TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
@@ -136,15 +228,21 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     auto owned = std::make_unique<TFUpdate>(parseUpdateArguments(
         {device.slave(), "FW", "FR", "PW", "PR", root.filePath("MASTER"), root.filePath("bin") + "/"}));
     TFUpdate& window = *owned;
+    window.setProgramVersion(LUMARO_VERSION);
     auto* firm = window.findChild<QLabel*>("LFirm");
     auto* bar = window.findChild<QProgressBar*>("GPB");
     bool grabbedDuring = false;
+    QStringList rowsDuring;
     int highestProgress = 0;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         highestProgress = std::max(highestProgress, bar->value());
         if (!grabbedDuring && firm->text() == "Write in Progress..." && bar->value() >= 40) {
-            grabbedDuring = window.grab().save(shotPath("during-update.png"));
+            const QPixmap shot = window.grab();
+            grabbedDuring = !shot.isNull() && saveShot(shot, "during-update.png");
+            // The percent and the time left stand beside the bar.
+            rowsDuring = rowsSeen(window);
+            expectWholeAndApart(window);
             window.close(); // asked to close mid-write: it must wait for the sequence
         }
     });
@@ -153,6 +251,8 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.sequenceDone(); }, 60000));
     watcher.stop();
     EXPECT_TRUE(grabbedDuring);
+    EXPECT_EQ(rowsDuring, QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                       "L_Caption3 LProj", "GPB L_Percent"}));
     EXPECT_GE(highestProgress, 40);
     EXPECT_EQ(window.findChild<QLabel*>("LInit")->text(), "OK");
     EXPECT_EQ(firm->text(), "OK");
@@ -162,7 +262,11 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     EXPECT_FALSE(window.isVisible());
     window.show();
     QTest::qWait(50);
-    window.grab().save(shotPath("after-update.png"));
+    // No reason: the Close button right below the bar.
+    EXPECT_EQ(rowsSeen(window), QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                             "L_Caption3 LProj", "GPB", "Btn_Close"}));
+    expectWholeAndApart(window);
+    EXPECT_TRUE(saveShot(window.grab(), "after-update.png"));
     owned.reset(); // the link lets go of the port; the device then writes what it holds
     device.finish();
     EXPECT_EQ(device.firmware(), imageBytes(24 * 1024, 1));
@@ -287,6 +391,7 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         arguments += c.words;
         arguments += {root.filePath("MASTER"), root.filePath("bin") + "/"};
         auto window = std::make_unique<TFUpdate>(parseUpdateArguments(arguments));
+        window->setProgramVersion(LUMARO_VERSION);
         auto* reason = window->findChild<QLabel*>("L_Reason");
         auto* close = window->findChild<QPushButton*>("Btn_Close");
         ASSERT_TRUE(reason && close);
@@ -310,8 +415,11 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         EXPECT_TRUE(window->rect().contains(close->geometry()));
         EXPECT_FALSE(reason->geometry().intersects(close->geometry()));
         EXPECT_GE(reason->geometry().top(), window->findChild<QProgressBar*>("GPB")->geometry().bottom());
+        EXPECT_EQ(rowsSeen(*window), QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                                  "L_Caption3 LProj", "GPB", "L_Reason", "Btn_Close"}));
+        expectWholeAndApart(*window);
         QTest::qWait(50);
-        window->grab().save(shotPath(QStringLiteral("reason-%1.png").arg(c.name)));
+        EXPECT_TRUE(saveShot(window->grab(), QStringLiteral("reason-%1.png").arg(c.name)));
         // The sequence has ended: the window stays until Close is pressed.
         ASSERT_TRUE(close->isVisible());
         EXPECT_TRUE(window->isVisible());
@@ -399,6 +507,7 @@ TEST(UpdaterWindow, LongTextsAreWhole) {
         texts.setText(n, MessageTable::defaultText(n).repeated(3));
     TFUpdate window(parseUpdateArguments({"/dev/null", "FW", "NO", "PW", "NO"}),
                     std::make_unique<UntouchedLink>());
+    window.setProgramVersion(LUMARO_VERSION);
     window.Set_Lang(texts);
     window.show();
     const InitStatus inits[] = {InitStatus::Waiting, InitStatus::Ok, InitStatus::DeviceNotFound,
@@ -418,7 +527,70 @@ TEST(UpdaterWindow, LongTextsAreWhole) {
             }
         }
     window.Show_Status(InitStatus::Ok, StageStatus::FileNotFound, StageStatus::Waiting);
-    window.grab().save(shotPath("long-language.png"));
+    EXPECT_TRUE(saveShot(window.grab(), "long-language.png"));
+}
+
+// The scale a run was given took effect: the 150 % runs of this program set one of these.
+void expectScaleTaken(const QWidget& window) {
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        EXPECT_DOUBLE_EQ(window.devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    if (qEnvironmentVariableIsSet("LUMARO_TEST_LOGICAL_DPI"))
+        EXPECT_EQ(window.logicalDpiY(), qEnvironmentVariableIntValue("LUMARO_TEST_LOGICAL_DPI"));
+}
+
+// The automatic panel as a user sees it, in English and in a language three times as long,
+// at the scale of the run (100 %, and 150 % in the runs CMakeLists.txt adds): the version at
+// the top, the three status lines in their order, the bar; once the sequence has ended, the
+// reason and the Close button below. Every text whole, nothing over anything else, and the
+// width kept from the first status to the last: a reason wraps, it never widens the window.
+TEST(UpdaterWindowLayout, RowsInOrderWholeAndApart) {
+    const QStringList statusRows{"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm", "L_Caption3 LProj",
+                                 "GPB"};
+    const QString reason =
+        QStringLiteral("Serial port /dev/ttyUSB0: permission denied; see the \"dialout\" group. ")
+            .repeated(5);
+    const InitStatus inits[] = {InitStatus::Waiting, InitStatus::Ok, InitStatus::DeviceNotFound,
+                                InitStatus::Protection};
+    const StageStatus stages[] = {StageStatus::NotUsed,        StageStatus::Waiting,     StageStatus::Ok,
+                                  StageStatus::Writing,        StageStatus::Reading,     StageStatus::Error,
+                                  StageStatus::ErrorAfterRead, StageStatus::FileNotFound};
+    for (const bool longLanguage : {false, true}) {
+        SCOPED_TRACE(longLanguage ? "long language" : "English");
+        MessageTable texts;
+        texts.Set_Default_Messages();
+        if (longLanguage)
+            for (int n = 700; n <= 730; ++n)
+                texts.setText(n, MessageTable::defaultText(n).repeated(3));
+        // No write asked for, so that the sequence runs only when the test runs it.
+        TFUpdate window(parseUpdateArguments({"/tmp/no-such-port", "NO", "NO", "NO", "NO"}),
+                        std::make_unique<RefusedPortLink>(reason));
+        window.setProgramVersion("9.876");
+        window.Set_Lang(texts);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        expectScaleTaken(window);
+        EXPECT_EQ(window.findChild<QLabel*>("L_Version")->text(), "Ver. 9.876");
+        const QSize opened = window.size();
+        EXPECT_EQ(opened.expandedTo(QSize(402, 162)), opened);
+        for (InitStatus i : inits)
+            for (StageStatus s : stages) {
+                window.Show_Status(i, s, s);
+                EXPECT_EQ(rowsSeen(window), statusRows);
+                expectWholeAndApart(window);
+                EXPECT_EQ(window.size(), opened);
+            }
+
+        window.Run_Auto_Update();
+        ASSERT_TRUE(window.sequenceDone());
+        EXPECT_EQ(window.findChild<QLabel*>("LInit")->text(), texts.text(MessageId::StatusDeviceNotFound));
+        EXPECT_EQ(window.findChild<QLabel*>("L_Reason")->text(), reason);
+        EXPECT_EQ(rowsSeen(window), statusRows + QStringList({"L_Reason", "Btn_Close"}));
+        expectWholeAndApart(window);
+        EXPECT_EQ(window.width(), opened.width());
+        EXPECT_GT(window.height(), opened.height());
+        EXPECT_TRUE(
+            saveShot(window.grab(), longLanguage ? "layout-long-language-ended.png" : "layout-ended.png"));
+    }
 }
 
 } // namespace

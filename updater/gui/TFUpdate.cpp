@@ -9,20 +9,32 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
+// The classic client areas: a short language keeps the window users know; a longer one,
+// a larger font or the reasons of a failed run make it grow.
 constexpr QSize kAutoClientSize(402, 162);
 constexpr QSize kButtonClientSize(442, 237);
+// The captions' column keeps at least this width, so that the status texts start where
+// they always have in the short languages.
+constexpr int kCaptionColumnMinWidth = 100;
+constexpr int kSideMargin = 20;
+constexpr int kTopMargin = 6;
+constexpr int kBottomMargin = 16;
+constexpr int kGroupSpacing = 10;
 constexpr int kStartDelayMs = 300;
 constexpr int kProgressIntervalMs = 100;
 
@@ -68,12 +80,15 @@ TFUpdate::TFUpdate(const updater::UpdateOptions& options, std::unique_ptr<boot::
     connect(T_AutoTimer, &QTimer::timeout, this, &TFUpdate::T_AutoTimerTimer);
 
     buildAutoPanel();
-    Panel_Button = new QWidget(this);
-    Panel_Button->setObjectName(QStringLiteral("Panel_Button"));
-    Panel_Button->setAutoFillBackground(true);
-    QPalette yellow = Panel_Button->palette();
-    yellow.setColor(QPalette::Window, Qt::yellow);
-    Panel_Button->setPalette(yellow);
+    buildButtonPanel();
+    // One of the two panels shows; the window is always as large as it asks (the fixed
+    // dialog border), and grows when the sequence has ended and the reasons appear.
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->addWidget(Panel_Auto);
+    root->addWidget(Panel_Button);
 
     Set_Lang(m_texts);
     FormCreate();
@@ -84,12 +99,27 @@ TFUpdate::~TFUpdate() = default;
 void TFUpdate::buildAutoPanel() {
     Panel_Auto = new QWidget(this);
     Panel_Auto->setObjectName(QStringLiteral("Panel_Auto"));
-    Panel_Auto->setGeometry(QRect(QPoint(0, 0), kAutoClientSize));
+    Panel_Auto->setMinimumSize(kAutoClientSize);
+
+    L_Version = new QLabel(Panel_Auto);
+    L_Version->setObjectName(QStringLiteral("L_Version"));
+    L_Version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* versionRow = new QHBoxLayout;
+    versionRow->addStretch(1);
+    versionRow->addWidget(L_Version);
+    // The row keeps its height before the version is given.
+    versionRow->addStrut(L_Version->fontMetrics().height());
 
     const QString names[] = {QStringLiteral("LInit"), QStringLiteral("LFirm"), QStringLiteral("LProj")};
     QLabel** labels[] = {&LInit, &LFirm, &LProj};
     QFont bold = font();
     bold.setBold(true);
+    auto* statusRows = new QGridLayout;
+    statusRows->setHorizontalSpacing(kGroupSpacing);
+    // A blank line between the status lines, whatever the font's size.
+    statusRows->setVerticalSpacing(fontMetrics().height());
+    statusRows->setColumnMinimumWidth(0, kCaptionColumnMinWidth);
+    statusRows->setColumnStretch(1, 1);
     for (int row = 0; row < 3; ++row) {
         auto* caption = new QLabel(Panel_Auto);
         caption->setObjectName(QStringLiteral("L_Caption%1").arg(row + 1));
@@ -100,11 +130,9 @@ void TFUpdate::buildAutoPanel() {
         status->setFont(bold);
         status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         *labels[row] = status;
+        statusRows->addWidget(caption, row, 0);
+        statusRows->addWidget(status, row, 1);
     }
-
-    L_Version = new QLabel(QStringLiteral("Ver. 1.201"), Panel_Auto);
-    L_Version->setObjectName(QStringLiteral("L_Version"));
-    L_Version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     GPB = new QProgressBar(Panel_Auto);
     GPB->setObjectName(QStringLiteral("GPB"));
@@ -114,6 +142,10 @@ void TFUpdate::buildAutoPanel() {
     L_Percent = new QLabel(Panel_Auto);
     L_Percent->setObjectName(QStringLiteral("L_Percent"));
     L_Percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setSpacing(8);
+    progressRow->addWidget(GPB, 1);
+    progressRow->addWidget(L_Percent);
 
     L_Reason = new QLabel(Panel_Auto);
     L_Reason->setObjectName(QStringLiteral("L_Reason"));
@@ -122,12 +154,43 @@ void TFUpdate::buildAutoPanel() {
     // Selectable, so that a path or the advice can be copied into a terminal or a report.
     L_Reason->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     L_Reason->setTextFormat(Qt::PlainText);
+    // Wrapped at the width the status lines give the window: a long reason makes the
+    // window taller, never wider.
+    QSizePolicy reasonPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    reasonPolicy.setHeightForWidth(true);
+    L_Reason->setSizePolicy(reasonPolicy);
     L_Reason->hide();
 
     Btn_Close = new QPushButton(Panel_Auto);
     Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
     Btn_Close->hide();
     connect(Btn_Close, &QPushButton::clicked, this, &QWidget::close);
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(Btn_Close);
+
+    auto* panel = new QVBoxLayout(Panel_Auto);
+    panel->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
+    panel->setSpacing(kGroupSpacing);
+    panel->addLayout(versionRow);
+    panel->addLayout(statusRows);
+    panel->addSpacing(fontMetrics().height());
+    panel->addLayout(progressRow);
+    panel->addWidget(L_Reason);
+    panel->addLayout(closeRow);
+    // Room to spare stays at the bottom, so that nothing above moves when the sequence ends
+    // and the reason and the Close button take that room.
+    panel->addStretch(1);
+}
+
+void TFUpdate::buildButtonPanel() {
+    Panel_Button = new QWidget(this);
+    Panel_Button->setObjectName(QStringLiteral("Panel_Button"));
+    Panel_Button->setMinimumSize(kButtonClientSize);
+    Panel_Button->setAutoFillBackground(true);
+    QPalette yellow = Panel_Button->palette();
+    yellow.setColor(QPalette::Window, Qt::yellow);
+    Panel_Button->setPalette(yellow);
 }
 
 void TFUpdate::Set_Lang(const MessageTable& texts) {
@@ -139,59 +202,41 @@ void TFUpdate::Set_Lang(const MessageTable& texts) {
     Btn_Close->setText(m_texts.text(MessageId::UpdaterClose));
     Panel_Button->setToolTip(m_texts.text(MessageId::UpdaterAlone));
     Show_Status(m_shownInit, m_shownFirm, m_shownProj);
-    arrange();
+    reserveTextWidths();
+    layout()->activate();
     if (!isVisible())
         centre();
 }
 
-void TFUpdate::arrange() {
-    if (!m_options.hasParameters)
-        return;
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics plain(font());
-    const QFontMetrics strong(bold);
-    int captionWidth = 100;
-    for (const QLabel* caption : L_Captions)
-        captionWidth = std::max(captionWidth, plain.horizontalAdvance(caption->text()) + 4);
-    // Every text a status label can take, so that the window keeps its width during the run.
+void TFUpdate::setProgramVersion(const QString& version) {
+    L_Version->setText(version.isEmpty() ? QString() : QStringLiteral("Ver. ") + version);
+}
+
+void TFUpdate::reserveTextWidths() {
+    // Measured as the labels measure themselves, so that no text of the run asks for more.
+    QLabel probe;
+    probe.setFont(LInit->font());
     int statusWidth = 0;
     for (int number : {MessageId::StatusWaiting, MessageId::StatusOk, MessageId::StatusDeviceNotFound,
                        MessageId::StatusProtection, MessageId::StatusNotUsed, MessageId::StatusWriting,
                        MessageId::StatusReading, MessageId::StatusError, MessageId::StatusErrorAfterRead,
-                       MessageId::StatusFirmwareNotFound, MessageId::StatusProjectNotFound})
-        statusWidth = std::max(statusWidth, strong.horizontalAdvance(m_texts.text(number)) + 4);
-    const int statusX = 20 + captionWidth + 10;
-    const int width = std::max(kAutoClientSize.width(), statusX + statusWidth + 20);
-
-    for (int row = 0; row < 3; ++row) {
-        const int y = 30 + row * 28;
-        L_Captions[row]->setGeometry(20, y, captionWidth, 20);
-        (row == 0 ? LInit : row == 1 ? LFirm : LProj)->setGeometry(statusX, y, width - statusX - 20, 20);
+                       MessageId::StatusFirmwareNotFound, MessageId::StatusProjectNotFound}) {
+        probe.setText(m_texts.text(number));
+        statusWidth = std::max(statusWidth, probe.sizeHint().width());
     }
-    L_Version->setGeometry(width - 110, 6, 100, 16);
-    const int percentWidth = plain.horizontalAdvance(QStringLiteral("100 %  ") +
-                                                     m_texts.text(MessageId::UpdaterTimeLeft).arg(999)) +
-                             6;
-    GPB->setGeometry(20, 124, width - 40 - percentWidth - 8, 18);
-    L_Percent->setGeometry(width - 20 - percentWidth, 124, percentWidth, 18);
+    for (QLabel* status : {LInit, LFirm, LProj})
+        status->setMinimumWidth(statusWidth);
+    probe.setFont(L_Percent->font());
+    probe.setText(QStringLiteral("100 %  ") + m_texts.text(MessageId::UpdaterTimeLeft).arg(999));
+    L_Percent->setMinimumWidth(probe.sizeHint().width());
+}
 
-    int height = kAutoClientSize.height();
-    if (m_done) {
-        int y = 152;
-        if (!L_Reason->text().isEmpty()) {
-            const int reasonHeight = L_Reason->heightForWidth(width - 40);
-            L_Reason->setGeometry(20, y, width - 40, reasonHeight);
-            L_Reason->show();
-            y += reasonHeight + 8;
-        }
-        const int buttonWidth = std::max(80, plain.horizontalAdvance(Btn_Close->text()) + 24);
-        Btn_Close->setGeometry(width - 20 - buttonWidth, y, buttonWidth, 26);
-        Btn_Close->show();
-        height = y + 26 + 10;
-    }
-    Panel_Auto->setGeometry(0, 0, width, height);
-    setFixedSize(width, height);
+void TFUpdate::showEnd() {
+    L_Reason->setText(m_details.join(QLatin1Char('\n')));
+    L_Reason->setVisible(!L_Reason->text().isEmpty());
+    Btn_Close->show();
+    // The window takes its new height now rather than at the next turn of the event loop.
+    layout()->activate();
 }
 
 void TFUpdate::showProgress(int percent) {
@@ -211,16 +256,14 @@ void TFUpdate::FormCreate() {
     if (!m_options.hasParameters) {
         Panel_Auto->hide();
         Panel_Button->show();
-        setFixedSize(kButtonClientSize);
-        Panel_Button->setGeometry(rect());
     } else {
         Panel_Button->hide();
         Panel_Auto->show();
-        arrange();
         GPB->setValue(0);
         if (m_options.anyWrite())
             T_Avvio_Auto->start();
     }
+    layout()->activate();
     centre();
 }
 
@@ -245,8 +288,7 @@ void TFUpdate::Run_Auto_Update() {
     m_running = false;
     m_done = true;
     L_Percent->clear();
-    L_Reason->setText(m_details.join(QLatin1Char('\n')));
-    arrange();
+    showEnd();
     Btn_Close->setFocus();
     if (m_closePending)
         close();

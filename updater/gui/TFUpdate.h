@@ -1,7 +1,9 @@
 #pragma once
 
 // The updater's window: the three status labels and the progress bar of an automatic
-// update, or an empty yellow panel when started without parameters.
+// update, or an empty yellow panel when started without parameters. Qt's layouts place
+// everything; the window takes the size its contents ask for, never less than its
+// classic client area.
 
 #include "updater/BootLink.h"
 #include "updater/UpdateOptions.h"
@@ -34,6 +36,9 @@ public:
 
     // The texts of the window from `texts` (the configurator's language); English until called.
     void Set_Lang(const MessageTable& texts);
+    // The program's version, shown at the top right as "Ver. " and the version; nothing
+    // shows there until it is given.
+    void setProgramVersion(const QString& version);
 
     // Show_Status: sets the labels' texts and colours and paints them at once.
     void Show_Status(updater::InitStatus init, updater::StageStatus firmware, updater::StageStatus project);
@@ -47,9 +52,12 @@ private:
     void T_Avvio_AutoTimer();
     void T_AutoTimerTimer();
     void buildAutoPanel();
-    // Places the labels for the widest text of this language; below them, once the
-    // sequence has ended, the reasons and the Close button.
-    void arrange();
+    void buildButtonPanel();
+    // Keeps the status and percent columns as wide as their widest text in this language,
+    // so that the window does not change its width while the sequence runs.
+    void reserveTextWidths();
+    // Below the status lines, once the sequence has ended: the reasons and the Close button.
+    void showEnd();
     void centre();
     void showProgress(int percent);
 
