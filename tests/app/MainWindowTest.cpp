@@ -149,8 +149,9 @@ TEST_F(MainWindowTest, WindowLayoutFollowsTheWorkflowRows) {
     EXPECT_EQ(w.size(), QSize(694, 396));
     // Where they stand: MainWindowLayout below.
     const std::pair<const char*, int> buttons[] = {
-        {"Btn_New", 15},           {"Btn_Open", 16},          {"Btn_Prm_Gen", 20},
-        {"Btn_TranslateTable", 22}, {"Btn_CreateBin_UDP", 17}, {"Btn_CreateBin_Serial", 21},
+        {"Btn_New", 15},           {"Btn_Open", 16},
+        {"Btn_Prm_Gen", 20},       {"Btn_TranslateTable", 22},
+        {"Btn_CreateBin_UDP", 17}, {"Btn_CreateBin_Serial", 21},
     };
     for (const auto& [name, message] : buttons)
         EXPECT_EQ(child(name)->text(), msg(message)) << name;
