@@ -6,6 +6,7 @@
 #include "configurator/ui/DialogLook.h"
 #include "configurator/ui/MessageBoxes.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -37,14 +38,14 @@ TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent)
     body->addStretch(1);
 
     frameLayout()->addLayout(body, 1);
-    QHBoxLayout* buttons = addButtonBand({});
-    buttons->addStretch(1);
+    QDialogButtonBox* buttons = addButtonBox({});
     for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
         // Enter is handled by the name field alone, so it never triggers OK twice.
         b->setAutoDefault(false);
         b->setMinimumWidth(90);
-        buttons->addWidget(b);
     }
+    buttons->addButton(Btn_OK, QDialogButtonBox::AcceptRole);
+    buttons->addButton(Btn_Cancel, QDialogButtonBox::RejectRole);
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,6 +6,7 @@
 #include "configurator/ui/DialogLook.h"
 #include "configurator/ui/MessageBoxes.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
@@ -55,12 +56,11 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent)
     body->addWidget(ListBox1, 1);
 
     frameLayout()->addLayout(body, 1);
-    QHBoxLayout* buttons = addButtonBand({});
-    buttons->addStretch(1);
-    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
+    QDialogButtonBox* buttons = addButtonBox({});
+    for (QPushButton* b : {Btn_OK, Btn_Cancel})
         b->setMinimumWidth(90);
-        buttons->addWidget(b);
-    }
+    buttons->addButton(Btn_OK, QDialogButtonBox::AcceptRole);
+    buttons->addButton(Btn_Cancel, QDialogButtonBox::RejectRole);
     Btn_OK->setDefault(true);
     Btn_Cancel->setAutoDefault(false);
 

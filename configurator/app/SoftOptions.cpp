@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -97,8 +98,7 @@ TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent)
     middleLayout->addWidget(PC_Options);
     frameLayout()->addWidget(middle, 1);
 
-    QHBoxLayout* buttonLayout = addButtonBand({.filled = false, .height = 44, .margins = {8, 4, 8, 8}});
-    buttonLayout->addStretch(1);
+    QDialogButtonBox* buttons = addButtonBox({.filled = false, .height = 44, .margins = {8, 4, 8, 8}});
     Btn_OK = new QPushButton(this);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
     Btn_OK->setMinimumWidth(90);
@@ -109,8 +109,8 @@ TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent)
     Btn_Cancel->setMinimumWidth(90);
     Btn_Cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     Btn_Cancel->setAutoDefault(false);
-    buttonLayout->addWidget(Btn_OK);
-    buttonLayout->addWidget(Btn_Cancel);
+    buttons->addButton(Btn_OK, QDialogButtonBox::AcceptRole);
+    buttons->addButton(Btn_Cancel, QDialogButtonBox::RejectRole);
 
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,11 +45,10 @@ CsvErrorsDialog::CsvErrorsDialog(AppContext& ctx, QWidget* parent)
         button->setAutoDefault(false);
         button->setMinimumWidth(100);
     }
-    QHBoxLayout* buttons =
-        addButtonBand({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Copy);
-    buttons->addWidget(Btn_Close);
+    QDialogButtonBox* buttons =
+        addButtonBox({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
+    buttons->addButton(Btn_Copy, QDialogButtonBox::ActionRole);
+    buttons->addButton(Btn_Close, QDialogButtonBox::RejectRole);
     connect(Btn_Copy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(m_problems.join(QLatin1Char('\n'))); });
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::accept);

@@ -11,9 +11,9 @@
 #include "configurator/ui/FileChooser.h"
 #include "configurator/ui/MessageBoxes.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -72,15 +72,14 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
     Btn_InsRow = makeButton("Btn_InsRow", this);
     Btn_Export = makeButton("Btn_Export", this);
     Btn_Import = makeButton("Btn_Import", this);
-    QHBoxLayout* buttonLayout =
-        addButtonBand({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
-    buttonLayout->addWidget(Btn_OK);
-    buttonLayout->addWidget(Btn_Cancel);
-    buttonLayout->addWidget(Btn_DelRow);
-    buttonLayout->addWidget(Btn_InsRow);
-    buttonLayout->addStretch(1);
-    buttonLayout->addWidget(Btn_Export);
-    buttonLayout->addWidget(Btn_Import);
+    QDialogButtonBox* buttons =
+        addButtonBox({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
+    // OK, Cancel and the row buttons at the left end (the box puts only ResetRole
+    // there), the file buttons at the right.
+    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow})
+        buttons->addButton(button, QDialogButtonBox::ResetRole);
+    buttons->addButton(Btn_Export, QDialogButtonBox::ActionRole);
+    buttons->addButton(Btn_Import, QDialogButtonBox::ActionRole);
 
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

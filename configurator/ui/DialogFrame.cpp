@@ -2,11 +2,16 @@
 
 #include "configurator/ui/DialogLook.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace {
@@ -17,6 +22,49 @@ QFrame* rule(QWidget* parent) {
     line->setFrameShadow(QFrame::Sunken);
     return line;
 }
+
+// The button order the users know, whatever the desktop's own; everything else as
+// the application's style has it.
+class FixedButtonOrder final : public QProxyStyle {
+public:
+    FixedButtonOrder() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// QDialogButtonBox makes its first AcceptRole button the dialog's default one at
+// each showing when the dialog has none; here each dialog chooses its default
+// button itself (most have none, so that Enter in a field or grid closes nothing).
+class ButtonBox final : public QDialogButtonBox {
+public:
+    explicit ButtonBox(QWidget* parent) : QDialogButtonBox(parent) {
+        auto* order = new FixedButtonOrder;
+        order->setParent(this);
+        setStyle(order); // not passed on to the buttons: they keep the application's style
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::Show)
+            return QDialogButtonBox::event(event);
+        QList<QPushButton*> accepting;
+        QList<bool> wasDefault;
+        for (QAbstractButton* button : buttons()) {
+            if (auto* push = qobject_cast<QPushButton*>(button); push && buttonRole(push) == AcceptRole) {
+                accepting.append(push);
+                wasDefault.append(push->isDefault());
+            }
+        }
+        const bool handled = QDialogButtonBox::event(event);
+        for (qsizetype i = 0; i < accepting.size(); ++i)
+            accepting.at(i)->setDefault(wasDefault.at(i));
+        return handled;
+    }
+};
 
 } // namespace
 
@@ -73,6 +121,16 @@ void DialogFrame::addTitleBand(const TitleBand& band) {
     m_layout->insertWidget(0, panel);
     if (band.ruleBelow)
         m_layout->insertWidget(1, rule(this));
+}
+
+QDialogButtonBox* DialogFrame::addButtonBox(const ButtonBand& band) {
+    QHBoxLayout* row = addButtonBand(band);
+    auto* box = new ButtonBox(P_Button);
+    box->setObjectName(QStringLiteral("buttonBox"));
+    if (band.spacing >= 0)
+        box->layout()->setSpacing(band.spacing);
+    row->addWidget(box);
+    return box;
 }
 
 QHBoxLayout* DialogFrame::addButtonBand(const ButtonBand& band) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMargins>
 
+class QDialogButtonBox;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -53,6 +54,12 @@ protected:
     void addTitleBand(const TitleBand& band);
     // Adds the button band; the dialog puts its buttons (and stretches) into the row.
     QHBoxLayout* addButtonBand(const ButtonBand& band);
+    // Adds the button band as a button box; the dialog adds its buttons with their
+    // roles. The order is the same on every desktop: ResetRole buttons at the left
+    // end, then the gap, then Yes, Accept, Destructive, No, Action, Reject, Apply and
+    // Help buttons; buttons of one role in the order they were added. The box keeps
+    // the default and auto-default buttons the dialog chose (none unless it chose one).
+    QDialogButtonBox* addButtonBox(const ButtonBand& band);
 
     // A fixed size for the dialog, which fitToTexts keeps as the least.
     void setDesignSize(QSize size);

@@ -17,6 +17,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,11 +178,12 @@ TFBootSer::TFBootSer(AppContext& ctx, QWidget* parent)
     options->setContentsMargins(0, 0, 0, 0);
     options->setSpacing(0);
     frameLayout()->addWidget(body, 1);
-    QHBoxLayout* buttons = addButtonBand(buttonBand());
+    QDialogButtonBox* buttons = addButtonBox(buttonBand());
     m_update = addUpdateControls(optionsPage, options, buttons);
-    // Page 2 leads back to page 1 (the port may have been the wrong one) and out by Cancel.
+    // Page 2 leads back to page 1 (the port may have been the wrong one) and out by
+    // Cancel; Back stands just before Cancel.
     Btn_Back = makeButton(body, "Btn_Back");
-    buttons->insertWidget(buttons->indexOf(m_update.Btn_Cancel), Btn_Back);
+    buttons->addButton(Btn_Back, QDialogButtonBox::ActionRole);
     Btn_Read_Conf = makeButton(optionsPage, "Btn_Read_Conf");
     auto* readRow = new QHBoxLayout;
     readRow->setContentsMargins(16, 0, 0, 4);

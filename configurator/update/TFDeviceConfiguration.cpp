@@ -6,6 +6,7 @@
 #include "configurator/update/UpdateDialogParts.h"
 
 #include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -41,12 +42,12 @@ TFDeviceConfiguration::TFDeviceConfiguration(AppContext& ctx, QWidget* parent)
     column->addWidget(L_Saved);
     frameLayout()->addWidget(body, 1);
 
-    QHBoxLayout* buttons = addButtonBand(update_ui::buttonBand());
+    QDialogButtonBox* buttons = addButtonBox(update_ui::buttonBand());
     Btn_SaveAs = update_ui::makeButton(this, "Btn_SaveAs");
     Btn_Close = update_ui::makeButton(this, "Btn_Close");
-    buttons->addWidget(Btn_SaveAs);
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Close);
+    // Save as at the left end (the box puts only ResetRole there), Close at the right.
+    buttons->addButton(Btn_SaveAs, QDialogButtonBox::ResetRole);
+    buttons->addButton(Btn_Close, QDialogButtonBox::RejectRole);
     connect(Btn_SaveAs, &QPushButton::clicked, this, &TFDeviceConfiguration::Btn_SaveAsClick);
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,7 +24,9 @@ DialogFrame::ButtonBand buttonBand() {
     return {.filled = false, .height = 40, .margins = {10, 6, 10, 6}, .spacing = 8, .ruleAbove = true};
 }
 
-UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout* buttons) {
+namespace {
+
+UpdateControls addOptionsAndButtons(QWidget* body, QVBoxLayout* column) {
     UpdateControls c{};
     c.L_Options = new QLabel(body);
     c.L_Options->setObjectName(QStringLiteral("L_Options"));
@@ -51,10 +54,26 @@ UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout
     c.Btn_Update = makeButton(body, "Btn_Update");
     c.Btn_Cancel = makeButton(body, "Btn_Cancel");
     c.Btn_Next = makeButton(body, "Btn_Next");
+    return c;
+}
+
+} // namespace
+
+UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout* buttons) {
+    const UpdateControls c = addOptionsAndButtons(body, column);
     buttons->addWidget(c.Btn_Update);
     buttons->addStretch(1);
     buttons->addWidget(c.Btn_Cancel);
     buttons->addWidget(c.Btn_Next);
+    return c;
+}
+
+UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QDialogButtonBox* buttons) {
+    const UpdateControls c = addOptionsAndButtons(body, column);
+    // The box puts only ResetRole buttons at the left end; Apply follows Reject.
+    buttons->addButton(c.Btn_Update, QDialogButtonBox::ResetRole);
+    buttons->addButton(c.Btn_Cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(c.Btn_Next, QDialogButtonBox::ApplyRole);
     return c;
 }
 

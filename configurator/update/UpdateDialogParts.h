@@ -4,6 +4,7 @@
 
 class MessageTable;
 class QCheckBox;
+class QDialogButtonBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -37,6 +38,9 @@ struct UpdateControls {
 };
 // Ends `column` (the layout of `body`) with the options and fills the button row.
 UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout* buttons);
+// The same with the buttons in a button box: Update at the left end, Cancel and
+// Next at the right.
+UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QDialogButtonBox* buttons);
 
 // The message numbers of the options page and its buttons; each dialog has its own.
 struct UpdateTextIds {

@@ -116,6 +116,32 @@ TEST(NewProject, EnterActsLikeOkExactlyOnce) {
     EXPECT_EQ(ws.ctx.state.Active_Conf, "Plant");
 }
 
+// The button band, shown: OK left of Cancel, and the default button the dialog chose
+// (Open's OK; none in New, where Enter belongs to the name field).
+TEST(ConfigurationDialogs, ButtonBandKeepsOrderAndDefault) {
+    TempWorkspace ws;
+    TFNew_Project create(ws.ctx);
+    TFOpenConf open(ws.ctx);
+    struct Case {
+        QDialog* dialog;
+        QPushButton* ok;
+        QPushButton* cancel;
+        bool okIsDefault;
+    };
+    for (const Case& c : {Case{&create, create.Btn_OK, create.Btn_Cancel, false},
+                          Case{&open, open.Btn_OK, open.Btn_Cancel, true}}) {
+        c.dialog->show();
+        QCoreApplication::processEvents();
+        const QRect ok(c.ok->mapTo(c.dialog, QPoint()), c.ok->size());
+        const QRect cancel(c.cancel->mapTo(c.dialog, QPoint()), c.cancel->size());
+        EXPECT_LT(ok.right(), cancel.left()) << c.dialog->objectName().toStdString();
+        EXPECT_TRUE(c.dialog->rect().contains(cancel)) << c.dialog->objectName().toStdString();
+        EXPECT_EQ(c.ok->isDefault(), c.okIsDefault) << c.dialog->objectName().toStdString();
+        EXPECT_FALSE(c.cancel->isDefault()) << c.dialog->objectName().toStdString();
+        c.dialog->hide();
+    }
+}
+
 TEST(NewProject, EveryShowingStartsWithAnEmptyNameAndTheTexts) {
     TempWorkspace ws;
     TFNew_Project dialog(ws.ctx);

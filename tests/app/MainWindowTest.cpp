@@ -8,6 +8,7 @@
 #include "tests/app/ShellProbes.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/support/RecordingDialogFactory.h"
 
 #include <QAbstractButton>
@@ -22,16 +23,19 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -143,28 +147,17 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
 TEST_F(MainWindowTest, WindowLayoutFollowsTheWorkflowRows) {
     TFLumaroneFirmWare& w = start();
     EXPECT_EQ(w.size(), QSize(694, 396));
-    struct Placement {
-        const char* name;
-        QRect geometry;
-        int message;
+    // Where they stand: MainWindowLayout below.
+    const std::pair<const char*, int> buttons[] = {
+        {"Btn_New", 15},           {"Btn_Open", 16},
+        {"Btn_Prm_Gen", 20},       {"Btn_TranslateTable", 22},
+        {"Btn_CreateBin_UDP", 17}, {"Btn_CreateBin_Serial", 21},
     };
-    const Placement buttons[] = {
-        {"Btn_New", {80, 112, 170, 36}, 15},           {"Btn_Open", {258, 112, 170, 36}, 16},
-        {"Btn_Prm_Gen", {80, 156, 170, 36}, 20},       {"Btn_TranslateTable", {80, 200, 170, 36}, 22},
-        {"Btn_CreateBin_UDP", {80, 244, 170, 36}, 17}, {"Btn_CreateBin_Serial", {258, 244, 170, 36}, 21},
-    };
-    for (const Placement& p : buttons) {
-        QPushButton* b = child(p.name);
-        EXPECT_EQ(b->geometry(), p.geometry) << p.name;
-        EXPECT_EQ(b->text(), msg(p.message)) << p.name;
-    }
-    EXPECT_EQ(child<QWidget>("Rule")->geometry().width(), 674);
-    EXPECT_EQ(child<QWidget>("Rule")->geometry().top(), 244 + 51);
+    for (const auto& [name, message] : buttons)
+        EXPECT_EQ(child(name)->text(), msg(message)) << name;
     EXPECT_EQ(child<QToolButton>("Btn_Info")->toolTip(), "Information");
     EXPECT_EQ(child<QToolButton>("Btn_Opz")->toolTip(), "Options");
     EXPECT_EQ(child<QToolButton>("Btn_Close")->toolTip(), "Close Configurator");
-    EXPECT_LT(child<QToolButton>("Btn_Info")->x(), child<QToolButton>("Btn_Opz")->x());
-    EXPECT_LT(child<QToolButton>("Btn_Opz")->x(), child<QToolButton>("Btn_Close")->x());
     for (int i = 0; i <= 4; ++i) {
         const QByteArray name = i == 0 ? QByteArray("L_Begin") : "L_Step_" + QByteArray::number(i);
         EXPECT_EQ(text(name.constData()), msg(i));
@@ -172,6 +165,96 @@ TEST_F(MainWindowTest, WindowLayoutFollowsTheWorkflowRows) {
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(248, 247, 237));
     EXPECT_TRUE(child<QLabel>("LL_Update")->isHidden());
 }
+
+// What a user sees of the main window, in English and in a language three times as
+// long (the program's test also runs at 150 % scaling): the rows top to bottom, each
+// row left to right, every control shown whole within the window, none over another,
+// every text within its control.
+class MainWindowLayout : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    static QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); }
+    // The pixels a text needs beyond what its control gives it (0: it fits).
+    static int cutBy(const QWidget* w) {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            const QSize need = button->sizeHint();
+            return std::max(need.width() - button->width(), need.height() - button->height());
+        }
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if (!label || label->text().isEmpty())
+            return 0;
+        if (label->wordWrap())
+            return label->heightForWidth(label->width()) - label->height();
+        QTextDocument document;
+        document.setHtml(label->text());
+        const QString text = label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())
+                                 ? label->text()
+                                 : document.toPlainText();
+        return QFontMetrics(label->font()).horizontalAdvance(text) - label->contentsRect().width();
+    }
+};
+
+TEST_P(MainWindowLayout, RowsInOrderWholeAndApart) {
+    makeConfiguration("Plant");
+    write("Lumaro.xml", settingsFile("Plant"));
+    TFLumaroneFirmWare& w = start();
+    if (GetParam()) {
+        writeTripledLanguage(w.ctx().state.Dir_Language, "Lungo");
+        QString language = "Lungo";
+        w.ctx().messages.Load_Language(w.ctx().state.Dir_Language, language);
+        ASSERT_EQ(language, "Lungo");
+        w.Change_Language();
+        ASSERT_EQ(text("L_Step_2"), "Step 2Step 2Step 2");
+    }
+    w.show();
+    QCoreApplication::processEvents();
+
+    const std::vector<std::vector<const char*>> rows = {
+        {"L_SW_Code", "Btn_Info", "Btn_Opz", "Btn_Close"},
+        {"L_SW_Desc"},
+        {"L_Begin", "P_Name_Conf"},
+        {"L_Step_1", "Btn_New", "Btn_Open"},
+        {"L_Step_2", "Btn_Prm_Gen"},
+        {"L_Step_3", "Btn_TranslateTable"},
+        {"L_Step_4", "Btn_CreateBin_UDP", "Btn_CreateBin_Serial", "L_Brintal"},
+        {"Rule"},
+        {"L_Firmware", "L_Firmware_Dir", "Btn_Open_Master"},
+        {"L_Firmware_Files"},
+    };
+    std::vector<const QWidget*> shown;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t i = 0; i < rows[r].size(); ++i) {
+            const QWidget* c = child<QWidget>(rows[r][i]);
+            ASSERT_NE(c, nullptr);
+            EXPECT_TRUE(c->isVisible()) << rows[r][i];
+            EXPECT_TRUE(w.rect().contains(inWindow(c))) << rows[r][i];
+            // L_Firmware_Dir shortens a long folder on purpose and names it whole in its tooltip.
+            if (c->objectName() != "L_Firmware_Dir")
+                EXPECT_LE(cutBy(c), 0) << rows[r][i] << " " << c->property("text").toString().toStdString();
+            if (i > 0)
+                EXPECT_LT(inWindow(child<QWidget>(rows[r][i - 1])).right(), inWindow(c).left()) << rows[r][i];
+            if (r > 0) {
+                for (const char* above : rows[r - 1])
+                    EXPECT_LT(inWindow(child<QWidget>(above)).center().y(), inWindow(c).center().y())
+                        << above << " above " << rows[r][i];
+            }
+            for (const QWidget* other : shown)
+                EXPECT_FALSE(inWindow(other).intersects(inWindow(c)))
+                    << other->objectName().toStdString() << " over " << rows[r][i];
+            shown.push_back(c);
+        }
+    }
+    // The names of the active configuration inside their panel, the rule under all the steps.
+    for (const char* name : {"L_Name_Conf", "L_Name_Conf_L2"}) {
+        EXPECT_TRUE(inWindow(child<QWidget>("P_Name_Conf")).contains(inWindow(child<QWidget>(name)))) << name;
+        EXPECT_LE(cutBy(child<QWidget>(name)), 0) << name;
+    }
+    const QRect rule = inWindow(child<QWidget>("Rule"));
+    EXPECT_LE(rule.left(), inWindow(child<QWidget>("L_Step_4")).left());
+    EXPECT_GE(rule.right(), inWindow(child<QWidget>("L_Brintal")).right());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowLayout, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "LongLanguage" : "English"; });
 
 TEST_F(MainWindowTest, StoredConfigurationWhoseFolderWasDeleted) {
     write("Lumaro.xml", settingsFile("Gone"));

@@ -17,6 +17,7 @@
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/update/UpdateFakes.h"
@@ -42,17 +43,8 @@ namespace {
 
 const QString kLong = QStringLiteral("Lungo");
 
-// STR<n> lines with each English text three times over; the pilcrows keep the
-// blanks at either end. Texts that span lines stay English (a line holds one line).
 void writeTripledLanguage(const QString& dirLanguage) {
-    QByteArray file = "\xEF\xBB\xBF";
-    for (int n = 0; n < MessageTable::Count; ++n) {
-        const QString text = MessageTable::defaultText(n);
-        if (text.isEmpty() || text.contains(QLatin1Char('\n')))
-            continue;
-        file += QStringLiteral("STR%1 =\u00B6%2\u00B6\r\n").arg(n).arg(text.repeated(3)).toUtf8();
-    }
-    TempWorkspace::writeFile(dirLanguage + QLatin1Char('/') + kLong + QStringLiteral(".lng"), file);
+    writeTripledLanguage(dirLanguage, kLong);
 }
 
 QString plainText(const QLabel* label) {
