@@ -10,6 +10,7 @@
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/RecordingDialogFactory.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,7 @@
 #include <gtest/gtest.h>
 
 TEST(Screenshots, MainWindowAndConfigurationDialogs) {
-    const QString shots = qEnvironmentVariable("LUMARO_SHOT_DIR");
+    const QString shots = shotFolder();
     if (shots.isEmpty())
         GTEST_SKIP() << "LUMARO_SHOT_DIR not set";
     QDir().mkpath(shots);

@@ -4,6 +4,7 @@
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -476,11 +477,11 @@ TEST_F(SoftOptionsTest, ShowingTheDialogReadsTheFolderAndTheSettings) {
     dialog.hide();
 }
 
-// Pictures of both pages for a person to look at; only when LUMARO_SHOTS_DIR is set.
+// Pictures of both pages for a person to look at; only when LUMARO_SHOT_DIR is set.
 TEST_F(SoftOptionsTest, Screenshots) {
-    const QString dir = qEnvironmentVariable("LUMARO_SHOTS_DIR");
+    const QString dir = shotFolder();
     if (dir.isEmpty())
-        GTEST_SKIP() << "set LUMARO_SHOTS_DIR to write screenshots";
+        GTEST_SKIP() << "set LUMARO_SHOT_DIR to write screenshots";
     QDir().mkpath(dir);
     const QStringList names = {"Deutsch",  "English",    "Espanol", "Francais",
                                "Italiano", "Nederlands", "Polski",  "Portugues"};

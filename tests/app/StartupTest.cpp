@@ -5,6 +5,7 @@
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,7 +42,7 @@ protected:
 
     // For a look by eye, when LUMARO_SHOT_DIR names a folder.
     static void shoot(QWidget* widget, const char* name) {
-        const QString shots = qEnvironmentVariable("LUMARO_SHOT_DIR");
+        const QString shots = shotFolder();
         if (shots.isEmpty())
             return;
         QDir().mkpath(shots);

@@ -21,6 +21,7 @@
 #include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/update/UpdateFakes.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,7 +60,7 @@ QString plainText(const QLabel* label) {
 QStringList cutTexts(QWidget* window, const QString& where) {
     QCoreApplication::processEvents();
     // For a look by eye: LUMARO_SHOT_DIR names a folder for a picture of each window.
-    if (const QString shots = qEnvironmentVariable("LUMARO_SHOT_DIR"); !shots.isEmpty()) {
+    if (const QString shots = shotFolder(); !shots.isEmpty()) {
         QDir().mkpath(shots);
         window->grab().save(shots + QStringLiteral("/long_") +
                             QString(where).replace(QRegularExpression("[^A-Za-z0-9]+"), "_") +
@@ -157,8 +158,7 @@ TEST_F(TextsFit, MainWindowAndItsDialogs) {
     useLongTexts(w.ctx());
     w.Change_Language();
     QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral("/work/shots/i21"));
-    w.grab().save(QStringLiteral("/work/shots/i21/main-long-language.png"));
+    saveShot(w, QStringLiteral("main-long-language"));
     // It grew, but stays narrow enough for a 1280 pixel screen, and was moved to lie
     // within this screen as far as it can (this one is narrower than a desktop's).
     EXPECT_GT(w.width(), 694);

@@ -7,6 +7,7 @@
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -902,7 +903,7 @@ TEST_F(ParGen2Test, WheelOverTheGroupScrollsIt) {
 
 // Renders the dialog in each mode when LUMARO_SHOT_DIR names a folder.
 TEST_F(ParGen2Test, Screenshots) {
-    const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR");
+    const QString dir = shotFolder();
     if (dir.isEmpty())
         GTEST_SKIP() << "set LUMARO_SHOT_DIR to render the dialog";
     QDir().mkpath(dir);

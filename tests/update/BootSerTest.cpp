@@ -8,6 +8,7 @@
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/SerialDevTree.h"
 #include "tests/support/TempWorkspace.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -542,8 +543,7 @@ TEST_F(BootSerTest, PageTwoLeadsBackWithThePortKeptOrOutByCancel) {
     EXPECT_TRUE(launcher.calls.isEmpty());
     dlg->show();
     dlg->Btn_NextClick();
-    QDir().mkpath(QStringLiteral("/work/shots/i21"));
-    dlg->grab().save(QStringLiteral("/work/shots/i21/serial-page2.png"));
+    saveShot(*dlg, QStringLiteral("serial-page2"));
 }
 
 struct FirmwareCase {

@@ -9,6 +9,7 @@
 #include "tests/compiler/RandomConfiguration.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/TempWorkspace.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QDir>
 #include <QLabel>
@@ -204,9 +205,9 @@ TEST_F(DeviceConfigurationTest, FailedReadsShowOneErrorAndNoComparison) {
 
 // Renders page 2 and the comparison with and without differences, for a look by eye.
 TEST_F(DeviceConfigurationTest, Screenshots) {
-    const QString dir = QString::fromLocal8Bit(qgetenv("LUMARO_SHOTS_DIR"));
+    const QString dir = shotFolder();
     if (dir.isEmpty())
-        GTEST_SKIP() << "set LUMARO_SHOTS_DIR to render the dialogs";
+        GTEST_SKIP() << "set LUMARO_SHOT_DIR to render the dialogs";
     QDir().mkpath(dir);
     EXPECT_TRUE(dlg->grab().save(dir + "/serial_page2_read.png"));
     reader.answer = {DeviceReadout::Outcome::Read, compiledImage(project, compiler::BankImage::K), {}};

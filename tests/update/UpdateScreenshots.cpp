@@ -1,5 +1,5 @@
 // Renders both pages of both update dialogs to PNG files for a look by eye.
-// Runs only when LUMARO_SHOTS_DIR names the folder for them.
+// Runs only when LUMARO_SHOT_DIR names the folder for them.
 #include "configurator/update/BootSer.h"
 #include "configurator/update/BootTCP.h"
 #include "platform/SerialPortList.h"
@@ -7,6 +7,7 @@
 #include "tests/support/SerialDevTree.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/update/UpdateFakes.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -16,9 +17,9 @@
 #include <gtest/gtest.h>
 
 TEST(UpdateScreenshots, BothPagesOfBothDialogs) {
-    const QString dir = QString::fromLocal8Bit(qgetenv("LUMARO_SHOTS_DIR"));
+    const QString dir = shotFolder();
     if (dir.isEmpty())
-        GTEST_SKIP() << "set LUMARO_SHOTS_DIR to render the dialogs";
+        GTEST_SKIP() << "set LUMARO_SHOT_DIR to render the dialogs";
     QDir().mkpath(dir);
     TempWorkspace ws;
     FakeMessageBoxes boxes;

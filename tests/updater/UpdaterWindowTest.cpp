@@ -7,6 +7,7 @@
 #include "updater/gui/TFUpdate.h"
 
 #include "configurator/lang/MessageIds.h"
+#include "tests/support/ShotFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -143,7 +144,7 @@ void expectWholeAndApart(const QWidget& window) {
 // Pictures of the window go into the folder LUMARO_SHOT_DIR names, and nowhere without it.
 // False only when a picture that was asked for could not be written.
 bool saveShot(const QPixmap& shot, const QString& name) {
-    const QString dir = qEnvironmentVariable("LUMARO_SHOT_DIR");
+    const QString dir = shotFolder();
     if (dir.isEmpty())
         return true;
     QDir().mkpath(dir);
