@@ -4,6 +4,7 @@
 // this folder; this file only dispatches.
 
 #include "tools/lumaro-config/Command.h"
+#include "program/CommandLineHelp.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -67,7 +68,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (std::strcmp(first, "--version") == 0) {
-        std::printf("lumaro-config %s\n", LUMARO_VERSION);
+        program::printVersion("lumaro-config");
         return 0;
     }
     // No window and no display: a core application is all the subcommands need.
