@@ -65,7 +65,13 @@ struct UpdaterParser {
 UpdaterCommandLine parseUpdaterCommandLine(const QStringList& arguments) {
     UpdaterCommandLine line;
     UpdaterParser p;
-    if (!p.parser.parse(arguments)) {
+    const bool parsed = p.parser.parse(arguments);
+    // What was asked for counts even on a line with a mistake: --help still helps, and a
+    // headless run tells its usage error in its own way.
+    line.help = p.parser.isSet(p.help);
+    line.version = p.parser.isSet(p.version);
+    line.headless = p.parser.isSet(p.headless);
+    if (!parsed) {
         line.error = program::parseProblem(p.parser, arguments, [](const QString& option) {
             if (option == QLatin1String("--language"))
                 return QStringLiteral("a file");
@@ -75,9 +81,6 @@ UpdaterCommandLine parseUpdaterCommandLine(const QStringList& arguments) {
         });
         return line;
     }
-    line.help = p.parser.isSet(p.help);
-    line.version = p.parser.isSet(p.version);
-    line.headless = p.parser.isSet(p.headless);
     line.quiet = p.parser.isSet(p.quiet);
     line.readProject = p.parser.isSet(p.readProject);
     line.statusFd = p.parser.value(p.statusFd);

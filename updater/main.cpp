@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,39 +50,60 @@ void surviveAVanishedReader() {
     }
 }
 
+// A window needs one; without it a line the window would refuse is told on the terminal.
+bool hasDisplay() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+int usageError(const QString& error) {
+    std::fprintf(stderr, "Ser_94863_Update: %s\n%s", error.toLocal8Bit().constData(),
+                 updater::updaterHelp().toLocal8Bit().constData());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     surviveAVanishedReader();
     // The one version of the program: --version prints it, and the window shows it from here.
+    const QString version = QLatin1String(program::kVersion);
     QCoreApplication::setApplicationName(QStringLiteral("Ser_94863_Update"));
-    QCoreApplication::setApplicationVersion(QLatin1String(program::kVersion));
+    QCoreApplication::setApplicationVersion(version);
 
-    // Parsed before any application object exists, so that help, version and a usage
-    // error need no display.
+    // Parsed before any application object exists, so that help, version, the headless
+    // run and a usage error need no display.
     const QStringList arguments = argumentsFrom(argc, argv, 0);
-    const updater::UpdaterCommandLine line = updater::parseUpdaterCommandLine(arguments);
-    if (line.help || !line.error.isEmpty()) {
+    updater::UpdaterCommandLine line = updater::parseUpdaterCommandLine(arguments);
+    if (line.help) {
         QCoreApplication app(argc, argv);
-        if (line.help) {
-            std::fputs(updater::updaterHelp().toLocal8Bit().constData(), stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "Ser_94863_Update: %s\n%s", line.error.toLocal8Bit().constData(),
-                     updater::updaterHelp().toLocal8Bit().constData());
-        return 2;
+        std::fputs(updater::updaterHelp().toLocal8Bit().constData(), stdout);
+        return 0;
     }
     if (line.version) {
         program::printVersion("Ser_94863_Update");
         return 0;
     }
     if (line.headless) {
+        // The headless run tells its own usage errors, on its own streams.
         QCoreApplication app(argc, argv);
         return updater::runHeadless(arguments.mid(1));
     }
+    if (!line.error.isEmpty() && !hasDisplay()) {
+        QCoreApplication app(argc, argv);
+        return usageError(line.error);
+    }
 
-    const QString languageFile = line.languageFile;
     SafeApplication app(argc, argv);
+    // Qt's own options (-platform, -style, ...) are gone from the line once the application
+    // exists: the window's line is what remains.
+    line = updater::parseUpdaterCommandLine(QCoreApplication::arguments());
+    if (!line.error.isEmpty())
+        return usageError(line.error);
+    const QString& languageFile = line.languageFile;
     // Started alone (or with a file that has gone), the window keeps English.
     MessageTable texts;
     texts.Set_Default_Messages();

@@ -42,9 +42,13 @@ int main(int argc, char* argv[]) {
         return 2;
     };
     if (!parser.parse(QCoreApplication::arguments())) {
-        printError(parser.errorText());
+        printError(program::parseProblem(parser, QCoreApplication::arguments(),
+                                         [](const QString&) { return QString(); }));
         return usage();
     }
+    // --help and --version stand alone; with anything else the line is a usage error.
+    if ((parser.isSet(help) || parser.isSet(version)) && QCoreApplication::arguments().size() != 2)
+        return usage();
     if (parser.isSet(help)) {
         program::printHelp(parser, QLatin1String(kProgram));
         return 0;
