@@ -196,27 +196,22 @@ ConsoleHost::Progress ConsoleHost::progressFor(bool quiet, std::FILE* err) {
 }
 
 int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* err) {
-    QStringList arguments = givenArguments;
-    bool quiet = false;
-    bool usable = true;
-    bool readProject = false;
     // The options stand before the seven parameters, in any order.
-    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {
-        const QString option = arguments.takeFirst();
-        if (option == QLatin1String("--quiet")) {
-            quiet = true;
-        } else if (option == QLatin1String("--read-project")) {
-            readProject = true;
-        } else if (option == QLatin1String("--status-fd") && !arguments.isEmpty()) {
-            bool isNumber = false;
-            const int fd = arguments.takeFirst().toInt(&isNumber);
-            // 0 to 2 are the program's own streams, never a channel.
-            if (!isNumber || fd < 3 || !status::open(fd))
-                usable = false;
-        } else {
+    const UpdaterCommandLine line = parseUpdaterCommandLine(
+        QStringList{QStringLiteral("Ser_94863_Update"), QStringLiteral("--headless")} + givenArguments);
+    const QStringList& arguments = line.parameters;
+    const bool quiet = line.quiet;
+    const bool readProject = line.readProject;
+    bool usable = line.error.isEmpty() && !line.help && !line.version;
+    if (usable && !line.statusFd.isEmpty()) {
+        bool isNumber = false;
+        const int fd = line.statusFd.toInt(&isNumber);
+        // 0 to 2 are the program's own streams, never a channel.
+        if (!isNumber || fd < 3 || !status::open(fd))
             usable = false;
-        }
     }
+    if (!line.error.isEmpty())
+        std::fprintf(err, "Ser_94863_Update: %s\n", line.error.toLocal8Bit().constData());
     if (readProject && usable)
         return runReadProject(arguments, quiet, out, err);
     if (!usable || arguments.size() != 7 || arguments.first().isEmpty()) {

@@ -23,4 +23,24 @@ struct UpdateOptions {
 // Missing parameters count as empty; option words are compared whole, in upper case.
 UpdateOptions parseUpdateArguments(const QStringList& parameters);
 
+// The whole command line: the options, which stand before the seven parameters, and the
+// parameters as they stand (anything after the first parameter is one, as is all after "--").
+struct UpdaterCommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool quiet = false;       // headless: no progress on the error output
+    bool readProject = false; // headless: read the device's configuration out
+    QString statusFd;         // headless: the machine channel's descriptor, as given
+    QString languageFile;     // the window's texts
+    QStringList parameters;
+    QString error; // not empty: unusable (exit code 2)
+};
+
+// `arguments` with the program's name first.
+UpdaterCommandLine parseUpdaterCommandLine(const QStringList& arguments);
+
+// The help of every option and parameter (a QCoreApplication must exist).
+QString updaterHelp();
+
 } // namespace updater

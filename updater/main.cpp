@@ -1,7 +1,9 @@
 // Ser_94863_Update [--language FILE] PORT FW FR PW PR MASTER_DIR BIN_DIR/   (window)
-// Ser_94863_Update --headless [--quiet] PORT FW FR PW PR MASTER_DIR BIN_DIR/   (no window)
+// Ser_94863_Update --headless [--quiet] [--status-fd FD] PORT FW FR PW PR MASTER_DIR BIN_DIR/
+// Ser_94863_Update --headless [--quiet] --read-project PORT OUT_FILE                (no window)
 // Ser_94863_Update --help | --version
 #include "platform/gui/SafeApplication.h"
+#include "program/CommandLineHelp.h"
 #include "updater/ConsoleHost.h"
 #include "updater/gui/TFUpdate.h"
 #include "updater/UpdateOptions.h"
@@ -16,32 +18,11 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-const char kUsage[] =
-    "Usage: Ser_94863_Update [--language FILE] PORT FW FR PW PR MASTER_DIR BIN_DIR/\n"
-    "       Ser_94863_Update --headless [--quiet] PORT FW FR PW PR MASTER_DIR BIN_DIR/\n"
-    "       Ser_94863_Update --help | --version\n"
-    "\n"
-    "Writes the firmware and the configuration's bank file into a DI94863 converter through\n"
-    "its boot loader, reads them back and compares when asked. The configurator starts it.\n"
-    "\n"
-    "  PORT              the serial device, e.g. /dev/ttyUSB0 (the user must be allowed to\n"
-    "                    use it: usually a member of the \"dialout\" group)\n"
-    "  FW FR PW PR       write firmware, read it back, write the bank file, read it back;\n"
-    "                    any other word (NO) switches a step off\n"
-    "  MASTER_DIR        the folder of the firmware files sim94863_A.sim and sim94863_K.sim\n"
-    "  BIN_DIR/          the configuration's bin folder (bank_A.bin, bank_k.bin), with its /\n"
-    "  --language FILE   the window's texts from this language file (English without it)\n"
-    "  --headless        no window: status lines INIT:/FIRMWARE:/PROJECT: on stdout, reasons\n"
-    "                    and progress on stderr; exit 0 all OK, 1 a stage failed, 2 usage\n"
-    "  --quiet           with --headless: no progress, only failures on stderr\n"
-    "  --help            show this text and exit\n"
-    "  --version         show the version and exit\n";
 
 QStringList argumentsFrom(int argc, char** argv, int first) {
     // The arguments arrive already split; they are taken as they stand.
@@ -49,10 +30,6 @@ QStringList argumentsFrom(int argc, char** argv, int first) {
     for (int i = first; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
-}
-
-bool is(const char* argument, const char* option) {
-    return std::strcmp(argument, option) == 0;
 }
 
 // Whoever started the updater may be gone before the device is done (a station that was
@@ -73,43 +50,67 @@ void surviveAVanishedReader() {
     }
 }
 
+// A window needs one; without it a line the window would refuse is told on the terminal.
+bool hasDisplay() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+int usageError(const QString& error) {
+    std::fprintf(stderr, "Ser_94863_Update: %s\n%s", error.toLocal8Bit().constData(),
+                 updater::updaterHelp().toLocal8Bit().constData());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     surviveAVanishedReader();
-    // Answered before any application object exists, so that no display is needed.
-    if (argc > 1 && (is(argv[1], "--help") || is(argv[1], "-h"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc > 1 && is(argv[1], "--version")) {
-        std::printf("Ser_94863_Update %s\n", LUMARO_VERSION);
-        return 0;
-    }
-    if (argc > 1 && is(argv[1], "--headless")) {
-        QCoreApplication app(argc, argv);
-        return updater::runHeadless(argumentsFrom(argc, argv, 2));
-    }
+    // The one version of the program: --version prints it, and the window shows it from here.
+    const QString version = QLatin1String(program::kVersion);
+    QCoreApplication::setApplicationName(QStringLiteral("Ser_94863_Update"));
+    QCoreApplication::setApplicationVersion(version);
 
-    int first = 1;
-    QString languageFile;
-    if (argc > 1 && is(argv[1], "--language")) {
-        if (argc < 3) {
-            std::fprintf(stderr, "Ser_94863_Update: --language needs a file\n%s", kUsage);
-            return 2;
-        }
-        languageFile = QString::fromLocal8Bit(argv[2]);
-        first = 3;
+    // Parsed before any application object exists, so that help, version, the headless
+    // run and a usage error need no display.
+    const QStringList arguments = argumentsFrom(argc, argv, 0);
+    updater::UpdaterCommandLine line = updater::parseUpdaterCommandLine(arguments);
+    if (line.help) {
+        QCoreApplication app(argc, argv);
+        std::fputs(updater::updaterHelp().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        program::printVersion("Ser_94863_Update");
+        return 0;
+    }
+    if (line.headless) {
+        // The headless run tells its own usage errors, on its own streams.
+        QCoreApplication app(argc, argv);
+        return updater::runHeadless(arguments.mid(1));
+    }
+    if (!line.error.isEmpty() && !hasDisplay()) {
+        QCoreApplication app(argc, argv);
+        return usageError(line.error);
     }
 
     SafeApplication app(argc, argv);
+    // Qt's own options (-platform, -style, ...) are gone from the line once the application
+    // exists: the window's line is what remains.
+    line = updater::parseUpdaterCommandLine(QCoreApplication::arguments());
+    if (!line.error.isEmpty())
+        return usageError(line.error);
+    const QString& languageFile = line.languageFile;
     // Started alone (or with a file that has gone), the window keeps English.
     MessageTable texts;
     texts.Set_Default_Messages();
     if (!languageFile.isEmpty() && QFile::exists(languageFile))
         texts.Read_Lang_File(languageFile);
 
-    const updater::UpdateOptions options = updater::parseUpdateArguments(argumentsFrom(argc, argv, first));
+    const updater::UpdateOptions options = updater::parseUpdateArguments(line.parameters);
     if (options.hasParameters && !options.anyWrite()) {
         QMessageBox box(QMessageBox::Critical, texts.text(MessageId::UpdaterCaption),
                         texts.text(MessageId::NothingToUpdate));

@@ -9,6 +9,10 @@
 #include "configurator/ui/DialogLook.h"
 #include "configurator/ui/MessageBoxes.h"
 #include "platform/gui/SafeApplication.h"
+#include "program/CommandLineHelp.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,22 +34,13 @@ namespace {
 constexpr char kProgram[] = "Lumaro_MTCPs_Mm";
 constexpr char kDesktopId[] = "com.lumaro_automation.Configurator";
 
-const char kUsage[] = "Usage: Lumaro_MTCPs_Mm [--workspace DIR]\n"
-                      "       Lumaro_MTCPs_Mm --print-workspace [--workspace DIR]\n"
-                      "       Lumaro_MTCPs_Mm --help | --version\n"
-                      "\n"
-                      "Configurator of the DI94863 converter (Modbus Slave / Modbus TCP Master).\n"
-                      "\n"
-                      "  --workspace DIR     keep settings, firmware (MASTER), configurations (PROJECTS)\n"
-                      "                      and languages (LANGUAGE) in DIR; made and filled from the\n"
-                      "                      template when it is new\n"
-                      "  --print-workspace   prepare the workspace folder as a start would, print its\n"
-                      "                      path and exit (no window, no display needed)\n"
-                      "  --help              show this text and exit\n"
-                      "  --version           show the version and exit\n"
-                      "\n"
-                      "Without --workspace the workspace is the program's own folder when that holds\n"
-                      "one, else the user's data folder (~/.local/share/Lumaro_MTCPs_Mm).\n";
+const char kDescription[] =
+    "       Lumaro_MTCPs_Mm --print-workspace [--workspace DIR]\n"
+    "\n"
+    "Configurator of the DI94863 converter (Modbus Slave / Modbus TCP Master).";
+const char kEpilogue[] =
+    "Without --workspace the workspace is the program's own folder when that holds\n"
+    "one, else the user's data folder (~/.local/share/Lumaro_MTCPs_Mm).\n";
 
 struct Options {
     bool help = false;
@@ -55,29 +50,59 @@ struct Options {
     QString error;
 };
 
+struct StartParser {
+    QCommandLineParser parser;
+    const QCommandLineOption workspace{
+        QStringLiteral("workspace"),
+        QStringLiteral("keep settings, firmware (MASTER), configurations (PROJECTS) and languages (LANGUAGE) "
+                       "in DIR; made and filled from the template when it is new"),
+        QStringLiteral("DIR")};
+    const QCommandLineOption printWorkspace{
+        QStringLiteral("print-workspace"),
+        QStringLiteral("prepare the workspace folder as a start would, print its path and exit (no window, no "
+                       "display needed)")};
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("show this text and exit")};
+    const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("show the version and exit")};
+
+    StartParser() {
+        parser.setApplicationDescription(QLatin1String(kDescription));
+        parser.addOptions({workspace, printWorkspace, help, version});
+    }
+};
+
+QString helpText() {
+    StartParser p;
+    return program::helpText(p.parser, QLatin1String(kProgram), QLatin1String(kEpilogue));
+}
+
 // Reads our options; anything else is a usage error. Qt's own options (-platform,
 // -style, ...) are gone from the list by the time a QApplication has been made.
 Options parseOptions(const QStringList& arguments) {
     Options o;
-    for (qsizetype i = 1; i < arguments.size() && o.error.isEmpty(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            o.help = true;
-        else if (a == QLatin1String("--version"))
-            o.version = true;
-        else if (a == QLatin1String("--print-workspace"))
-            o.printWorkspace = true;
-        else if (a == QLatin1String("--workspace") || a.startsWith(QLatin1String("--workspace="))) {
-            if (a.size() > 11)
-                o.workspace = a.mid(12);
-            else if (i + 1 < arguments.size())
-                o.workspace = arguments[++i];
-            if (o.workspace.isEmpty())
-                o.error = QStringLiteral("--workspace needs a folder");
-        } else {
-            o.error = QStringLiteral("unknown argument \"%1\"").arg(a);
-        }
+    StartParser p;
+    if (!p.parser.parse(arguments)) {
+        const QStringList unknown = p.parser.unknownOptionNames();
+        o.error = unknown.isEmpty()
+                      ? program::parseProblem(p.parser, arguments,
+                                              [](const QString& option) {
+                                                  return option == QLatin1String("--workspace")
+                                                             ? QStringLiteral("a folder")
+                                                             : QString();
+                                              })
+                      : QStringLiteral("unknown argument \"%1%2\"")
+                            .arg(unknown.first().size() > 1 ? QStringLiteral("--") : QStringLiteral("-"),
+                                 unknown.first());
+        return o;
     }
+    o.help = p.parser.isSet(p.help);
+    o.version = p.parser.isSet(p.version);
+    o.printWorkspace = p.parser.isSet(p.printWorkspace);
+    o.workspace = p.parser.value(p.workspace);
+    if (p.parser.isSet(p.workspace) && o.workspace.isEmpty())
+        o.error = QStringLiteral("--workspace needs a folder");
+    else if (!p.parser.positionalArguments().isEmpty())
+        o.error = QStringLiteral("unknown argument \"%1\"").arg(p.parser.positionalArguments().first());
     return o;
 }
 
@@ -112,7 +137,7 @@ QString templateDir() {
 }
 
 int usageError(const QString& error) {
-    std::fprintf(stderr, "%s: %s\n%s", kProgram, qPrintable(error), kUsage);
+    std::fprintf(stderr, "%s: %s\n%s", kProgram, qPrintable(error), qPrintable(helpText()));
     return 2;
 }
 
@@ -128,11 +153,11 @@ int main(int argc, char** argv) {
         if (!o.error.isEmpty())
             return usageError(o.error);
         if (o.help) {
-            std::fputs(kUsage, stdout);
+            std::fputs(qPrintable(helpText()), stdout);
             return 0;
         }
         if (o.version) {
-            std::printf("%s %s\n", kProgram, qPrintable(QCoreApplication::applicationVersion()));
+            program::printVersion(kProgram);
             return 0;
         }
         const workspace::Opened ws = workspace::open(places(o.workspace), templateDir());

@@ -261,6 +261,10 @@ TEST_F(Bench, TheSlotsPresentAreUpdatedAndEveryRecordCarriesSlotBatchAndOperator
     }
     EXPECT_EQ(portOfSlot,
               (QMap<QString, QString>{{"left", dev() + "/ttyUSB1"}, {"right", dev() + "/ttyUSB0"}}));
+    // Each device writes its memory out once it has seen its line closed, which may be a
+    // moment after the station is done.
+    left.finish();
+    right.finish();
     EXPECT_EQ(left.firmware(), padded(firmwareA));
     EXPECT_EQ(right.firmware(), padded(firmwareK));
     EXPECT_EQ(elsewhere.finish()["frames"].toObject()["total"].toInt(-1), 0);

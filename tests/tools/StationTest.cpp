@@ -246,6 +246,9 @@ TEST_F(Station, AFolderNameForgesNoRecord) {
         EXPECT_EQ(written["FIRMWARE"]["sha256"].toString(), sha256(firmwareA));
         for (const QJsonValue& f : lines[0]["files"].toArray())
             EXPECT_NE(f.toObject()["path"].toString(), named);
+        // The device writes its memory out once it has seen the line closed, which may be
+        // a moment after the station is done: wait for that before reading it.
+        device.finish();
         EXPECT_EQ(device.project(), padded(bankA));
     }
 }

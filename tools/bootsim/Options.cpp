@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+
+#include "program/CommandLineHelp.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 
 namespace bootsim {
 
@@ -146,87 +152,125 @@ bool CountSet::contains(std::uint64_t n) const {
     return false;
 }
 
-const char* usageText() {
-    return "usage: bootsim --variant A|K [options]\n"
-           "       bootsim --help | --version\n"
-           "  --baud N               emulate the line rate (10 bits per character); 0 = off\n"
-           "  --write-time MS        device time per data frame before its answer\n"
-           "  --read-time MS         device time per read request before its block reply\n"
-           "  --slow-read SET        these read requests take --slow-read-time instead\n"
-           "  --slow-read-time MS    device time before the block reply to a slow read\n"
-           "  --protection-word N    word at the variant's protection address (default A 86, K 161)\n"
-           "  --refuse-protection    protection word 0x12345678 (accepted by no variant)\n"
-           "  --fill BYTE            content of memory never written (default 0xFF)\n"
-           "  --drop-ack SET         no answer to these data frames (data is stored)\n"
-           "  --wrong-ack SET        answer these data frames with O.K. at the other variant's offset\n"
-           "  --nak SET              refuse these data frames (answer without O.K., nothing stored)\n"
-           "  --bad-check SET        wrong check byte in the block replies to these read requests\n"
-           "  --garble SET           the block replies to these read requests arrive garbled: every\n"
-           "                         character turned into one that is no hex digit, length kept\n"
-           "  --noise SET            garbage characters before the answer to these frames\n"
-           "  --noise-len N          number of garbage characters (default 3)\n"
-           "  --noise-hex            garbage made of hexadecimal digits (default: non-hex characters)\n"
-           "  --line-end END         what ends an acknowledgement or refusal: CRLF (default), CR, LF\n"
-           "                         or none\n"
-           "  --silent-after N       answer N frames, then never again\n"
-           "  --adapter-latency MS   a USB adapter's latency timer: an answer's rest shorter than 62\n"
-           "                         characters reaches the host MS after it crossed the line\n"
-           "  --latency-timer-file F the adapter's timer as its driver shows it: written at the\n"
-           "                         start, read again before every answer\n"
-           "  --corrupt ADDR         this byte reads back complemented (ADDR: number, fw+N or proj+N);\n"
-           "                         repeatable\n"
-           "  --project-image FILE   the project region begins with FILE's bytes (configured before)\n"
-           "  --dump DIR             on exit write firmware.bin, project.bin, summary.json, frames.log\n"
-           "  --exit-after-idle S    exit after S seconds without a character from the line\n"
-           "  --exit-on-close        exit when the slave side is closed after it had been opened\n"
-           "  --verbose              one line per frame on stderr\n"
-           "SET: N, N-M, N+, all, or a comma list of these (1-based counts)\n";
+namespace {
+
+struct ValueOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+};
+
+// Every option that takes a value, in the order the help lists them.
+const ValueOption kValueOptions[] = {
+    {"variant", "A|K", "the variant the device plays (required)"},
+    {"baud", "N", "emulate the line rate (10 bits per character); 0 = off"},
+    {"write-time", "MS", "device time per data frame before its answer"},
+    {"read-time", "MS", "device time per read request before its block reply"},
+    {"slow-read", "SET", "these read requests take --slow-read-time instead"},
+    {"slow-read-time", "MS", "device time before the block reply to a slow read"},
+    {"protection-word", "N", "word at the variant's protection address (default A 86, K 161)"},
+    {"fill", "BYTE", "content of memory never written (default 0xFF)"},
+    {"drop-ack", "SET", "no answer to these data frames (data is stored)"},
+    {"wrong-ack", "SET", "answer these data frames with O.K. at the other variant's offset"},
+    {"nak", "SET", "refuse these data frames (answer without O.K., nothing stored)"},
+    {"bad-check", "SET", "wrong check byte in the block replies to these read requests"},
+    {"garble", "SET",
+     "the block replies to these read requests arrive garbled: every character turned into one that is no "
+     "hex digit, length kept"},
+    {"noise", "SET", "garbage characters before the answer to these frames"},
+    {"noise-len", "N", "number of garbage characters (default 3)"},
+    {"line-end", "END", "what ends an acknowledgement or refusal: CRLF (default), CR, LF or none"},
+    {"silent-after", "N", "answer N frames, then never again"},
+    {"adapter-latency", "MS",
+     "a USB adapter's latency timer: an answer's rest shorter than 62 characters reaches the host MS after "
+     "it crossed the line"},
+    {"latency-timer-file", "F",
+     "the adapter's timer as its driver shows it: written at the start, read again before every answer"},
+    {"corrupt", "ADDR", "this byte reads back complemented (ADDR: number, fw+N or proj+N); repeatable"},
+    {"project-image", "FILE", "the project region begins with FILE's bytes (configured before)"},
+    {"dump", "DIR", "on exit write firmware.bin, project.bin, summary.json, frames.log"},
+    {"exit-after-idle", "S", "exit after S seconds without a character from the line"},
+};
+
+struct FlagOption {
+    const char* name;
+    const char* description;
+};
+
+const FlagOption kFlags[] = {
+    {"refuse-protection", "protection word 0x12345678 (accepted by no variant)"},
+    {"noise-hex", "garbage made of hexadecimal digits (default: non-hex characters)"},
+    {"exit-on-close", "exit when the slave side is closed after it had been opened"},
+    {"verbose", "one line per frame on stderr"},
+    {"help", "show this text and exit"},
+    {"version", "show the version and exit"},
+};
+
+QString text(const char* latin1) {
+    return QString::fromLatin1(latin1);
 }
 
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error, bool& help) {
+// The options in the order the help lists them.
+void describe(QCommandLineParser& parser) {
+    parser.setApplicationDescription(QStringLiteral("A simulated converter boot loader on a pseudo-terminal; it "
+                                                    "prints the pseudo-terminal's path."));
+    for (const ValueOption& o : kValueOptions)
+        parser.addOption(QCommandLineOption(text(o.name), text(o.description), text(o.valueName)));
+    for (const FlagOption& o : kFlags) {
+        QStringList names{text(o.name)};
+        if (std::strcmp(o.name, "help") == 0)
+            names.prepend(QStringLiteral("h"));
+        parser.addOption(QCommandLineOption(names, text(o.description)));
+    }
+}
+
+const char kEpilogue[] = "SET: N, N-M, N+, all, or a comma list of these (1-based counts)\n";
+
+} // namespace
+
+std::string usageText() {
+    QCommandLineParser parser;
+    describe(parser);
+    return program::helpText(parser, QStringLiteral("bootsim"), QLatin1String(kEpilogue)).toStdString();
+}
+
+std::optional<Options> parseOptions(const QStringList& arguments, std::string& error, bool& help,
+                                    bool& version) {
     Options o;
     help = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
+    version = false;
+    QCommandLineParser parser;
+    describe(parser);
+    if (!parser.parse(arguments)) {
+        error = program::parseProblem(parser, arguments, [](const QString& option) {
+                    for (const ValueOption& v : kValueOptions)
+                        if (option == QLatin1String("--") + text(v.name))
+                            return QStringLiteral("a value");
+                    return QString();
+                }).toStdString();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        help = true;
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        version = true;
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        error = "unknown argument " + parser.positionalArguments().first().toStdString();
+        return std::nullopt;
+    }
+    // In the order given: a later option overrides an earlier one (--protection-word after
+    // --refuse-protection, say), and --corrupt adds one address each time.
+    std::map<QString, qsizetype> used;
+    for (const QString& optionName : parser.optionNames()) {
+        std::string name = "--" + optionName.toStdString();
         std::string value;
-        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        } else {
-            static const char* const kWithValue[] = {"--variant",
-                                                     "--baud",
-                                                     "--write-time",
-                                                     "--read-time",
-                                                     "--slow-read",
-                                                     "--slow-read-time",
-                                                     "--protection-word",
-                                                     "--fill",
-                                                     "--drop-ack",
-                                                     "--wrong-ack",
-                                                     "--nak",
-                                                     "--bad-check",
-                                                     "--garble",
-                                                     "--noise",
-                                                     "--noise-len",
-                                                     "--silent-after",
-                                                     "--corrupt",
-                                                     "--dump",
-                                                     "--project-image",
-                                                     "--exit-after-idle",
-                                                     "--line-end",
-                                                     "--adapter-latency",
-                                                     "--latency-timer-file"};
-            for (const char* w : kWithValue) {
-                if (name == w) {
-                    if (i + 1 >= argc) {
-                        error = name + " needs a value";
-                        return std::nullopt;
-                    }
-                    value = argv[++i];
-                    break;
-                }
-            }
-        }
+        const QStringList values = parser.values(optionName);
+        if (!values.isEmpty())
+            value = values.value(used[optionName]++).toStdString();
         auto bad = [&](const char* what) {
             error = name + ": " + what + " (got \"" + value + "\")";
             return std::nullopt;
@@ -238,10 +282,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, b
             target = *s;
             return true;
         };
-        if (name == "--help" || name == "-h") {
-            help = true;
-            return std::nullopt;
-        } else if (name == "--variant") {
+        if (name == "--variant") {
             if (value == "A" || value == "a")
                 o.variant = 'A';
             else if (value == "K" || value == "k")

@@ -1,6 +1,8 @@
 // Command-line options of the simulated boot loader and the memory map of the two variants.
 #pragma once
 
+#include <QStringList>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,9 +91,11 @@ struct Options {
     bool verbose = false;
 };
 
-// Parses argv; on error returns std::nullopt and sets `error`. `help` is set for --help.
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error, bool& help);
+// Parses the command line (the program's name first); on error returns std::nullopt and
+// sets `error`. `help` is set for --help, `version` for --version.
+std::optional<Options> parseOptions(const QStringList& arguments, std::string& error, bool& help, bool& version);
 
-const char* usageText();
+// The help: every option (a QCoreApplication must exist).
+std::string usageText();
 
 } // namespace bootsim

@@ -4,6 +4,9 @@
 #include "tools/bootsim/Device.h"
 #include "tools/bootsim/LineLoop.h"
 #include "tools/bootsim/Options.h"
+#include "program/CommandLineHelp.h"
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <csignal>
@@ -65,20 +68,26 @@ int openMaster(std::string& slavePath, std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("bootsim %s\n", LUMARO_VERSION);
-        return 0;
-    }
     std::string error;
     bool help = false;
-    auto options = bootsim::parseOptions(argc, argv, error, help);
-    if (help) {
-        std::fputs(bootsim::usageText(), stdout);
-        return 0;
-    }
-    if (!options) {
-        std::fprintf(stderr, "bootsim: %s\n%s", error.c_str(), bootsim::usageText());
-        return 2;
+    bool version = false;
+    std::optional<bootsim::Options> options;
+    {
+        // Only for the command line: the device itself runs on plain POSIX.
+        QCoreApplication app(argc, argv);
+        options = bootsim::parseOptions(QCoreApplication::arguments(), error, help, version);
+        if (help) {
+            std::fputs(bootsim::usageText().c_str(), stdout);
+            return 0;
+        }
+        if (version) {
+            program::printVersion("bootsim");
+            return 0;
+        }
+        if (!options) {
+            std::fprintf(stderr, "bootsim: %s\n%s", error.c_str(), bootsim::usageText().c_str());
+            return 2;
+        }
     }
     if (!options->projectImagePath.empty()) {
         std::ifstream in(options->projectImagePath, std::ios::binary);

@@ -5,49 +5,65 @@
 
 #include "configurator/compiler/Compiler.h"
 #include "configurator/project/FileError.h"
+#include "program/CommandLineHelp.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 namespace {
 
-void printUsage(std::FILE* to) {
-    std::fputs(
-        "Usage: lumaro-compile CONFIG_DIR\n"
-        "       lumaro-compile --help | --version\n"
-        "Compiles CONFIG_DIR/ParGen.xml, var.xml and Routing.xml into the bank files of CONFIG_DIR/bin.\n",
-        to);
-}
+constexpr char kProgram[] = "lumaro-compile";
 
 void printError(const QString& text) {
-    std::fprintf(stderr, "lumaro-compile: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", kProgram, text.toLocal8Bit().constData());
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        printUsage(stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("lumaro-compile %s\n", LUMARO_VERSION);
-        return 0;
-    }
-    if (argc != 2 || argv[1][0] == '\0') {
-        printUsage(stderr);
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Compiles CONFIG_DIR/ParGen.xml, var.xml and Routing.xml into the bank files of CONFIG_DIR/bin."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("show this text and exit"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("show the version and exit"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("CONFIG_DIR"), QStringLiteral("The configuration folder."));
+    const auto usage = [&] {
+        program::printHelp(parser, QLatin1String(kProgram), {}, stderr);
         return 2;
+    };
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printError(program::parseProblem(parser, QCoreApplication::arguments(),
+                                         [](const QString&) { return QString(); }));
+        return usage();
     }
-    const QString configDir = QFile::decodeName(argv[1]);
+    // --help and --version stand alone; with anything else the line is a usage error.
+    if ((parser.isSet(help) || parser.isSet(version)) && QCoreApplication::arguments().size() != 2)
+        return usage();
+    if (parser.isSet(help)) {
+        program::printHelp(parser, QLatin1String(kProgram));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        program::printVersion(kProgram);
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1 || positional.first().isEmpty())
+        return usage();
+    const QString configDir = positional.first();
     if (!QFileInfo(configDir).isDir()) {
         printError(QStringLiteral("\"%1\" is not a folder.").arg(QDir::toNativeSeparators(configDir)));
-        printUsage(stderr);
-        return 2;
+        return usage();
     }
     const QDir dir(configDir);
     const QString binDir = dir.filePath(QStringLiteral("bin"));

@@ -44,12 +44,9 @@ QString describe(const ConfigurationFinding& f) {
     return where + QStringLiteral(": ") + f.message;
 }
 
-int run(const QStringList& args) {
-    bool json = false;
-    const auto arguments = positionalArguments(kCheck, args, QStringLiteral("--json"), json);
-    if (!arguments)
-        return 2;
-    const QStringList& positional = *arguments;
+int run(const CommandLine& line) {
+    const bool json = line.optionSet;
+    const QStringList& positional = line.positional;
     if (positional.size() != 1)
         return usageError(kCheck, QStringLiteral("check takes one configuration folder"));
     if (!isConfigurationFolder(kCheck, positional.at(0)))
@@ -80,6 +77,9 @@ const Command kCheck = {
     "check",
     "check CONFIG_DIR [--json]",
     "Run every check of the editors and the compiler on a configuration",
+    "json",
+    "print the errors and warnings as one JSON document",
+    {{"CONFIG_DIR", "the configuration folder"}},
     run,
 };
 

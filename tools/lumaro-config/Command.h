@@ -3,20 +3,37 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <vector>
 
 // One subcommand of lumaro-config. Each subcommand lives in its own file and
-// registers itself in the table of main.cpp; it gets the arguments after its
-// name and returns the program's exit code:
+// registers itself in the table of main.cpp; main.cpp parses its command line with
+// the subcommand's own option and arguments, and `run` gets what was given and
+// returns the program's exit code:
 //   0  done (for compare and check: no difference, no error),
 //   1  refused input or a difference/error found,
 //   2  usage error or unreadable input.
 namespace lumaro_config {
 
+// A positional argument as the subcommand's help lists it.
+struct CommandArgument {
+    const char* name;
+    const char* description;
+    const char* syntax = nullptr; // how the usage line shows it, when not by its name
+};
+
+struct CommandLine {
+    QStringList positional; // as given, after the options are taken out
+    bool optionSet = false; // the subcommand's option was given
+};
+
 struct Command {
     const char* name;
-    const char* synopsis;    // one line for the usage text, after "lumaro-config "
-    const char* summary;     // what it does, one line
-    int (*run)(const QStringList& args);
+    const char* synopsis;          // one line for the usage text, after "lumaro-config "
+    const char* summary;           // what it does, one line
+    const char* option;            // its one flag without the dashes ("json"); nullptr: none
+    const char* optionDescription; // what that flag does
+    std::vector<CommandArgument> arguments;
+    int (*run)(const CommandLine& line);
 };
 
 // Helpers every subcommand uses, so that messages look alike.

@@ -45,17 +45,9 @@ QJsonObject toJson(const compiler::Difference& d, const MessageTable& texts, con
     return o;
 }
 
-int run(const QStringList& args) {
-    QStringList paths;
-    bool json = false;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--json"))
-            json = true;
-        else if (arg.startsWith(QLatin1String("--")))
-            return usageError(kCompare, QStringLiteral("unknown option \"%1\"").arg(arg));
-        else
-            paths << arg;
-    }
+int run(const CommandLine& line) {
+    const QStringList& paths = line.positional;
+    const bool json = line.optionSet;
     if (paths.size() != 2)
         return usageError(kCompare, QStringLiteral("a configuration folder and an image file or a second "
                                                    "configuration folder are needed"));
@@ -127,6 +119,10 @@ const Command kCompare = {
     "compare",
     "compare CONFIG_DIR IMAGE_FILE|CONFIG_DIR2 [--json]",
     "List the differences between a configuration and an image or another configuration",
+    "json",
+    "print one JSON document instead of lines",
+    {{"CONFIG_DIR", "the configuration folder"},
+     {"OTHER", "a bank image or a second configuration folder", "IMAGE_FILE|CONFIG_DIR2"}},
     run,
 };
 

@@ -17,17 +17,9 @@ extern const Command kDecode;
 
 namespace {
 
-int run(const QStringList& args) {
-    QStringList paths;
-    bool force = false;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--force"))
-            force = true;
-        else if (arg.startsWith(QLatin1String("--")))
-            return usageError(kDecode, QStringLiteral("unknown option \"%1\"").arg(arg));
-        else
-            paths << arg;
-    }
+int run(const CommandLine& line) {
+    const QStringList& paths = line.positional;
+    const bool force = line.optionSet;
     if (paths.size() != 2)
         return usageError(kDecode, QStringLiteral("an image file and a configuration folder are needed"));
     const QString& imagePath = paths[0];
@@ -90,6 +82,9 @@ const Command kDecode = {
     "decode",
     "decode IMAGE_FILE CONFIG_DIR [--force]",
     "Decode a bank image into the project files that compile to it",
+    "force",
+    "replace the project files the folder already holds",
+    {{"IMAGE_FILE", "the bank image to decode"}, {"CONFIG_DIR", "the folder the project files go into"}},
     run,
 };
 

@@ -20,7 +20,8 @@ namespace {
 
 using editors::TableKind;
 
-int run(const QStringList& args) {
+int run(const CommandLine& line) {
+    const QStringList& args = line.positional;
     if (args.size() < 2 || args.size() > 3)
         return usageError(
             kExport, QStringLiteral("export takes a configuration folder, a table and an optional file"));
@@ -78,6 +79,11 @@ const Command kExport = {
     "export",
     "export CONFIG_DIR translate|routing [FILE.csv]",
     "Write the translate or routing table as CSV",
+    nullptr,
+    nullptr,
+    {{"CONFIG_DIR", "the configuration folder"},
+     {"TABLE", "the table: translate or routing", "translate|routing"},
+     {"FILE.csv", "the CSV file to write (standard output without it)", "[FILE.csv]"}},
     run,
 };
 

@@ -24,12 +24,9 @@ namespace {
 
 using editors::TableKind;
 
-int run(const QStringList& args) {
-    bool dryRun = false;
-    const auto arguments = positionalArguments(kImport, args, QStringLiteral("--dry-run"), dryRun);
-    if (!arguments)
-        return 2;
-    const QStringList& positional = *arguments;
+int run(const CommandLine& line) {
+    const bool dryRun = line.optionSet;
+    const QStringList& positional = line.positional;
     if (positional.size() != 3)
         return usageError(kImport, QStringLiteral("import takes a configuration folder, a table and a file"));
     const auto kind = tableKindNamed(positional.at(1));
@@ -116,6 +113,11 @@ const Command kImport = {
     "import",
     "import CONFIG_DIR translate|routing FILE.csv [--dry-run]",
     "Read the translate or routing table from CSV",
+    "dry-run",
+    "run the same checks and write nothing",
+    {{"CONFIG_DIR", "the configuration folder"},
+     {"TABLE", "the table: translate or routing", "translate|routing"},
+     {"FILE.csv", "the CSV file to read"}},
     run,
 };
 

@@ -8,23 +8,6 @@
 
 namespace lumaro_config {
 
-std::optional<QStringList> positionalArguments(const Command& command, const QStringList& args,
-                                               const QString& flag, bool& flagSet) {
-    QStringList positional;
-    flagSet = false;
-    for (const QString& arg : args) {
-        if (arg == flag) {
-            flagSet = true;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            usageError(command, QStringLiteral("unknown option \"%1\"").arg(arg));
-            return std::nullopt;
-        } else {
-            positional.append(arg);
-        }
-    }
-    return positional;
-}
-
 std::optional<editors::TableKind> tableKindNamed(const QString& name) {
     if (name == QLatin1String("translate"))
         return editors::TableKind::Translate;

@@ -14,11 +14,6 @@ namespace lumaro_config {
 
 struct Command;
 
-// The arguments split into positional ones and the one option `flag`, which
-// sets `flagSet`. Any other "--" argument is a usage error: printed, and nullopt.
-std::optional<QStringList> positionalArguments(const Command& command, const QStringList& args,
-                                               const QString& flag, bool& flagSet);
-
 // "translate" or "routing"; nullopt for anything else.
 std::optional<editors::TableKind> tableKindNamed(const QString& name);
 

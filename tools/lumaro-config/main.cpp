@@ -1,16 +1,19 @@
 // lumaro-config COMMAND [ARGS...]
 // Works on configuration folders and bank images from the command line, with the
 // configurator's own readers, checks and compiler. Each subcommand is one file of
-// this folder; this file only dispatches.
+// this folder; this file parses the command line (the subcommand's name first, then
+// the subcommand's own options and arguments) and dispatches.
 
 #include "tools/lumaro-config/Command.h"
+#include "program/CommandLineHelp.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
-#include <cstring>
-#include <iterator>
+#include <optional>
 
 namespace lumaro_config {
 
@@ -23,20 +26,96 @@ extern const Command kCheck;
 
 namespace {
 
+constexpr char kProgram[] = "lumaro-config";
+
 const Command* const kCommands[] = {
     &kDecode, &kCompare, &kExport, &kImport, &kCheck,
 };
 
-void printUsage(std::FILE* to) {
-    std::fputs("Usage: lumaro-config COMMAND [ARGS...]\n"
-               "       lumaro-config --help | --version\n\nCommands:\n",
-               to);
+QString text(const char* latin1) {
+    return QString::fromLatin1(latin1);
+}
+
+const QCommandLineOption& helpOption() {
+    static const QCommandLineOption option({QStringLiteral("h"), QStringLiteral("help")},
+                                           QStringLiteral("show this text and exit"));
+    return option;
+}
+
+// The program's own options, before the subcommand; everything from the subcommand's
+// name on is left to the subcommand's parser.
+struct TopParser {
+    QCommandLineParser parser;
+    const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("show the version and exit")};
+
+    TopParser() {
+        parser.setApplicationDescription(QStringLiteral("       lumaro-config --help | --version"));
+        parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+        parser.addOption(helpOption());
+        parser.addOption(version);
+        parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("the subcommand, see below"));
+        parser.addPositionalArgument(QStringLiteral("ARGS"), QStringLiteral("the subcommand's arguments"),
+                                     QStringLiteral("[ARGS...]"));
+    }
+};
+
+QString topHelp() {
+    QString epilogue = QStringLiteral("Commands:\n");
     for (const Command* command : kCommands)
-        std::fprintf(to, "  %-10s %s\n", command->name, command->summary);
-    std::fputs("\nSynopsis:\n", to);
+        epilogue += QStringLiteral("  %1 %2\n").arg(text(command->name), -10).arg(text(command->summary));
+    epilogue += QStringLiteral("\nSynopsis:\n");
     for (const Command* command : kCommands)
-        std::fprintf(to, "  lumaro-config %s\n", command->synopsis);
-    std::fputs("\nExit status: 0 done or no difference, 1 refused input or a difference, 2 usage.\n", to);
+        epilogue += QStringLiteral("  lumaro-config %1\n").arg(text(command->synopsis));
+    epilogue += QStringLiteral("\nExit status: 0 done or no difference, 1 refused input or a difference, 2 usage.\n");
+    TopParser p;
+    return program::helpText(p.parser, QLatin1String(kProgram), epilogue);
+}
+
+void printTopHelp(std::FILE* to) {
+    std::fputs(topHelp().toLocal8Bit().constData(), to);
+}
+
+// One parser per subcommand: its help, its one option and its positional arguments.
+struct CommandParser {
+    QCommandLineParser parser;
+    std::optional<QCommandLineOption> option;
+
+    explicit CommandParser(const Command& command) {
+        parser.setApplicationDescription(text(command.summary));
+        parser.addOption(helpOption());
+        if (command.option) {
+            option.emplace(text(command.option), text(command.optionDescription));
+            parser.addOption(*option);
+        }
+        for (const CommandArgument& argument : command.arguments)
+            parser.addPositionalArgument(text(argument.name), text(argument.description),
+                                         text(argument.syntax ? argument.syntax : argument.name));
+    }
+
+    QString help(const Command& command) const {
+        return program::helpText(parser, QStringLiteral("lumaro-config %1").arg(text(command.name)));
+    }
+};
+
+int runCommand(const Command& command, const QStringList& arguments) {
+    CommandParser p(command);
+    const QStringList line = QStringList{QStringLiteral("lumaro-config")} + arguments;
+    if (!p.parser.parse(line)) {
+        const QStringList unknown = p.parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return usageError(command, p.parser.errorText());
+        const QString& name = unknown.first();
+        return usageError(command, QStringLiteral("unknown option \"%1%2\"")
+                                       .arg(name.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"), name));
+    }
+    if (p.parser.isSet(helpOption())) {
+        std::fputs(p.help(command).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    CommandLine given;
+    given.positional = p.parser.positionalArguments();
+    given.optionSet = p.option && p.parser.isSet(*p.option);
+    return command.run(given);
 }
 
 } // namespace
@@ -56,35 +135,33 @@ int usageError(const Command& command, const QString& text) {
 
 int main(int argc, char* argv[]) {
     using namespace lumaro_config;
-    if (argc < 2) {
-        printUsage(stderr);
-        return 2;
-    }
-    const char* first = argv[1];
-    if (std::strcmp(first, "-h") == 0 || std::strcmp(first, "--help") == 0 ||
-        std::strcmp(first, "help") == 0) {
-        printUsage(stdout);
-        return 0;
-    }
-    if (std::strcmp(first, "--version") == 0) {
-        std::printf("lumaro-config %s\n", LUMARO_VERSION);
-        return 0;
-    }
     // No window and no display: a core application is all the subcommands need.
     QCoreApplication app(argc, argv);
-    QStringList args;
-    for (int i = 2; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    for (const Command* command : kCommands) {
-        if (std::strcmp(first, command->name) != 0)
-            continue;
-        if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-            std::printf("Usage: lumaro-config %s\n%s\n", command->synopsis, command->summary);
-            return 0;
-        }
-        return command->run(args);
+    const QStringList arguments = QCoreApplication::arguments();
+    TopParser top;
+    if (!top.parser.parse(arguments)) {
+        printError(program::parseProblem(top.parser, arguments, [](const QString&) { return QString(); }));
+        printTopHelp(stderr);
+        return 2;
     }
-    printError(QStringLiteral("unknown command \"%1\"").arg(QString::fromLocal8Bit(first)));
-    printUsage(stderr);
+    const QStringList positional = top.parser.positionalArguments();
+    // "help" as a command name has always asked for the same text as --help.
+    if (top.parser.isSet(helpOption()) || positional.value(0) == QLatin1String("help")) {
+        printTopHelp(stdout);
+        return 0;
+    }
+    if (top.parser.isSet(top.version)) {
+        program::printVersion(kProgram);
+        return 0;
+    }
+    if (positional.isEmpty()) {
+        printTopHelp(stderr);
+        return 2;
+    }
+    for (const Command* command : kCommands)
+        if (positional.first() == QLatin1String(command->name))
+            return runCommand(*command, positional.mid(1));
+    printError(QStringLiteral("unknown command \"%1\"").arg(positional.first()));
+    printTopHelp(stderr);
     return 2;
 }

@@ -4,16 +4,17 @@
 #include "tools/lumaro-station/ShiftReport.h"
 #include "tools/lumaro-station/TerminalText.h"
 
+#include "program/CommandLineHelp.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace station {
 
 namespace {
-const char* const kReportUsage = "usage: lumaro-station report LOG.jsonl... [--csv FILE] [--html FILE]\n"
-                                 "  LOG.jsonl...  records written by lumaro-station --log\n"
-                                 "  --csv FILE    one row per device (its last attempt), for a spreadsheet\n"
-                                 "  --html FILE   one self-contained page with the tables and charts\n";
+const char* const kReportUsage = "usage: lumaro-station report LOG.jsonl... [--csv FILE] [--html FILE]\n";
 
 // One line on the error output, naming what went wrong.
 void complain(std::FILE* err, const QString& text) {
@@ -28,29 +29,40 @@ bool sameFile(const QString& a, const QString& b) {
 } // namespace
 
 int runReport(const QStringList& arguments, std::FILE* out, std::FILE* err) {
-    QStringList logs;
-    QString csvPath, htmlPath;
-    bool optionsDone = false;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Summarises records: yield, failures, slots, files, durations."));
+    const QCommandLineOption csvOption(QStringLiteral("csv"),
+                                       QStringLiteral("one row per device (its last attempt), for a spreadsheet"),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption htmlOption(QStringLiteral("html"),
+                                        QStringLiteral("one self-contained page with the tables and charts"),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("show this text and exit"));
+    parser.addOptions({csvOption, htmlOption, help});
+    parser.addPositionalArgument(QStringLiteral("LOG.jsonl..."), QStringLiteral("records written by lumaro-station --log"));
     const auto usage = [err](const QString& problem) {
         std::fprintf(err, "lumaro-station report: %s\n%s", qPrintable(terminalText(problem)), kReportUsage);
         return 2;
     };
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (!optionsDone && a == QLatin1String("--")) {
-            optionsDone = true;
-        } else if (!optionsDone && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-            std::fputs(kReportUsage, out);
-            return 0;
-        } else if (!optionsDone && (a == QLatin1String("--csv") || a == QLatin1String("--html"))) {
-            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
-                return usage(QStringLiteral("%1 needs a file").arg(a));
-            (a == QLatin1String("--csv") ? csvPath : htmlPath) = arguments[++i];
-        } else if (!optionsDone && a.startsWith(QLatin1String("--"))) {
-            return usage(QStringLiteral("unknown option %1").arg(a));
-        } else {
-            logs.append(a);
-        }
+    const QStringList line = QStringList{QStringLiteral("lumaro-station")} + arguments;
+    if (!parser.parse(line)) {
+        return usage(program::parseProblem(parser, line, [](const QString& option) {
+            return option == QLatin1String("--csv") || option == QLatin1String("--html") ? QStringLiteral("a file")
+                                                                                           : QString();
+        }));
+    }
+    if (parser.isSet(help)) {
+        std::fputs(program::helpText(parser, QStringLiteral("lumaro-station report")).toLocal8Bit().constData(), out);
+        return 0;
+    }
+    const QStringList logs = parser.positionalArguments();
+    // A value option given twice counts with its last value.
+    const QString csvPath = parser.values(csvOption).value(parser.values(csvOption).size() - 1);
+    const QString htmlPath = parser.values(htmlOption).value(parser.values(htmlOption).size() - 1);
+    for (const QCommandLineOption* option : {&csvOption, &htmlOption}) {
+        if (parser.isSet(*option) && parser.values(*option).last().isEmpty())
+            return usage(QStringLiteral("--%1 needs a file").arg(option->names().first()));
     }
     if (logs.isEmpty())
         return usage(QStringLiteral("no record file given"));

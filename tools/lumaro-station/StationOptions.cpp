@@ -1,48 +1,84 @@
 #include "tools/lumaro-station/StationOptions.h"
 
+#include "program/CommandLineHelp.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
 namespace station {
 
 namespace {
-// "--name VALUE" or "--name=VALUE".
-bool isValueOption(const QString& argument, const char* name) {
-    const QLatin1String option(name);
-    return argument == option || (argument.startsWith(option) && argument.size() > option.size() &&
-                                  argument[option.size()] == QLatin1Char('='));
-}
-
 QString valueName(const QString& option) {
     if (option == QLatin1String("--retries"))
         return QStringLiteral("a number");
     if (option == QLatin1String("--batch") || option == QLatin1String("--operator"))
         return QStringLiteral("a text");
-    return QStringLiteral("a file");
+    if (option == QLatin1String("--log") || option == QLatin1String("--slots"))
+        return QStringLiteral("a file");
+    return {};
 }
+
+struct StationParser {
+    QCommandLineParser parser;
+    const QCommandLineOption log{QStringLiteral("log"), QStringLiteral("append one JSON line per finished device to FILE"),
+                                 QStringLiteral("FILE")};
+    const QCommandLineOption watch{QStringLiteral("watch"),
+                                   QStringLiteral("also update every serial device that appears while the station runs")};
+    const QCommandLineOption quiet{QStringLiteral("quiet"), QStringLiteral("print only one line per finished device")};
+    const QCommandLineOption slots{QStringLiteral("slots"),
+                                   QStringLiteral("the bench's slots, one 'LABEL LOCATION' a line (by-path or by-id "
+                                                  "name): the slots present are updated, and with --watch only slots"),
+                                   QStringLiteral("FILE")};
+    const QCommandLineOption retries{QStringLiteral("retries"),
+                                     QStringLiteral("update a device again, up to N more times, when its failure was "
+                                                    "the link, a device that did not answer or a read-back mismatch"),
+                                     QStringLiteral("N")};
+    const QCommandLineOption batch{QStringLiteral("batch"),
+                                   QStringLiteral("a work order or batch, written into every record line"),
+                                   QStringLiteral("TEXT")};
+    const QCommandLineOption operatorName{QStringLiteral("operator"),
+                                          QStringLiteral("who runs the bench, written into every record line"),
+                                          QStringLiteral("TEXT")};
+    const QCommandLineOption list{QStringLiteral("list"),
+                                  QStringLiteral("print every serial port with its by-path and by-id names and driver")};
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("show this text and exit")};
+    const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("show the version and exit")};
+
+    StationParser() {
+        parser.setApplicationDescription(
+            QStringLiteral("       lumaro-station --list\n"
+                           "       lumaro-station report LOG.jsonl... [--csv FILE] [--html FILE]\n"
+                           "Updates many converters at once, each through its own headless serial updater.\n"
+                           "  report: summarise records: yield, failures, slots, files, durations"));
+        parser.addOptions({log, watch, quiet, slots, retries, batch, operatorName, list, help, version});
+        parser.addPositionalArgument(QStringLiteral("FW FR PW PR"),
+                                     QStringLiteral("the updater's option words (anything else, e.g. NO, switches one off)"),
+                                     QStringLiteral("FW FR PW PR"));
+        parser.addPositionalArgument(QStringLiteral("MASTER_DIR"), QStringLiteral("the folder that holds the firmware files"));
+        parser.addPositionalArgument(QStringLiteral("BIN_DIR/"), QStringLiteral("the configuration's bin folder, with its closing /"));
+        parser.addPositionalArgument(QStringLiteral("PORT..."),
+                                     QStringLiteral("serial devices to update, e.g. /dev/ttyUSB0 /dev/ttyUSB1"),
+                                     QStringLiteral("[PORT...]"));
+    }
+};
+
+const char kEpilogue[] = "Exit: 0 every device OK, 1 any device failed, 2 unusable command line.\n"
+                         "Ctrl-C: no new updates, the running ones finish; a second Ctrl-C ends them.\n";
 } // namespace
 
-const char* stationUsage() {
+const char* stationSynopsis() {
     return "usage: lumaro-station [--log FILE] [--watch] [--quiet] [--slots FILE] [--retries N]\n"
            "                      [--batch TEXT] [--operator TEXT] FW FR PW PR MASTER_DIR BIN_DIR/ "
            "[PORT...]\n"
            "       lumaro-station --list\n"
            "       lumaro-station report LOG.jsonl... [--csv FILE] [--html FILE]\n"
-           "  FW FR PW PR       the updater's option words (anything else, e.g. NO, switches one off)\n"
-           "  MASTER_DIR        the folder that holds the firmware files\n"
-           "  BIN_DIR/          the configuration's bin folder, with its closing /\n"
-           "  PORT...           serial devices to update, e.g. /dev/ttyUSB0 /dev/ttyUSB1\n"
-           "  --log FILE        append one JSON line per finished device to FILE\n"
-           "  --watch           also update every serial device that appears while the station runs\n"
-           "  --quiet           print only one line per finished device\n"
-           "  --slots FILE      the bench's slots, one 'LABEL LOCATION' a line (by-path or by-id name):\n"
-           "                    the slots present are updated, and with --watch only slots\n"
-           "  --retries N       update a device again, up to N more times, when its failure was\n"
-           "                    the link, a device that did not answer or a read-back mismatch\n"
-           "  --batch TEXT      a work order or batch, written into every record line\n"
-           "  --operator TEXT   who runs the bench, written into every record line\n"
-           "  --list            print every serial port with its by-path and by-id names and driver\n"
-           "  report            summarise records: yield, failures, slots, files, durations\n"
-           "  --help, --version show this text or the version and exit\n"
-           "Exit: 0 every device OK, 1 any device failed, 2 unusable command line.\n"
-           "Ctrl-C: no new updates, the running ones finish; a second Ctrl-C ends them.\n";
+           "Run lumaro-station --help for every option.\n";
+}
+
+QString stationHelp() {
+    StationParser p;
+    return program::helpText(p.parser, QStringLiteral("lumaro-station"), QLatin1String(kEpilogue));
 }
 
 QString recordTextProblem(const QString& text) {
@@ -71,67 +107,52 @@ std::optional<StationOptions> parseStationArguments(const QStringList& arguments
                                                     bool& help) {
     StationOptions o;
     help = false;
-    QStringList positional;
-    bool optionsDone = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (!optionsDone && a == QLatin1String("--")) {
-            optionsDone = true;
-        } else if (!optionsDone && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-            help = true;
+    StationParser p;
+    const QStringList line = QStringList{QStringLiteral("lumaro-station")} + arguments;
+    if (!p.parser.parse(line)) {
+        error = program::parseProblem(p.parser, line, valueName);
+        return std::nullopt;
+    }
+    if (p.parser.isSet(p.help)) {
+        help = true;
+        return std::nullopt;
+    }
+    o.version = p.parser.isSet(p.version);
+    if (o.version)
+        return o;
+    o.watch = p.parser.isSet(p.watch);
+    o.quiet = p.parser.isSet(p.quiet);
+    o.list = p.parser.isSet(p.list);
+    // A value option given twice counts with its last value, as it always did.
+    for (const QCommandLineOption* option : {&p.log, &p.slots, &p.retries, &p.batch, &p.operatorName}) {
+        if (!p.parser.isSet(*option))
+            continue;
+        const QString name = QStringLiteral("--") + option->names().first();
+        const QString value = p.parser.values(*option).last();
+        if (value.isEmpty()) {
+            error = QStringLiteral("%1 needs %2").arg(name, valueName(name));
             return std::nullopt;
-        } else if (!optionsDone && a == QLatin1String("--watch")) {
-            o.watch = true;
-        } else if (!optionsDone && a == QLatin1String("--quiet")) {
-            o.quiet = true;
-        } else if (!optionsDone && a == QLatin1String("--list")) {
-            o.list = true;
-        } else if (!optionsDone &&
-                   (isValueOption(a, "--log") || isValueOption(a, "--slots") || isValueOption(a, "--batch") ||
-                    isValueOption(a, "--operator") || isValueOption(a, "--retries"))) {
-            const QString name = a.section(QLatin1Char('='), 0, 0);
-            QString value;
-            if (a == name) {
-                if (i + 1 >= arguments.size()) {
-                    error = QStringLiteral("%1 needs %2").arg(name, valueName(name));
-                    return std::nullopt;
-                }
-                value = arguments[++i];
-            } else {
-                value = a.mid(name.size() + 1);
-            }
-            if (value.isEmpty()) {
-                error = QStringLiteral("%1 needs %2").arg(name, valueName(name));
+        }
+        if (option == &p.log) {
+            o.logFile = value;
+        } else if (option == &p.slots) {
+            o.slotsFile = value;
+        } else if (option == &p.retries) {
+            bool number = false;
+            o.retries = value.toInt(&number);
+            if (!number || o.retries < 0 || o.retries > kMaxRetries) {
+                error = QStringLiteral("--retries takes a number from 0 to %1, not %2").arg(kMaxRetries).arg(value);
                 return std::nullopt;
             }
-            if (name == QLatin1String("--log")) {
-                o.logFile = value;
-            } else if (name == QLatin1String("--slots")) {
-                o.slotsFile = value;
-            } else if (name == QLatin1String("--retries")) {
-                bool number = false;
-                o.retries = value.toInt(&number);
-                if (!number || o.retries < 0 || o.retries > kMaxRetries) {
-                    error = QStringLiteral("--retries takes a number from 0 to %1, not %2")
-                                .arg(kMaxRetries)
-                                .arg(value);
-                    return std::nullopt;
-                }
-            } else {
-                if (const QString problem = recordTextProblem(value); !problem.isEmpty()) {
-                    error = QStringLiteral("the text of %1 %2").arg(name, problem);
-                    return std::nullopt;
-                }
-                (name == QLatin1String("--batch") ? o.batch : o.operatorName) = value;
-            }
-        } else if (!optionsDone && a.startsWith(QLatin1String("--"))) {
-            error = QStringLiteral("unknown option %1").arg(a);
-            return std::nullopt;
         } else {
-            // The option words come first; once six words are in, options may still follow.
-            positional.append(a);
+            if (const QString problem = recordTextProblem(value); !problem.isEmpty()) {
+                error = QStringLiteral("the text of %1 %2").arg(name, problem);
+                return std::nullopt;
+            }
+            (option == &p.batch ? o.batch : o.operatorName) = value;
         }
     }
+    const QStringList positional = p.parser.positionalArguments();
     if (o.list) {
         if (!positional.isEmpty()) {
             error = QStringLiteral("--list takes no other arguments");

@@ -18,6 +18,7 @@ struct StationOptions {
     QString logFile; // empty: no record
     bool watch = false;
     bool quiet = false;
+    bool version = false;     // --version: print the version, nothing else
     bool list = false;        // --list: print the serial ports and their names, nothing else
     QString slotsFile;        // empty: devices are named by port
     int retries = 0;          // further attempts at a device whose failure a retry may cure
@@ -32,8 +33,8 @@ constexpr int kMaxRetries = 10;
 // The longest batch or operator text, in characters.
 constexpr int kMaxRecordText = 80;
 
-// std::nullopt with `error` set when the line cannot be used (exit code 2); `help` set
-// for --help.
+// `arguments` without the program's name. std::nullopt with `error` set when the line
+// cannot be used (exit code 2); `help` set for --help.
 std::optional<StationOptions> parseStationArguments(const QStringList& arguments, QString& error, bool& help);
 
 // Empty when `text` may go into the record as it stands; else why not. Control and
@@ -41,6 +42,9 @@ std::optional<StationOptions> parseStationArguments(const QStringList& arguments
 // a text cut short would no longer say what it said.
 QString recordTextProblem(const QString& text);
 
-const char* stationUsage();
+// The forms of the command line, for a usage error.
+const char* stationSynopsis();
+// The whole help: every option and argument.
+QString stationHelp();
 
 } // namespace station

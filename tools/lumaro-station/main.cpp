@@ -6,6 +6,7 @@
 #include "tools/lumaro-station/Station.h"
 #include "tools/lumaro-station/StationOptions.h"
 #include "tools/lumaro-station/TerminalText.h"
+#include "program/CommandLineHelp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,10 +17,6 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("lumaro-station %s\n", LUMARO_VERSION);
-        return 0;
-    }
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == QLatin1String("report"))
         return station::runReport(app.arguments().mid(2), stdout, stderr);
@@ -27,13 +24,17 @@ int main(int argc, char** argv) {
     bool help = false;
     const auto options = station::parseStationArguments(app.arguments().mid(1), error, help);
     if (help) {
-        std::fputs(station::stationUsage(), stdout);
+        std::fputs(station::stationHelp().toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (!options) {
         std::fprintf(stderr, "lumaro-station: %s\n%s", qPrintable(station::terminalText(error)),
-                     station::stationUsage());
+                     station::stationSynopsis());
         return 2;
+    }
+    if (options->version) {
+        program::printVersion("lumaro-station");
+        return 0;
     }
 
     // For tests only: folders that stand in for /dev and /sys/class/tty.
