@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TFUpdate window(options);
-    window.setProgramVersion(QStringLiteral(LUMARO_VERSION));
+    window.setProgramVersion(version);
     window.Set_Lang(texts);
     window.show();
     return app.exec();

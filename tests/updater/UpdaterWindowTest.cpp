@@ -4,6 +4,7 @@
 
 #include "updater/MemoryMap.h"
 #include "updater/StatusCodes.h"
+#include "program/Version.h"
 #include "updater/gui/TFUpdate.h"
 
 #include "configurator/lang/MessageIds.h"
@@ -211,7 +212,7 @@ TEST(UpdaterWindow, StatusLabelsTextAndColour) {
         EXPECT_EQ(textColour(firm), c.fc) << c.ft;
         EXPECT_EQ(textColour(proj), c.pc) << c.pt;
     }
-    window.setProgramVersion(LUMARO_VERSION);
+    window.setProgramVersion(QLatin1String(program::kVersion));
     window.show();
     window.Show_Status(InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Waiting);
     EXPECT_TRUE(saveShot(window.grab(), "error-after-read.png"));
@@ -229,7 +230,7 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     auto owned = std::make_unique<TFUpdate>(parseUpdateArguments(
         {device.slave(), "FW", "FR", "PW", "PR", root.filePath("MASTER"), root.filePath("bin") + "/"}));
     TFUpdate& window = *owned;
-    window.setProgramVersion(LUMARO_VERSION);
+    window.setProgramVersion(QLatin1String(program::kVersion));
     auto* firm = window.findChild<QLabel*>("LFirm");
     auto* bar = window.findChild<QProgressBar*>("GPB");
     bool grabbedDuring = false;
@@ -392,7 +393,7 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         arguments += c.words;
         arguments += {root.filePath("MASTER"), root.filePath("bin") + "/"};
         auto window = std::make_unique<TFUpdate>(parseUpdateArguments(arguments));
-        window->setProgramVersion(LUMARO_VERSION);
+        window->setProgramVersion(QLatin1String(program::kVersion));
         auto* reason = window->findChild<QLabel*>("L_Reason");
         auto* close = window->findChild<QPushButton*>("Btn_Close");
         ASSERT_TRUE(reason && close);
@@ -508,7 +509,7 @@ TEST(UpdaterWindow, LongTextsAreWhole) {
         texts.setText(n, MessageTable::defaultText(n).repeated(3));
     TFUpdate window(parseUpdateArguments({"/dev/null", "FW", "NO", "PW", "NO"}),
                     std::make_unique<UntouchedLink>());
-    window.setProgramVersion(LUMARO_VERSION);
+    window.setProgramVersion(QLatin1String(program::kVersion));
     window.Set_Lang(texts);
     window.show();
     const InitStatus inits[] = {InitStatus::Waiting, InitStatus::Ok, InitStatus::DeviceNotFound,
