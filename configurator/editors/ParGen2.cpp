@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,10 +126,9 @@ TFParGen2::TFParGen2(AppContext& ctx, QWidget* parent) : DialogFrame("FParGen2",
         b->setAutoDefault(false);
         b->setMinimumWidth(90);
     }
-    QHBoxLayout* buttons = addButtonBand({.filled = false, .height = 44, .margins = {12, 8, 12, 8}});
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    QDialogButtonBox* buttons = addButtonBox({.filled = false, .height = 44, .margins = {12, 8, 12, 8}});
+    buttons->addButton(Btn_OK, QDialogButtonBox::AcceptRole);
+    buttons->addButton(Btn_Cancel, QDialogButtonBox::RejectRole);
 
     CP_Operation_Mode_863 = new CategoryPanel(m_groupContent);
     CP_Operation_Mode_863->setObjectName(QStringLiteral("CP_Operation_Mode_863"));

@@ -52,8 +52,6 @@ protected:
     // then the button band.
     QVBoxLayout* frameLayout() const { return m_layout; }
     void addTitleBand(const TitleBand& band);
-    // Adds the button band; the dialog puts its buttons (and stretches) into the row.
-    QHBoxLayout* addButtonBand(const ButtonBand& band);
     // Adds the button band as a button box; the dialog adds its buttons with their
     // roles. The order is the same on every desktop: ResetRole buttons at the left
     // end, then the gap, then Yes, Accept, Destructive, No, Action, Reject, Apply and
@@ -71,6 +69,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The band's panel and the row that holds its button box.
+    QHBoxLayout* addButtonBand(const ButtonBand& band);
     void centre();
     // Fixed-size dialogs grow where their texts need more room than the design
     // gives (the layout's minimum never cuts a label, button or check box text):

@@ -98,7 +98,7 @@ TFBootTCP::TFBootTCP(AppContext& ctx, QWidget* parent)
     m_pages->addWidget(addressPage);
     m_pages->addWidget(optionsPage);
     frameLayout()->addWidget(m_pages, 1);
-    m_update = addUpdateControls(optionsPage, pageColumn(optionsPage), addButtonBand(buttonBand()));
+    m_update = addUpdateControls(optionsPage, pageColumn(optionsPage), addButtonBox(buttonBand()));
 
     connect(Btn_Ping, &QPushButton::clicked, this, &TFBootTCP::LbButton1Click);
     connect(m_update.Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);

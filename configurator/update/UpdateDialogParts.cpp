@@ -59,15 +59,6 @@ UpdateControls addOptionsAndButtons(QWidget* body, QVBoxLayout* column) {
 
 } // namespace
 
-UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout* buttons) {
-    const UpdateControls c = addOptionsAndButtons(body, column);
-    buttons->addWidget(c.Btn_Update);
-    buttons->addStretch(1);
-    buttons->addWidget(c.Btn_Cancel);
-    buttons->addWidget(c.Btn_Next);
-    return c;
-}
-
 UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QDialogButtonBox* buttons) {
     const UpdateControls c = addOptionsAndButtons(body, column);
     // The box puts only ResetRole buttons at the left end; Apply follows Reject.

@@ -5,7 +5,6 @@
 class MessageTable;
 class QCheckBox;
 class QDialogButtonBox;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -36,10 +35,8 @@ struct UpdateControls {
     QPushButton* Btn_Cancel;
     QPushButton* Btn_Next;
 };
-// Ends `column` (the layout of `body`) with the options and fills the button row.
-UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QHBoxLayout* buttons);
-// The same with the buttons in a button box: Update at the left end, Cancel and
-// Next at the right.
+// Ends `column` (the layout of `body`) with the options and puts the buttons into the
+// dialog's button box: Update at the left end, Cancel and Next at the right.
 UpdateControls addUpdateControls(QWidget* body, QVBoxLayout* column, QDialogButtonBox* buttons);
 
 // The message numbers of the options page and its buttons; each dialog has its own.
