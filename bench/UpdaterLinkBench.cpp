@@ -2,8 +2,8 @@
 // loader at an emulated 115200 baud, and sets the time taken against the ideal line time:
 // every character that crossed the line both ways at 10 bits each, plus the device's own
 // processing time. Usage: bench_updater_link [WRITE_MS READ_MS] (device time per frame).
+#include "updater/LinkWorker.h"
 #include "updater/MemoryMap.h"
-#include "updater/Tarm_SER.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,12 +51,12 @@ int main(int argc, char** argv) {
 
     double seconds = 0, cpu = 0;
     {
-        boot::Tarm_SER link;
-        link.Start_Link(slave);
+        boot::LinkWorker link;
+        link.startLink(slave);
         while (link.portOpen() == boot::PortState::Opening)
             link.waitIdle(10);
         if (link.portOpen() != boot::PortState::Open ||
-            link.Read_Protection(device::Variant::A) != boot::Answer::Accepted || !link.waitIdle(2000)) {
+            link.readProtection(device::Variant::A) != boot::Answer::Accepted || !link.waitIdle(2000)) {
             std::fprintf(stderr, "no device on %s\n", qPrintable(slave));
             return 1;
         }
@@ -65,12 +65,12 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         const double cpuBefore = cpuSeconds();
         clock.start();
-        link.Start_Write(device::Region::Firmware, device::Variant::A, false, image);
+        link.startWrite(device::Region::Firmware, device::Variant::A, false, image);
         while (!link.waitIdle(1000)) {
         }
         const bool written = link.lastResult() == boot::RequestResult::Done;
-        link.Start_Read(device::Region::Firmware, device::Variant::A,
-                        static_cast<std::uint32_t>(image.size()));
+        link.startRead(device::Region::Firmware, device::Variant::A,
+                       static_cast<std::uint32_t>(image.size()));
         while (!link.waitIdle(1000)) {
         }
         seconds = double(clock.nsecsElapsed()) / 1e9;

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the update sequence needs of the boot loader link: the start operations that
-// hand a request over, and the fields it watches while the request runs. Tarm_SER is
+// hand a request over, and the fields it watches while the request runs. LinkWorker is
 // the real link; tests put a scripted one in its place.
 
 #include "configurator/project/DeviceVariants.h"
@@ -54,8 +54,8 @@ class BootLink {
 public:
     virtual ~BootLink() = default;
 
-    // Starts the link thread on the named port; the thread opens the port first.
-    virtual void Start_Link(const QString& portName) = 0;
+    // Starts the link worker on the named port; it opens the port first.
+    virtual void startLink(const QString& portName) = 0;
     virtual PortState portOpen() const = 0;
     virtual QString portError() const = 0;
     // Whether the open port took low latency, and the driver's refusal when it did not.
@@ -66,7 +66,7 @@ public:
 
     // Reads the protection word where `variant`'s row keeps it. The link itself times the
     // window in which the reply must begin (from the moment the request has left the port).
-    virtual Answer Read_Protection(device::Variant variant) = 0;
+    virtual Answer readProtection(device::Variant variant) = 0;
     // The last protection read; while one runs, the running one, not yet answered.
     virtual ProtectionRead protectionRead() const = 0;
     // The variant the device was taken for: its acknowledgements are judged by its row.
@@ -75,14 +75,14 @@ public:
     // The link writes these bytes, the file's content as the sequence read it, into
     // `region` of `variant`, and reads back into memory of its own: nothing of a request
     // lives in a file another updater could also be using.
-    virtual Answer Start_Write(device::Region region, device::Variant variant, bool keepSum,
-                               const QByteArray& bytes) = 0;
-    virtual Answer Start_Read(device::Region region, device::Variant variant, std::uint32_t length) = 0;
+    virtual Answer startWrite(device::Region region, device::Variant variant, bool keepSum,
+                              const QByteArray& bytes) = 0;
+    virtual Answer startRead(device::Region region, device::Variant variant, std::uint32_t length) = 0;
     // What the last read took from the device, in whole blocks; valid once the link is idle.
     virtual QByteArray readBack() const = 0;
     // The descriptor of the last firmware write with its byte sum, at `variant`'s
     // descriptor address; Refused for a variant that keeps none.
-    virtual Answer Start_Write_Descriptor(device::Variant variant) = 0;
+    virtual Answer startWriteDescriptor(device::Variant variant) = 0;
 
     virtual bool isIdle() const = 0;
     // Blocks up to timeoutMs for the running request to end; true when idle.

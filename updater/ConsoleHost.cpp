@@ -1,12 +1,12 @@
 #include "updater/ConsoleHost.h"
 
 #include "updater/LinkReport.h"
+#include "updater/LinkWorker.h"
 #include "updater/MemoryMap.h"
 #include "updater/ProgressLine.h"
 #include "updater/ProjectReadout.h"
 #include "updater/StatusChannel.h"
 #include "updater/StatusCodes.h"
-#include "updater/Tarm_SER.h"
 
 #include <QCryptographicHash>
 #include <QJsonObject>
@@ -229,7 +229,7 @@ int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* er
         std::fprintf(err, "Error!!! No update must do into device.\n");
         return 2;
     }
-    boot::Tarm_SER link;
+    boot::LinkWorker link;
     ConsoleHost host(out, err, ConsoleHost::progressFor(quiet, err));
     UpdateSequence sequence(options, link, host);
     sequence.Run_Auto_Update();

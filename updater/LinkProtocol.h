@@ -2,8 +2,8 @@
 
 // The boot loader's link protocol on one serial port: send a frame, wait for the
 // acknowledgement, receive a block. Synchronous: each call returns when its exchange is
-// over or its bound has run out, on the thread that calls it. Tarm_SER runs it on its
-// link thread; tests drive it directly on a pseudo-terminal.
+// over or its bound has run out, on the thread that calls it. LinkWorker runs it on its
+// own thread; tests drive it directly on a pseudo-terminal.
 
 #include "platform/SerialPort.h"
 #include "updater/BootProtocol.h"

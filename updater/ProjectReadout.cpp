@@ -1,9 +1,9 @@
 #include "updater/ProjectReadout.h"
 
 #include "updater/ConsoleHost.h"
+#include "updater/LinkWorker.h"
 #include "updater/MemoryMap.h"
 #include "updater/StatusCodes.h"
-#include "updater/Tarm_SER.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +68,7 @@ std::optional<std::uint32_t> projectImageLength(device::Variant variant, const Q
 }
 
 std::optional<QByteArray> ProjectReadout::readRegion(device::Variant variant, std::uint32_t length) {
-    if (m_link.Start_Read(device::Region::Project, variant, length) != boot::Answer::Accepted) {
+    if (m_link.startRead(device::Region::Project, variant, length) != boot::Answer::Accepted) {
         m_host.reportDetail(QStringLiteral("The link is busy."));
         return std::nullopt;
     }
@@ -167,7 +167,7 @@ int runReadProject(const QStringList& arguments, bool quiet, std::FILE* out, std
         std::fprintf(err, "%s: no such folder, or a folder itself\n", arguments[1].toLocal8Bit().constData());
         return 2;
     }
-    boot::Tarm_SER link;
+    boot::LinkWorker link;
     ConsoleHost host(out, err, ConsoleHost::progressFor(quiet, err));
     ProjectReadout readout(arguments[0], arguments[1], link, host);
     return readout.run();

@@ -39,7 +39,7 @@ void UpdateSequence::Init_Link() {
     // The adapter's latency timer as the port was found, before the link asks for low latency.
     platform::DevSerialPortLister lister = adapterLister();
     m_port = readAdapterFacts(lister, m_options.Port_Param);
-    m_link.Start_Link(m_options.Port_Param);
+    m_link.startLink(m_options.Port_Param);
     m_host.pause(kLinkStartPauseMs);
     // Opening never blocks, so the attempt is over by now; should it not be, it gets a
     // short grace rather than being taken for a missing device.
@@ -64,7 +64,7 @@ void UpdateSequence::reportTiming(device::Region region) {
 boot::ProtectionRead UpdateSequence::readProtection(const device::VariantRow& row) {
     boot::ProtectionRead none;
     none.address = row.protectionAddress;
-    if (m_link.Read_Protection(row.variant) != boot::Answer::Accepted)
+    if (m_link.readProtection(row.variant) != boot::Answer::Accepted)
         return none; // refused: another read still runs, so there is no word of this one
     // The link decides what came in time; the read is over within its reply limits.
     for (int waited = 0; !m_link.isIdle() && waited < kProtectionReadLimitMs; waited += 10)
@@ -170,7 +170,7 @@ StageStatus UpdateSequence::writeStage(device::Region region, const QString& pat
     }
 
     m_host.writingFile(region, path, file.bytes);
-    if (m_link.Start_Write(region, *Variant, keepSum, file.bytes) != boot::Answer::Accepted)
+    if (m_link.startWrite(region, *Variant, keepSum, file.bytes) != boot::Answer::Accepted)
         return failStage(region, StageStatus::Error, true); // the link was busy
     status = StageStatus::Writing;
     show();
@@ -185,7 +185,7 @@ StageStatus UpdateSequence::writeStage(device::Region region, const QString& pat
         return status;
     }
     m_host.resetProgress();
-    if (m_link.Start_Read(region, *Variant, static_cast<std::uint32_t>(file.bytes.size())) !=
+    if (m_link.startRead(region, *Variant, static_cast<std::uint32_t>(file.bytes.size())) !=
         boot::Answer::Accepted) {
         return failStage(region, StageStatus::Error, true);
     }
@@ -251,7 +251,7 @@ void UpdateSequence::Run_Auto_Update() {
         if (firmware == StageStatus::Ok && row.descriptorAddress) {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
-            if (m_link.Start_Write_Descriptor(*Variant) != boot::Answer::Accepted) {
+            if (m_link.startWriteDescriptor(*Variant) != boot::Answer::Accepted) {
                 judgeFailure(true);
                 m_firm = StageStatus::Error;
             } else {

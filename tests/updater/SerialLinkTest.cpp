@@ -1,8 +1,8 @@
-// The serial port, the link protocol's rules and the link thread on a pseudo-terminal;
+// The serial port, the link protocol's rules and the link worker on a pseudo-terminal;
 // the test plays the device by writing scripted answers into the master side.
 #include "platform/SerialPort.h"
 #include "updater/LinkProtocol.h"
-#include "updater/Tarm_SER.h"
+#include "updater/LinkWorker.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -363,7 +364,7 @@ TEST_F(LinkOnPty, ExchangesAreTimedOncePerAnswer) {
 }
 
 // interrupt() ends a wait at once, from another thread, and every later wait too: the
-// link thread is never kept by a device that stays silent for 11 s.
+// link worker is never kept by a device that stays silent for 11 s.
 TEST(LinkProtocol, InterruptEndsTheWaits) {
     Pty pty;
     boot::LinkTimings t;
@@ -390,9 +391,9 @@ TEST(LinkProtocol, PortThatCannotOpenSaysWhy) {
     EXPECT_TRUE(link.portError().contains("does not exist")) << link.portError().toStdString();
 }
 
-// Starts the link thread on `slave` and waits (ten seconds at most) for its port to open.
-void startOn(boot::Tarm_SER& link, const QString& slave) {
-    link.Start_Link(slave);
+// Starts the link worker on `slave` and waits (ten seconds at most) for its port to open.
+void startOn(boot::LinkWorker& link, const QString& slave) {
+    link.startLink(slave);
     waitUntil([&] { return link.portOpen() != boot::PortState::Opening; });
 }
 
@@ -402,30 +403,30 @@ const std::string kReadAtK = "00078000030080\r";
 
 // Whether the link sent no further frame after its last one: it is asked for another read
 // and that frame must be the next thing on the line (the pseudo-terminal keeps the order).
-void expectNothingMoreSent(boot::Tarm_SER& link, const Pty& pty, const char* what) {
-    ASSERT_EQ(link.Read_Protection(device::Variant::K), boot::Answer::Accepted);
+void expectNothingMoreSent(boot::LinkWorker& link, const Pty& pty, const char* what) {
+    ASSERT_EQ(link.readProtection(device::Variant::K), boot::Answer::Accepted);
     EXPECT_EQ(pty.receive(kReadAtK.size()), kReadAtK) << what;
 }
 
-TEST(LinkThread, PortThatCannotOpenServesNothing) {
-    boot::Tarm_SER link;
+TEST(LinkWorker, PortThatCannotOpenServesNothing) {
+    boot::LinkWorker link;
     startOn(link, "/nonexistent/ttyX");
     EXPECT_EQ(link.portOpen(), boot::PortState::Failed);
     EXPECT_TRUE(link.portError().contains("does not exist"));
-    EXPECT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
+    EXPECT_EQ(link.readProtection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_FALSE(link.waitIdle(200)); // stays pending, nothing sent
     EXPECT_FALSE(link.protectionRead().answered);
     EXPECT_EQ(link.protectionRead().word, boot::kProtectionUnread);
-    EXPECT_EQ(link.Read_Protection(device::Variant::K), boot::Answer::Busy);
+    EXPECT_EQ(link.readProtection(device::Variant::K), boot::Answer::Busy);
 }
 
 // A read that got no reply is no word: it stays unread (never the 0 that variant A
 // accepts), and the read ends as failed after half a second without being repeated.
-TEST(LinkThread, ProtectionReadOfASilentDeviceStaysUnread) {
+TEST(LinkWorker, ProtectionReadOfASilentDeviceStaysUnread) {
     Pty pty;
-    boot::Tarm_SER link;
+    boot::LinkWorker link;
     startOn(link, pty.slave);
-    ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
+    ASSERT_EQ(link.readProtection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_EQ(pty.receive(15), kReadAtA);
     EXPECT_FALSE(link.protectionRead().answered);
     EXPECT_TRUE(link.waitIdle(10000));
@@ -440,7 +441,7 @@ TEST(LinkThread, ProtectionReadOfASilentDeviceStaysUnread) {
 
 // A reply that fails its check decodes to zeros, which variant A would accept: it is no
 // word, and the block is asked for again, at most three times in all.
-TEST(LinkThread, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
+TEST(LinkWorker, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
     const std::string garbled(258, 'z');
     std::string erased;
     for (int i = 0; i < 128; ++i)
@@ -459,9 +460,9 @@ TEST(LinkThread, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pty pty;
-        boot::Tarm_SER link;
+        boot::LinkWorker link;
         startOn(link, pty.slave);
-        ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
+        ASSERT_EQ(link.readProtection(device::Variant::A), boot::Answer::Accepted);
         for (int attempt = 1; attempt <= std::min(c.garbledReplies + 1, 3); ++attempt) {
             EXPECT_EQ(pty.receive(15), kReadAtA) << "attempt " << attempt;
             EXPECT_FALSE(link.protectionRead().answered);
@@ -478,19 +479,70 @@ TEST(LinkThread, GarbledProtectionReplyIsAskedAgainNeverTakenForAWord) {
     }
 }
 
-TEST(LinkThread, ProtectionReadOnAFailedPortStaysUnread) {
+TEST(LinkWorker, ProtectionReadOnAFailedPortStaysUnread) {
     // A port that fails under the read must not look like a device answering 0, a word
     // that variant A accepts.
     Pty pty;
-    boot::Tarm_SER link;
+    boot::LinkWorker link;
     startOn(link, pty.slave);
     ASSERT_EQ(link.portOpen(), boot::PortState::Open);
     pty.closeMaster();
-    ASSERT_EQ(link.Read_Protection(device::Variant::A), boot::Answer::Accepted);
+    ASSERT_EQ(link.readProtection(device::Variant::A), boot::Answer::Accepted);
     EXPECT_TRUE(link.waitIdle(10000));
     EXPECT_FALSE(link.protectionRead().answered);
     EXPECT_EQ(link.protectionRead().word, boot::kProtectionUnread);
     EXPECT_EQ(link.lastResult(), boot::RequestResult::DeviceFailed);
+}
+
+// While a write runs, every start answers Busy and changes nothing the window sees; once
+// the write is served, the descriptor that follows records its span and byte sum.
+TEST(LinkWorker, RequestsWhileOneRunsAreBusyAndTheDescriptorSumsTheWrite) {
+    using device::Region;
+    using device::Variant;
+    Pty pty;
+    boot::LinkWorker link;
+    startOn(link, pty.slave);
+    ASSERT_EQ(link.portOpen(), boot::PortState::Open);
+    link.setVariant(Variant::K);
+    const QByteArray image(2 * boot::kBlockSize - 3, '\x5a'); // the last block padded
+    const std::uint32_t start = device::variantRow(Variant::K).range(Region::Firmware).first;
+    const auto size = static_cast<std::uint32_t>(image.size());
+    const std::size_t blockFrame = boot::dataFrameLength(boot::kBlockSize);
+    ASSERT_EQ(link.startWrite(Region::Firmware, Variant::K, true, image), boot::Answer::Accepted);
+    EXPECT_EQ(pty.receive(blockFrame).size(), blockFrame); // the first block, not yet answered
+
+    const std::pair<const char*, std::function<boot::Answer()>> others[] = {
+        {"protection", [&] { return link.readProtection(Variant::A); }},
+        {"write", [&] { return link.startWrite(Region::Project, Variant::K, false, QByteArray(9, 'x')); }},
+        {"read", [&] { return link.startRead(Region::Project, Variant::K, 9); }},
+        {"descriptor", [&] { return link.startWriteDescriptor(Variant::K); }},
+    };
+    for (const auto& [name, request] : others)
+        EXPECT_EQ(request(), boot::Answer::Busy) << name;
+    EXPECT_FALSE(link.isIdle());
+    EXPECT_EQ(link.protectionRead().address, 0u) << "a refused request left its mark";
+    const boot::LinkProgress running = link.progress();
+    EXPECT_EQ(running.start, start);
+    EXPECT_EQ(running.address, start);
+    EXPECT_EQ(running.end, start + size - 1);
+
+    pty.send("O.K.\r\n");
+    EXPECT_EQ(pty.receive(blockFrame).size(), blockFrame);
+    EXPECT_EQ(link.progress().address, start + boot::kBlockSize);
+    pty.send("O.K.\r\n");
+    ASSERT_TRUE(link.waitIdle(10000));
+    EXPECT_EQ(link.lastResult(), boot::RequestResult::Done);
+    EXPECT_EQ(link.progress().address, start + 2 * boot::kBlockSize);
+
+    const std::uint32_t at = *device::variantRow(Variant::K).descriptorAddress;
+    ASSERT_EQ(link.startWriteDescriptor(Variant::K), boot::Answer::Accepted);
+    const auto descriptor = boot::encodeDescriptor(start, start + size, 0x5a * size);
+    const QByteArray expected =
+        boot::encodeDataFrame(0, at, boot::kCmdWriteDescriptor, descriptor.data(), boot::kDescriptorSize);
+    EXPECT_EQ(pty.receive(expected.size()), expected.toStdString());
+    pty.send("O.K.\r\n");
+    ASSERT_TRUE(link.waitIdle(10000));
+    EXPECT_EQ(link.lastResult(), boot::RequestResult::Done);
 }
 
 } // namespace

@@ -60,10 +60,10 @@ public:
     std::optional<Variant> variantHandedOver;
     QByteArray lastWritten;
 
-    void Start_Link(const QString& portName) override { port = portName; }
+    void startLink(const QString& portName) override { port = portName; }
     boot::PortState portOpen() const override { return openState; }
     QString portError() const override { return QStringLiteral("no port"); }
-    boot::Answer Read_Protection(Variant variant) override {
+    boot::Answer readProtection(Variant variant) override {
         if (busy)
             return boot::Answer::Busy;
         read = {};
@@ -88,7 +88,7 @@ public:
     }
     boot::ProtectionRead protectionRead() const override { return read; }
     void setVariant(Variant variant) override { variantHandedOver = variant; }
-    boot::Answer Start_Write(Region kind, Variant variant, bool keepSum, const QByteArray& bytes) override {
+    boot::Answer startWrite(Region kind, Variant variant, bool keepSum, const QByteArray& bytes) override {
         if (refuseWrites)
             return boot::Answer::Busy;
         calls.push_back({'W', kind, variant, keepSum, bytes, 0});
@@ -96,7 +96,7 @@ public:
         next();
         return boot::Answer::Accepted;
     }
-    boot::Answer Start_Read(Region kind, Variant variant, std::uint32_t length) override {
+    boot::Answer startRead(Region kind, Variant variant, std::uint32_t length) override {
         calls.push_back({'R', kind, variant, false, {}, length});
         held = corruptReadBack.isNull() ? lastWritten : corruptReadBack;
         held.append(QByteArray(int((128 - held.size() % 128) % 128), '\0')); // whole blocks
@@ -104,7 +104,7 @@ public:
         return boot::Answer::Accepted;
     }
     QByteArray readBack() const override { return held; }
-    boot::Answer Start_Write_Descriptor(Variant variant) override {
+    boot::Answer startWriteDescriptor(Variant variant) override {
         calls.push_back({'D', Region::Firmware, variant, false, {}, 0});
         next();
         return boot::Answer::Accepted;

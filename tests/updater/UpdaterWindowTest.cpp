@@ -36,20 +36,20 @@ namespace {
 class UntouchedLink : public boot::BootLink {
 public:
     bool started = false;
-    void Start_Link(const QString&) override { started = true; }
+    void startLink(const QString&) override { started = true; }
     boot::PortState portOpen() const override { return boot::PortState::Opening; }
     QString portError() const override { return {}; }
-    boot::Answer Read_Protection(device::Variant) override { return boot::Answer::Busy; }
+    boot::Answer readProtection(device::Variant) override { return boot::Answer::Busy; }
     boot::ProtectionRead protectionRead() const override { return {}; }
     void setVariant(device::Variant) override {}
-    boot::Answer Start_Write(device::Region, device::Variant, bool, const QByteArray&) override {
+    boot::Answer startWrite(device::Region, device::Variant, bool, const QByteArray&) override {
         return boot::Answer::Busy;
     }
-    boot::Answer Start_Read(device::Region, device::Variant, std::uint32_t) override {
+    boot::Answer startRead(device::Region, device::Variant, std::uint32_t) override {
         return boot::Answer::Busy;
     }
     QByteArray readBack() const override { return {}; }
-    boot::Answer Start_Write_Descriptor(device::Variant) override { return boot::Answer::Busy; }
+    boot::Answer startWriteDescriptor(device::Variant) override { return boot::Answer::Busy; }
     bool isIdle() const override { return true; }
     bool waitIdle(int) override { return true; }
     boot::RequestResult lastResult() const override { return boot::RequestResult::Done; }

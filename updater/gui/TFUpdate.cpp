@@ -1,7 +1,7 @@
 #include "updater/gui/TFUpdate.h"
 
+#include "updater/LinkWorker.h"
 #include "updater/StatusCodes.h"
-#include "updater/Tarm_SER.h"
 
 #include "configurator/lang/MessageIds.h"
 
@@ -64,7 +64,7 @@ TFUpdate::TFUpdate(const updater::UpdateOptions& options, std::unique_ptr<boot::
     setFont(windowFont());
     m_texts.Set_Default_Messages();
     if (!m_link)
-        m_link = std::make_unique<boot::Tarm_SER>();
+        m_link = std::make_unique<boot::LinkWorker>();
     m_sequence = std::make_unique<updater::UpdateSequence>(m_options, *m_link,
                                                            static_cast<updater::SequenceHost&>(*this));
 

@@ -25,7 +25,7 @@ class QTimer;
 class TFUpdate final : public QWidget, private updater::SequenceHost {
     Q_OBJECT
 public:
-    // `link` may be given by tests; by default the real link thread is made.
+    // `link` may be given by tests; by default the real link worker is made.
     explicit TFUpdate(const updater::UpdateOptions& options, std::unique_ptr<boot::BootLink> link = nullptr,
                       QWidget* parent = nullptr);
     ~TFUpdate() override;
