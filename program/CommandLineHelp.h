@@ -31,6 +31,13 @@ inline void printHelp(const QCommandLineParser& parser, const QString& name, con
     std::fputs(helpText(parser, name, epilogue).toLocal8Bit().constData(), to);
 }
 
+// `text` with its first line (Qt's "Usage: NAME [options] ...") replaced by `usage`, for a
+// program whose usage line scripts and manuals already quote.
+inline QString withUsage(QString text, const QString& usage) {
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    return usage + (end < 0 ? QString(QLatin1Char('\n')) : text.mid(end));
+}
+
 // Why `parser` refused `arguments` (the program's name first), told as our programs tell
 // it: "unknown option --x", or "--log needs a file" where `valueName` names what an
 // option at the end of the line lacks ("a file"); else the parser's own words.

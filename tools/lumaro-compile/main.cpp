@@ -19,6 +19,9 @@
 namespace {
 
 constexpr char kProgram[] = "lumaro-compile";
+// The usage lines as they always were; the parser's list of options follows them.
+constexpr char kUsage[] = "Usage: lumaro-compile CONFIG_DIR\n"
+                          "       lumaro-compile --help | --version";
 
 void printError(const QString& text) {
     std::fprintf(stderr, "%s: %s\n", kProgram, text.toLocal8Bit().constData());
@@ -37,8 +40,12 @@ int main(int argc, char* argv[]) {
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("CONFIG_DIR"), QStringLiteral("The configuration folder."));
+    const auto helpText = [&] {
+        return program::withUsage(program::helpText(parser, QLatin1String(kProgram)), QLatin1String(kUsage))
+            .toLocal8Bit();
+    };
     const auto usage = [&] {
-        program::printHelp(parser, QLatin1String(kProgram), {}, stderr);
+        std::fputs(helpText().constData(), stderr);
         return 2;
     };
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -50,7 +57,7 @@ int main(int argc, char* argv[]) {
     if ((parser.isSet(help) || parser.isSet(version)) && QCoreApplication::arguments().size() != 2)
         return usage();
     if (parser.isSet(help)) {
-        program::printHelp(parser, QLatin1String(kProgram));
+        std::fputs(helpText().constData(), stdout);
         return 0;
     }
     if (parser.isSet(version)) {
