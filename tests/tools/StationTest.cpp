@@ -373,6 +373,9 @@ TEST_F(Station, WatchUpdatesEachDeviceThatAppearsOnce) {
     }
     EXPECT_EQ(files(lines[0])["FIRMWARE"]["sha256"].toString(), sha256(firmwareA));
     EXPECT_EQ(files(lines[1])["FIRMWARE"]["sha256"].toString(), sha256(firmwareK));
+    // The simulated devices write their memory out as they end.
+    first.finish();
+    second.finish();
     EXPECT_EQ(first.firmware(), padded(firmwareA));
     EXPECT_EQ(second.firmware(), padded(firmwareK));
     EXPECT_EQ(before.finish()["frames"].toObject()["total"].toInt(-1), 0);
