@@ -66,7 +66,7 @@ void BM_CompileLargest(benchmark::State& state) {
     for (auto _ : state) {
         auto compiler = std::make_unique<compiler::ConfigurationCompiler>(
             compiler::ProjectPaths{c.parGen, c.var, c.routing});
-        compiler->Compile_Configuration();
+        compiler->compileConfiguration();
         benchmark::DoNotOptimize(compiler->image(compiler::BankImage::K).size());
     }
 }
@@ -75,7 +75,7 @@ BENCHMARK(BM_CompileLargest)->Unit(benchmark::kMillisecond);
 void BM_CompileAndSaveLargest(benchmark::State& state) {
     LargestConfiguration& c = configuration();
     for (auto _ : state)
-        compiler::Compile_And_Save(c.parGen, c.var, c.routing, c.bin);
+        compiler::compileAndSave(c.parGen, c.var, c.routing, c.bin);
     state.counters["bank_k_bytes"] =
         static_cast<double>(QFileInfo(QDir(c.bin).filePath("bank_k.bin")).size());
 }

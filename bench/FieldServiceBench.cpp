@@ -21,7 +21,7 @@ struct Largest {
         compiler_test::RandomConfiguration::make(1, 1400, 247, true).write(dir.path());
         compiler::ConfigurationCompiler c(compiler::ProjectPaths{
             dir.filePath("ParGen.xml"), dir.filePath("var.xml"), dir.filePath("Routing.xml")});
-        c.Compile_Configuration();
+        c.compileConfiguration();
         a = c.image(compiler::BankImage::A);
         k = c.image(compiler::BankImage::K);
     }

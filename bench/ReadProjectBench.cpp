@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     compiler_test::RandomConfiguration::make(1, 1400, 247, true).write(work.path());
     compiler::ConfigurationCompiler c(compiler::ProjectPaths{
         work.filePath("ParGen.xml"), work.filePath("var.xml"), work.filePath("Routing.xml")});
-    c.Compile_Configuration();
+    c.compileConfiguration();
     const QByteArray image = c.image(compiler::BankImage::A);
     const QString preload = work.filePath("preload.bin");
     {

@@ -1,6 +1,6 @@
 // Load and OK of a full translate table (1400 rows of var.xml): the model alone
 // and the dialog with its grid attached; its export to CSV and import back.
-#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/editors/TranslateTableDialog.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/AtomicFile.h"
 #include "configurator/state/AppContext.h"
@@ -34,12 +34,12 @@ struct Workspace {
     AppContext ctx;
 
     Workspace() {
-        ctx.messages.Set_Default_Messages();
+        ctx.messages.setDefaultMessages();
         ctx.session.setWorkspace(dir.path());
         QDir().mkpath(dir.filePath(QStringLiteral("PROJECTS/Bench")));
         ctx.session.openConfiguration(QStringLiteral("Bench"));
         QByteArray bytes = "<TCP_MASTER_TO_RTU_SLAVE>\n";
-        for (int r = 0; r < editors::TranslateTableModel::RowCount; ++r) {
+        for (int r = 0; r < tables::TranslateTableModel::RowCount; ++r) {
             bytes +=
                 QStringLiteral(
                     "  <row DATA_TYPE=\"%1\" RTU_ADDRESS=\"%2\" TCP_ADD_DEV_1=\"192\" TCP_ADD_DEV_2=\"168\" "
@@ -55,7 +55,7 @@ struct Workspace {
                     .toUtf8();
         }
         bytes += "</TCP_MASTER_TO_RTU_SLAVE>\n<!--SW_VERSION = 2.500-->\n";
-        QFile file(ctx.state.File_Var);
+        QFile file(ctx.state.translateTableFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             std::abort();
     }
@@ -67,9 +67,9 @@ Workspace& workspace() {
 }
 
 void BM_ModelLoad(benchmark::State& state) {
-    editors::TranslateTableModel model;
+    tables::TranslateTableModel model;
     for (auto _ : state) {
-        const QStringList errors = model.load(workspace().ctx.state.File_Var);
+        const QStringList errors = model.load(workspace().ctx.state.translateTableFile);
         benchmark::DoNotOptimize(errors);
     }
     if (model.extent() != 1400)
@@ -77,30 +77,30 @@ void BM_ModelLoad(benchmark::State& state) {
 }
 
 void BM_ModelCheckAndSave(benchmark::State& state) {
-    editors::TranslateTableModel model;
-    model.load(workspace().ctx.state.File_Var);
+    tables::TranslateTableModel model;
+    model.load(workspace().ctx.state.translateTableFile);
     for (auto _ : state) {
         if (model.check(workspace().ctx.messages))
             state.SkipWithError("check failed");
-        model.save(workspace().ctx.state.File_Var);
+        model.save(workspace().ctx.state.translateTableFile);
     }
 }
 
-void BM_DialogFormShow(benchmark::State& state) {
-    TFTranslateTable_863 dialog(workspace().ctx);
+void BM_DialogPrepareToShow(benchmark::State& state) {
+    TranslateTableDialog dialog(workspace().ctx);
     dialog.show();
     for (auto _ : state) {
-        dialog.FormShow();
+        dialog.prepareToShow();
         QCoreApplication::processEvents();
     }
     dialog.hide();
 }
 
 void BM_DialogOk(benchmark::State& state) {
-    TFTranslateTable_863 dialog(workspace().ctx);
+    TranslateTableDialog dialog(workspace().ctx);
     dialog.show();
     for (auto _ : state) {
-        dialog.Btn_OKClick();
+        dialog.confirm();
         QCoreApplication::processEvents();
     }
     if (dialog.result() != QDialog::Accepted)
@@ -110,12 +110,12 @@ void BM_DialogOk(benchmark::State& state) {
 // var.xml to a CSV file, as `lumaro-config export` and the editor's Export do it.
 void BM_CsvExport(benchmark::State& state) {
     const QString csvPath = workspace().dir.filePath("translate.csv");
-    editors::TranslateTableModel model;
+    tables::TranslateTableModel model;
     for (auto _ : state) {
-        if (!model.load(workspace().ctx.state.File_Var).isEmpty())
+        if (!model.load(workspace().ctx.state.translateTableFile).isEmpty())
             state.SkipWithError("load failed");
-        project::writeFileAtomically(csvPath, editors::exportTableCsv(editors::TableKind::Translate,
-                                                                      model.rowsOfCells(model.extent())));
+        project::writeFileAtomically(
+            csvPath, tables::exportTableCsv(tables::TableKind::Translate, model.rowsOfCells(model.extent())));
     }
 }
 
@@ -123,19 +123,19 @@ void BM_CsvExport(benchmark::State& state) {
 void BM_CsvImport(benchmark::State& state) {
     const QString csvPath = workspace().dir.filePath("translate.csv");
     {
-        editors::TranslateTableModel model;
-        model.load(workspace().ctx.state.File_Var);
-        project::writeFileAtomically(csvPath, editors::exportTableCsv(editors::TableKind::Translate,
-                                                                      model.rowsOfCells(model.extent())));
+        tables::TranslateTableModel model;
+        model.load(workspace().ctx.state.translateTableFile);
+        project::writeFileAtomically(
+            csvPath, tables::exportTableCsv(tables::TableKind::Translate, model.rowsOfCells(model.extent())));
     }
-    editors::TranslateTableModel model;
+    tables::TranslateTableModel model;
     for (auto _ : state) {
-        const editors::CsvImport imported = editors::importTableCsvFile(
-            csvPath, editors::TableKind::Translate, workspace().ctx.messages, false);
+        const tables::CsvImport imported = tables::importTableCsvFile(csvPath, tables::TableKind::Translate,
+                                                                      workspace().ctx.messages, false);
         if (!imported.passes() || imported.rows.size() != 1400)
             state.SkipWithError("import refused");
         model.setRows(imported.rows);
-        model.save(workspace().ctx.state.File_Var);
+        model.save(workspace().ctx.state.translateTableFile);
     }
 }
 
@@ -143,7 +143,7 @@ BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelCheckAndSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DialogFormShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogPrepareToShow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogOk)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 3; ++i)
         writeOrRemove(files[i], i < parts.size() ? &parts[i] : nullptr);
     try {
-        compiler::Compile_And_Save(files[0], files[1], files[2], bin);
+        compiler::compileAndSave(files[0], files[1], files[2], bin);
     } catch (const FileError&) {
     }
     return 0;

@@ -94,7 +94,7 @@ void reapLater(pid_t pid) {
 
 ProcessLauncher::ProcessLauncher(std::chrono::milliseconds bound) : m_bound(bound) {}
 
-void ProcessLauncher::Start_Program(const QString& NomeSW, const QString& Parameter, quint8 tipo) {
+void ProcessLauncher::startProgram(const QString& NomeSW, const QString& Parameter, quint8 tipo) {
     m_lastLeftRunning = false;
     m_lastPid = spawn(NomeSW, splitCommandLine(Parameter), tipo != 0);
     if (m_lastPid == 0)

@@ -21,7 +21,7 @@ namespace platform {
 // without a visible window. Other programs are started normally.
 //
 // While waiting, pending window events are processed except user input, so the
-// windows repaint but the user stays blocked until Start_Program returns.
+// windows repaint but the user stays blocked until startProgram returns.
 class ProcessLauncher : public ProgramLauncher {
 public:
     static constexpr std::chrono::milliseconds kDefaultBound{150000};
@@ -29,7 +29,7 @@ public:
 
     explicit ProcessLauncher(std::chrono::milliseconds bound = kDefaultBound);
 
-    void Start_Program(const QString& NomeSW, const QString& Parameter, quint8 tipo) override;
+    void startProgram(const QString& NomeSW, const QString& Parameter, quint8 tipo) override;
 
     // The process id of the last program started, or 0 when the last start failed.
     pid_t lastPid() const { return m_lastPid; }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Starts another program and waits for it, boundedly. Start_Program returns when
+// Starts another program and waits for it, boundedly. startProgram returns when
 // the program has ended, when 150 s have passed since it started (it is left
 // running), or at once when it could not be started; it reports nothing.
 class ProgramLauncher {
@@ -11,5 +11,5 @@ public:
     // NomeSW: path of the program; Parameter: its whole command line, split with the
     // updater's rules (blanks separate, double quotes group); tipo 0: window shown,
     // anything else: hidden where the platform allows.
-    virtual void Start_Program(const QString& NomeSW, const QString& Parameter, quint8 tipo) = 0;
+    virtual void startProgram(const QString& NomeSW, const QString& Parameter, quint8 tipo) = 0;
 };

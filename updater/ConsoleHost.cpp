@@ -232,7 +232,7 @@ int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* er
     boot::LinkWorker link;
     ConsoleHost host(out, err, ConsoleHost::progressFor(quiet, err));
     UpdateSequence sequence(options, link, host);
-    sequence.Run_Auto_Update();
+    sequence.runUpdate();
     return sequence.succeeded() ? 0 : 1;
 }
 

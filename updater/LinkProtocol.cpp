@@ -28,7 +28,7 @@ LinkProtocol::~LinkProtocol() {
         ::close(m_wakeFd);
 }
 
-bool LinkProtocol::Open_Port(const QString& portName) {
+bool LinkProtocol::openPort(const QString& portName) {
     // Another port may have another device behind it.
     m_ackTailLearned = false;
     m_ackTail.clear();
@@ -98,16 +98,16 @@ bool LinkProtocol::sendFrame(const QByteArray& frame) {
     return true;
 }
 
-bool LinkProtocol::Send_Request(std::uint8_t memType, std::uint32_t address, std::uint16_t length,
-                                std::uint8_t command) {
+bool LinkProtocol::sendRequest(std::uint8_t memType, std::uint32_t address, std::uint16_t length,
+                               std::uint8_t command) {
     return sendFrame(encodeRequestFrame(memType, address, command, length));
 }
 
-bool LinkProtocol::Send_Data(std::uint8_t memType, std::uint32_t address, int n, std::uint8_t command) {
+bool LinkProtocol::sendData(std::uint8_t memType, std::uint32_t address, int n, std::uint8_t command) {
     return sendFrame(encodeDataFrame(memType, address, command, m_block.bytes.data(), n));
 }
 
-bool LinkProtocol::Wait_Ack() {
+bool LinkProtocol::waitAcknowledge() {
     const bool acknowledged = waitAck();
     timeExchange();
     return acknowledged;
@@ -182,7 +182,7 @@ void LinkProtocol::learnAckTail(std::string_view tail) {
     m_ackTailLearned = true;
 }
 
-bool LinkProtocol::Receive_Block() {
+bool LinkProtocol::receiveDataBlock() {
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_timings.replyLimitMs);
     const bool good = receiveBlock(deadline, deadline);
     discardInput();
@@ -239,7 +239,7 @@ bool LinkProtocol::receiveBlock(Clock::time_point firstBy, Clock::time_point end
 
 LinkProtocol::ProtectionReply LinkProtocol::readProtectionBlock(std::uint32_t address) {
     m_block.clear();
-    if (!Send_Request(0, address, kBlockSize, kCmdReadBlock))
+    if (!sendRequest(0, address, kBlockSize, kCmdReadBlock))
         return ProtectionReply::PortFailed;
     if (!m_port.waitSent()) {
         m_portFailed = true; // a port that cannot send for a second is of no further use

@@ -20,14 +20,14 @@
 namespace boot {
 
 struct LinkTimings {
-    // Wait_Ack gives up after this much silence (1100 looks 10 ms apart).
+    // waitAcknowledge gives up after this much silence (1100 looks 10 ms apart).
     int ackSilenceMs = 11000;
     // An answer is complete when no character has come for this long.
     int ackSettleMs = 10;
     // The device's line end (what follows "O.K.") is learned from its first
     // acknowledgement, which is taken once it has been quiet for ackSettleMs; later
     // acknowledgements are complete the moment that line end has come.
-    // Receive_Block gives up this long after it started (50 looks 10 ms apart).
+    // receiveDataBlock gives up this long after it started (50 looks 10 ms apart).
     int replyLimitMs = 500;
     // Pause before a block whose reply was bad is asked for again.
     int badReplyPauseMs = 10;
@@ -52,11 +52,11 @@ public:
     LinkProtocol(const LinkProtocol&) = delete;
     LinkProtocol& operator=(const LinkProtocol&) = delete;
 
-    // Open_Port: raw 115200 8N1, exclusive, DTR raised. What was learned of the device
+    // openPort: raw 115200 8N1, exclusive, DTR raised. What was learned of the device
     // behind an earlier port is forgotten.
-    bool Open_Port(const QString& portName);
+    bool openPort(const QString& portName);
     void close();
-    // Why the last Open_Port failed.
+    // Why the last openPort failed.
     QString portError() const { return m_portError; }
     bool lowLatency() const { return m_lowLatency; }
     QString lowLatencyRefusal() const { return m_lowLatencyRefusal; }
@@ -65,13 +65,12 @@ public:
     void setAckOffset(int offset) { m_ackOffset = offset; }
 
     // A request frame (no data) and a frame carrying the first `n` bytes of block().
-    bool Send_Request(std::uint8_t memType, std::uint32_t address, std::uint16_t length,
-                      std::uint8_t command);
-    bool Send_Data(std::uint8_t memType, std::uint32_t address, int n, std::uint8_t command);
-    bool Wait_Ack();
+    bool sendRequest(std::uint8_t memType, std::uint32_t address, std::uint16_t length, std::uint8_t command);
+    bool sendData(std::uint8_t memType, std::uint32_t address, int n, std::uint8_t command);
+    bool waitAcknowledge();
     // True for a whole reply with its check byte right; block() holds what was decoded
     // either way.
-    bool Receive_Block();
+    bool receiveDataBlock();
     BlockBuffer& block() { return m_block; }
     const BlockBuffer& block() const { return m_block; }
 
@@ -89,7 +88,7 @@ public:
     // What followed "O.K." in the first acknowledgement: the line end this device uses.
     bool ackTailLearned() const { return m_ackTailLearned; }
     const std::string& ackTail() const { return m_ackTail; }
-    // Whether the last Receive_Block got any character at all (a garbled reply, not silence);
+    // Whether the last receiveDataBlock got any character at all (a garbled reply, not silence);
     // after readProtectionBlock, whether any character came, in time or late.
     bool replyHeard() const { return m_replyHeard; }
     // A read or write of the port failed: nothing more can be exchanged on it.
@@ -108,7 +107,7 @@ private:
     // Clears the port's queues and writes `frame`; a failed write marks the port failed.
     bool sendFrame(const QByteArray& frame);
     bool waitAck();
-    // Receive_Block with two bounds: no first character by `firstBy` ends it as silent; a
+    // receiveDataBlock with two bounds: no first character by `firstBy` ends it as silent; a
     // reply that has begun is read until `endBy`. What follows on the line is the caller's
     // to drop.
     bool receiveBlock(std::chrono::steady_clock::time_point firstBy,
@@ -118,8 +117,8 @@ private:
     void dropLateReply(std::chrono::steady_clock::time_point until);
     void discardInput();
     void learnAckTail(std::string_view tail);
-    // Counts the exchange of the last frame, when an answer to it came (every Wait_Ack
-    // and Receive_Block ends with it).
+    // Counts the exchange of the last frame, when an answer to it came (every waitAcknowledge
+    // and receiveDataBlock ends with it).
     void timeExchange();
 
     LinkTimings m_timings;

@@ -138,7 +138,7 @@ QByteArray LinkWorker::readBack() const {
 // ---- the worker's thread ------------------------------------------------------------
 
 void LinkWorker::run() {
-    const bool open = m_protocol.Open_Port(m_portName);
+    const bool open = m_protocol.openPort(m_portName);
     m_portState.store(open ? PortState::Open : PortState::Failed, std::memory_order_release);
     for (;;) {
         LinkTask task;
@@ -227,9 +227,9 @@ LinkWorker::Step LinkWorker::writeBlock(LinkTask& task) {
         }
     }
     task.resend = false;
-    if (!m_protocol.Send_Data(kMemoryType, task.address, kBlockSize, kCmdWriteBlock))
+    if (!m_protocol.sendData(kMemoryType, task.address, kBlockSize, kCmdWriteBlock))
         return Step::Failed;
-    if (m_protocol.Wait_Ack()) {
+    if (m_protocol.waitAcknowledge()) {
         task.attempts = 0;
         task.address += kBlockSize;
         m_progressAddress.store(task.address, std::memory_order_relaxed);
@@ -243,9 +243,9 @@ LinkWorker::Step LinkWorker::writeBlock(LinkTask& task) {
 }
 
 LinkWorker::Step LinkWorker::readBlock(LinkTask& task) {
-    if (!m_protocol.Send_Request(kMemoryType, task.address, kBlockSize, kCmdReadBlock))
+    if (!m_protocol.sendRequest(kMemoryType, task.address, kBlockSize, kCmdReadBlock))
         return Step::Failed;
-    if (m_protocol.Receive_Block()) {
+    if (m_protocol.receiveDataBlock()) {
         task.attempts = 0;
         const BlockBuffer& block = m_protocol.block();
         task.readData.append(reinterpret_cast<const char*>(block.bytes.data()), block.count);
@@ -292,9 +292,9 @@ LinkWorker::Step LinkWorker::writeDescriptor(LinkTask& task) {
     BlockBuffer& block = m_protocol.block();
     block.clear();
     std::copy(descriptor.begin(), descriptor.end(), block.bytes.begin());
-    if (!m_protocol.Send_Data(kMemoryType, task.address, kDescriptorSize, kCmdWriteDescriptor))
+    if (!m_protocol.sendData(kMemoryType, task.address, kDescriptorSize, kCmdWriteDescriptor))
         return Step::Failed;
-    if (m_protocol.Wait_Ack())
+    if (m_protocol.waitAcknowledge())
         return Step::Done;
     if (m_stop.load() || m_protocol.portFailed())
         return Step::Failed;

@@ -83,21 +83,21 @@ std::optional<QByteArray> ProjectReadout::readRegion(device::Variant variant, st
 int ProjectReadout::run() {
     UpdateOptions options;
     options.hasParameters = true;
-    options.Port_Param = m_port;
+    options.portPath = m_port;
     // The sequence's own start and protection check, so that the variant is told the same way.
     UpdateSequence sequence(options, m_link, m_host);
     InitStatus init = InitStatus::Waiting;
     StageStatus project = StageStatus::Waiting;
     auto show = [&] { m_host.showStatus(init, StageStatus::NotUsed, project); };
     show();
-    sequence.Init_Link();
+    sequence.openLink();
     if (m_link.portOpen() != boot::PortState::Open) {
         m_host.reportDetail(m_link.portError());
         init = InitStatus::DeviceNotFound;
         show();
         return 1;
     }
-    if (!sequence.Check_Protection()) {
+    if (!sequence.checkProtection()) {
         m_host.reportDetail(sequence.protectionProblem());
         init = InitStatus::Protection;
         project = StageStatus::ProjectProtection;

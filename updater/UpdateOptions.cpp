@@ -14,29 +14,33 @@ bool isKeyword(const QStringList& parameters, int index, const char* keyword) {
 
 struct UpdaterParser {
     QCommandLineParser parser;
-    const QCommandLineOption language{QStringLiteral("language"),
-                                      QStringLiteral("the window's texts from this language file (English without it)"),
-                                      QStringLiteral("FILE")};
-    const QCommandLineOption headless{QStringLiteral("headless"),
-                                      QStringLiteral("no window: status lines INIT:/FIRMWARE:/PROJECT: on stdout, "
-                                                     "reasons and progress on stderr; exit 0 all OK, 1 a stage "
-                                                     "failed, 2 usage")};
+    const QCommandLineOption language{
+        QStringLiteral("language"),
+        QStringLiteral("the window's texts from this language file (English without it)"),
+        QStringLiteral("FILE")};
+    const QCommandLineOption headless{
+        QStringLiteral("headless"),
+        QStringLiteral("no window: status lines INIT:/FIRMWARE:/PROJECT: on stdout, "
+                       "reasons and progress on stderr; exit 0 all OK, 1 a stage "
+                       "failed, 2 usage")};
     const QCommandLineOption quiet{QStringLiteral("quiet"),
                                    QStringLiteral("with --headless: no progress, only failures on stderr")};
-    const QCommandLineOption statusFd{QStringLiteral("status-fd"),
-                                      QStringLiteral("with --headless: JSON lines for a program that runs many "
-                                                     "updaters (lumaro-station)"),
-                                      QStringLiteral("FD")};
-    const QCommandLineOption readProject{QStringLiteral("read-project"),
-                                         QStringLiteral("with --headless, followed by PORT OUT_FILE: read the "
-                                                        "device's configuration into OUT_FILE")};
+    const QCommandLineOption statusFd{
+        QStringLiteral("status-fd"),
+        QStringLiteral("with --headless: JSON lines for a program that runs many "
+                       "updaters (lumaro-station)"),
+        QStringLiteral("FD")};
+    const QCommandLineOption readProject{
+        QStringLiteral("read-project"), QStringLiteral("with --headless, followed by PORT OUT_FILE: read the "
+                                                       "device's configuration into OUT_FILE")};
     const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("show this text and exit")};
     const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("show the version and exit")};
 
     UpdaterParser() {
         parser.setApplicationDescription(QStringLiteral(
-            "       Ser_94863_Update --headless [--quiet] [--status-fd FD] PORT FW FR PW PR MASTER_DIR BIN_DIR/\n"
+            "       Ser_94863_Update --headless [--quiet] [--status-fd FD] PORT FW FR PW PR MASTER_DIR "
+            "BIN_DIR/\n"
             "       Ser_94863_Update --headless [--quiet] --read-project PORT OUT_FILE\n"
             "\n"
             "Writes the firmware and the configuration's bank file into a DI94863 converter through\n"
@@ -44,19 +48,22 @@ struct UpdaterParser {
         // The parameters are used as they stand, whatever they begin with.
         parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
         parser.addOptions({language, headless, quiet, statusFd, readProject, help, version});
-        parser.addPositionalArgument(QStringLiteral("PORT"),
-                                     QStringLiteral("the serial device, e.g. /dev/ttyUSB0 (the user must be allowed "
-                                                    "to use it: usually a member of the \"dialout\" group)"));
-        parser.addPositionalArgument(QStringLiteral("FW FR PW PR"),
-                                     QStringLiteral("write firmware, read it back, write the bank file, read it "
-                                                    "back; any other word (NO) switches a step off"),
-                                     QStringLiteral("FW FR PW PR"));
+        parser.addPositionalArgument(
+            QStringLiteral("PORT"),
+            QStringLiteral("the serial device, e.g. /dev/ttyUSB0 (the user must be allowed "
+                           "to use it: usually a member of the \"dialout\" group)"));
+        parser.addPositionalArgument(
+            QStringLiteral("FW FR PW PR"),
+            QStringLiteral("write firmware, read it back, write the bank file, read it "
+                           "back; any other word (NO) switches a step off"),
+            QStringLiteral("FW FR PW PR"));
         parser.addPositionalArgument(QStringLiteral("MASTER_DIR"),
                                      QStringLiteral("the folder of the firmware files sim94863_A.sim and "
                                                     "sim94863_K.sim"));
-        parser.addPositionalArgument(QStringLiteral("BIN_DIR/"),
-                                     QStringLiteral("the configuration's bin folder (bank_A.bin, bank_k.bin), "
-                                                    "with its /"));
+        parser.addPositionalArgument(
+            QStringLiteral("BIN_DIR/"),
+            QStringLiteral("the configuration's bin folder (bank_A.bin, bank_k.bin), "
+                           "with its /"));
     }
 };
 
@@ -105,13 +112,13 @@ QString updaterHelp() {
 UpdateOptions parseUpdateArguments(const QStringList& parameters) {
     UpdateOptions options;
     options.hasParameters = !parameters.isEmpty();
-    options.Port_Param = parameters.value(0);
-    options.Write_Firm = isKeyword(parameters, 1, "FW");
-    options.Read_Firm = options.Write_Firm && isKeyword(parameters, 2, "FR");
-    options.Write_Proj = isKeyword(parameters, 3, "PW");
-    options.Read_Proj = options.Write_Proj && isKeyword(parameters, 4, "PR");
-    options.Master_Folder = parameters.value(5);
-    options.Bin_Folder = parameters.value(6);
+    options.portPath = parameters.value(0);
+    options.writeFirmware = isKeyword(parameters, 1, "FW");
+    options.readFirmware = options.writeFirmware && isKeyword(parameters, 2, "FR");
+    options.writeConfiguration = isKeyword(parameters, 3, "PW");
+    options.readConfiguration = options.writeConfiguration && isKeyword(parameters, 4, "PR");
+    options.masterFolder = parameters.value(5);
+    options.binFolder = parameters.value(6);
     return options;
 }
 

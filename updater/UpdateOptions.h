@@ -7,16 +7,16 @@ namespace updater {
 
 // The seven parameters the configurator passes, after the option rules.
 struct UpdateOptions {
-    bool hasParameters = false; // false: started without any parameter at all
-    QString Port_Param;         // 1: serial device path, used unchanged
-    bool Write_Firm = false;    // 2: "FW"
-    bool Read_Firm = false;     // 3: "FR", only together with "FW"
-    bool Write_Proj = false;    // 4: "PW"
-    bool Read_Proj = false;     // 5: "PR", only together with "PW"
-    QString Master_Folder;      // 6: MASTER folder, no trailing "/"
-    QString Bin_Folder;         // 7: the configuration's bin folder, ending with "/"
+    bool hasParameters = false;      // false: started without any parameter at all
+    QString portPath;                // 1: serial device path, used unchanged
+    bool writeFirmware = false;      // 2: "FW"
+    bool readFirmware = false;       // 3: "FR", only together with "FW"
+    bool writeConfiguration = false; // 4: "PW"
+    bool readConfiguration = false;  // 5: "PR", only together with "PW"
+    QString masterFolder;            // 6: MASTER folder, no trailing "/"
+    QString binFolder;               // 7: the configuration's bin folder, ending with "/"
 
-    bool anyWrite() const { return Write_Firm || Write_Proj; }
+    bool anyWrite() const { return writeFirmware || writeConfiguration; }
 };
 
 // `parameters` are the program's arguments without its own name, already split.

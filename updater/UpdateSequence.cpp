@@ -22,24 +22,24 @@ QString SequenceHost::text(int number) const {
 
 UpdateSequence::UpdateSequence(const UpdateOptions& options, BootLink& link, SequenceHost& host)
     : m_options(options), m_link(link), m_host(host) {
-    Master_Folder = options.Master_Folder;
+    masterFolder = options.masterFolder;
 }
 
 bool UpdateSequence::succeeded() const {
     return m_init == InitStatus::Ok && m_options.anyWrite() &&
-           (!m_options.Write_Firm || m_firm == StageStatus::Ok) &&
-           (!m_options.Write_Proj || m_proj == StageStatus::Ok);
+           (!m_options.writeFirmware || m_firm == StageStatus::Ok) &&
+           (!m_options.writeConfiguration || m_proj == StageStatus::Ok);
 }
 
 void UpdateSequence::show() {
     m_host.showStatus(m_init, m_firm, m_proj);
 }
 
-void UpdateSequence::Init_Link() {
+void UpdateSequence::openLink() {
     // The adapter's latency timer as the port was found, before the link asks for low latency.
     platform::DevSerialPortLister lister = adapterLister();
-    m_port = readAdapterFacts(lister, m_options.Port_Param);
-    m_link.startLink(m_options.Port_Param);
+    m_port = readAdapterFacts(lister, m_options.portPath);
+    m_link.startLink(m_options.portPath);
     m_host.pause(kLinkStartPauseMs);
     // Opening never blocks, so the attempt is over by now; should it not be, it gets a
     // short grace rather than being taken for a missing device.
@@ -76,14 +76,14 @@ boot::ProtectionRead UpdateSequence::readProtection(const device::VariantRow& ro
     return read.address == row.protectionAddress ? read : none;
 }
 
-bool UpdateSequence::Check_Protection() {
+bool UpdateSequence::checkProtection() {
     // A failed read leaves the word unread, never the zeros of an empty block: those
     // would pass for variant A and put A's firmware into whatever device this is.
     // Each variant's word is read at its own address; a word counts only for the row
     // that keeps it there. A read that got no answer in time ends the check: nothing
     // that begins later counts, and a further read could meet that late answer.
     m_reads.clear();
-    Protection_OK = false;
+    protectionOk = false;
     Variant.reset();
     for (const device::VariantRow& row : device::variantRows()) {
         const boot::ProtectionRead read = readProtection(row);
@@ -91,7 +91,7 @@ bool UpdateSequence::Check_Protection() {
         if (!read.answered)
             return false;
         if (row.accepts(read.word)) {
-            Protection_OK = true;
+            protectionOk = true;
             Variant = row.variant;
             return true;
         }
@@ -198,7 +198,7 @@ StageStatus UpdateSequence::writeStage(device::Region region, const QString& pat
         status = StageStatus::Error;
         return status;
     }
-    status = Compare_Files(file.bytes, m_link.readBack()) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
+    status = sameBytes(file.bytes, m_link.readBack()) ? StageStatus::Ok : StageStatus::ErrorAfterRead;
     if (status == StageStatus::ErrorAfterRead) {
         judgeFailure(true);
         m_host.reportDetail(m_host.text(MessageId::ReasonReadBackDiffers).arg(path));
@@ -206,13 +206,13 @@ StageStatus UpdateSequence::writeStage(device::Region region, const QString& pat
     return status;
 }
 
-void UpdateSequence::Run_Auto_Update() {
+void UpdateSequence::runUpdate() {
     m_init = InitStatus::Waiting;
-    m_firm = m_options.Write_Firm ? StageStatus::Waiting : StageStatus::NotUsed;
-    m_proj = m_options.Write_Proj ? StageStatus::Waiting : StageStatus::NotUsed;
+    m_firm = m_options.writeFirmware ? StageStatus::Waiting : StageStatus::NotUsed;
+    m_proj = m_options.writeConfiguration ? StageStatus::Waiting : StageStatus::NotUsed;
     show();
 
-    Init_Link();
+    openLink();
     // The port is looked at before anything is asked of the device, so that a port that
     // cannot be opened is reported as such and not as a protected device.
     if (m_link.portOpen() != boot::PortState::Open) {
@@ -223,7 +223,7 @@ void UpdateSequence::Run_Auto_Update() {
         return;
     }
 
-    if (!Check_Protection()) {
+    if (!checkProtection()) {
         m_host.reportDetail(protectionProblem());
         // No answer in time may be the link; a word no variant accepts is the device.
         judgeFailure(protectionUnanswered());
@@ -235,19 +235,19 @@ void UpdateSequence::Run_Auto_Update() {
     }
 
     const device::VariantRow& row = device::variantRow(*Variant);
-    Bank_Name = QString::fromLatin1(row.bankFile);
-    Master_Folder =
-        findFileIgnoringCase(m_options.Master_Folder + QLatin1Char('/') + QLatin1String(row.firmwareFile));
+    bankName = QString::fromLatin1(row.bankFile);
+    masterFolder =
+        findFileIgnoringCase(m_options.masterFolder + QLatin1Char('/') + QLatin1String(row.firmwareFile));
     m_link.setVariant(*Variant);
 
     m_init = InitStatus::Ok;
     show();
     m_host.pause(kStagePauseMs);
 
-    if (m_options.Write_Firm) {
+    if (m_options.writeFirmware) {
         m_link.takeTiming(); // the protection reads belong to no stage
         const StageStatus firmware =
-            writeStage(device::Region::Firmware, Master_Folder, m_options.Read_Firm, true);
+            writeStage(device::Region::Firmware, masterFolder, m_options.readFirmware, true);
         if (firmware == StageStatus::Ok && row.descriptorAddress) {
             // Waited for, so that a descriptor the device never took is reported and the
             // project's request does not meet a busy link.
@@ -271,17 +271,17 @@ void UpdateSequence::Run_Auto_Update() {
     if (m_firm != StageStatus::NotUsed && m_firm != StageStatus::Ok)
         return;
 
-    if (m_options.Write_Proj) {
+    if (m_options.writeConfiguration) {
         m_host.resetProgress();
-        const QString bankPath = findFileIgnoringCase(m_options.Bin_Folder + Bank_Name);
+        const QString bankPath = findFileIgnoringCase(m_options.binFolder + bankName);
         m_link.takeTiming();
-        writeStage(device::Region::Project, bankPath, m_options.Read_Proj, false);
+        writeStage(device::Region::Project, bankPath, m_options.readConfiguration, false);
         reportTiming(device::Region::Project);
         show();
     }
 }
 
-bool Compare_Files(const QByteArray& written, const QByteArray& copy) {
+bool sameBytes(const QByteArray& written, const QByteArray& copy) {
     // The device is read in whole blocks: the copy's bytes past the file's are not looked at.
     return copy.size() >= written.size() && copy.startsWith(written);
 }

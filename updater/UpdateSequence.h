@@ -21,7 +21,7 @@ namespace updater {
 class SequenceHost {
 public:
     virtual ~SequenceHost() = default;
-    // Show_Status: the three labels' statuses; shown at once.
+    // paintStatus: the three labels' statuses; shown at once.
     virtual void showStatus(InitStatus init, StageStatus firmware, StageStatus project) = 0;
     // A fixed pause of the sequence; a window stays alive during it.
     virtual void pause(int ms) = 0;
@@ -61,7 +61,7 @@ class UpdateSequence {
 public:
     UpdateSequence(const UpdateOptions& options, boot::BootLink& link, SequenceHost& host);
 
-    void Run_Auto_Update();
+    void runUpdate();
 
     InitStatus initStatus() const { return m_init; }
     StageStatus firmwareStatus() const { return m_firm; }
@@ -73,20 +73,20 @@ public:
     // a file too large for its region, a device of no accepted variant, and for success.
     bool retryable() const { return m_retryable; }
 
-    bool Protection_OK = false;
+    bool protectionOk = false;
     // The variant the protection check found; none before it or when it refused the device.
     std::optional<device::Variant> Variant;
-    QString Master_Folder; // after the protection check: the firmware file's full path
-    QString Bank_Name;
+    QString masterFolder; // after the protection check: the firmware file's full path
+    QString bankName;
 
 private:
     friend class ProjectReadout; // reads the configuration back after the same start and check
-    void Init_Link();
+    void openLink();
     // Tells the host the timing of the stage of `region` that has just ended.
     void reportTiming(device::Region region);
     // Reads the protection word of each variant in the order of the table until one is
     // accepted by its own row.
-    bool Check_Protection();
+    bool checkProtection();
     // Reads the protection word at `row`'s address and waits for the read to end; not
     // answered when the link refused the read, it did not end, or it was another address's.
     boot::ProtectionRead readProtection(const device::VariantRow& row);
@@ -121,7 +121,7 @@ private:
 
 // True when the device's copy begins with every byte of `written`. The copy is held in
 // memory by the updater that read it, so updaters sharing a folder never see each other's.
-bool Compare_Files(const QByteArray& written, const QByteArray& copy);
+bool sameBytes(const QByteArray& written, const QByteArray& copy);
 
 // `path` itself when it exists, else the one entry of its folder whose name equals its
 // name without regard to case, else `path` unchanged.

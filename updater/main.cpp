@@ -5,8 +5,8 @@
 #include "platform/gui/SafeApplication.h"
 #include "program/CommandLineHelp.h"
 #include "updater/ConsoleHost.h"
-#include "updater/gui/TFUpdate.h"
 #include "updater/UpdateOptions.h"
+#include "updater/gui/UpdaterWindow.h"
 
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
     const QString& languageFile = line.languageFile;
     // Started alone (or with a file that has gone), the window keeps English.
     MessageTable texts;
-    texts.Set_Default_Messages();
+    texts.setDefaultMessages();
     if (!languageFile.isEmpty() && QFile::exists(languageFile))
-        texts.Read_Lang_File(languageFile);
+        texts.readLanguageFile(languageFile);
 
     const updater::UpdateOptions options = updater::parseUpdateArguments(line.parameters);
     if (options.hasParameters && !options.anyWrite()) {
@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
         box.exec();
         return 2;
     }
-    TFUpdate window(options);
+    UpdaterWindow window(options);
     window.setProgramVersion(version);
-    window.Set_Lang(texts);
+    window.retranslate(texts);
     window.show();
     return app.exec();
 }

@@ -9,7 +9,7 @@ struct AppContext;
 class DialogFactory {
 public:
     enum class Kind {
-        NewProject,
+        NewConfiguration,
         OpenConfiguration,
         Options,
         About,
@@ -20,9 +20,9 @@ public:
         CommunicationSettings,
     };
     static constexpr Kind kAllKinds[] = {
-        Kind::NewProject,   Kind::OpenConfiguration, Kind::Options,
-        Kind::About,        Kind::TranslateTable,    Kind::Routing,
-        Kind::SerialUpdate, Kind::EthernetUpdate,    Kind::CommunicationSettings};
+        Kind::NewConfiguration,     Kind::OpenConfiguration, Kind::Options,      Kind::About,
+        Kind::TranslateTable,       Kind::Routing,           Kind::SerialUpdate, Kind::EthernetUpdate,
+        Kind::CommunicationSettings};
 
     virtual ~DialogFactory() = default;
     // A dialog the window may show with exec(); it becomes the window's child unless

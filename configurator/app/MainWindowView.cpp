@@ -41,7 +41,7 @@ void sameWidth(std::initializer_list<QPushButton*> buttons, QWidget* panel) {
 } // namespace
 
 void MainWindowView::build(QWidget* window) {
-    window->setObjectName(QStringLiteral("FLumaroneFirmWare"));
+    window->setObjectName(QStringLiteral("mainWindow"));
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     look::applyBackground(window);
@@ -58,18 +58,18 @@ void MainWindowView::build(QWidget* window) {
     };
 
     // Header: product code and description, and the three picture buttons.
-    L_SW_Code = label("L_SW_Code");
-    QFont big = L_SW_Code->font();
+    productCodeLabel = label("productCodeLabel");
+    QFont big = productCodeLabel->font();
     big.setPointSize(big.pointSize() * 2 + 2);
-    L_SW_Code->setFont(big);
-    greyed(L_SW_Code);
-    L_SW_Code->setFixedHeight(30);
-    L_SW_Desc = label("L_SW_Desc");
-    QFont bold = L_SW_Desc->font();
+    productCodeLabel->setFont(big);
+    greyed(productCodeLabel);
+    productCodeLabel->setFixedHeight(30);
+    productDescriptionLabel = label("productDescriptionLabel");
+    QFont bold = productDescriptionLabel->font();
     bold.setBold(true);
-    L_SW_Desc->setFont(bold);
-    greyed(L_SW_Desc);
-    L_SW_Desc->setFixedHeight(18);
+    productDescriptionLabel->setFont(bold);
+    greyed(productDescriptionLabel);
+    productDescriptionLabel->setFixedHeight(18);
 
     auto iconButton = [window](const char* name, HeaderIcon icon) {
         auto* b = new QToolButton(window);
@@ -81,48 +81,48 @@ void MainWindowView::build(QWidget* window) {
         b->setFixedSize(kIconButton, kIconButton);
         return b;
     };
-    Btn_Info = iconButton("Btn_Info", HeaderIcon::Info);
-    Btn_Opz = iconButton("Btn_Opz", HeaderIcon::Options);
-    Btn_Close = iconButton("Btn_Close", HeaderIcon::Close);
+    aboutButton = iconButton("aboutButton", HeaderIcon::Info);
+    optionsButton = iconButton("optionsButton", HeaderIcon::Options);
+    closeButton = iconButton("closeButton", HeaderIcon::Close);
 
     // Begin row: which configuration is active, and the new-version link.
-    L_Begin = label("L_Begin");
-    L_Begin->setFont(bold);
-    L_Begin->setContentsMargins(0, 6, 0, 0); // on the panel's first line
-    L_Begin->setFixedHeight(6 + 18);
-    P_Name_Conf = new QFrame(window);
-    P_Name_Conf->setObjectName(QStringLiteral("P_Name_Conf"));
-    P_Name_Conf->setFrameShape(QFrame::StyledPanel);
-    P_Name_Conf->setFrameShadow(QFrame::Sunken);
-    P_Name_Conf->setFixedHeight(44);
-    P_Name_Conf->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    introLabel = label("introLabel");
+    introLabel->setFont(bold);
+    introLabel->setContentsMargins(0, 6, 0, 0); // on the panel's first line
+    introLabel->setFixedHeight(6 + 18);
+    configurationFrame = new QFrame(window);
+    configurationFrame->setObjectName(QStringLiteral("configurationFrame"));
+    configurationFrame->setFrameShape(QFrame::StyledPanel);
+    configurationFrame->setFrameShadow(QFrame::Sunken);
+    configurationFrame->setFixedHeight(44);
+    configurationFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     {
-        QPalette palette = P_Name_Conf->palette();
+        QPalette palette = configurationFrame->palette();
         palette.setColor(QPalette::Window, Qt::white);
-        P_Name_Conf->setPalette(palette);
-        P_Name_Conf->setAutoFillBackground(true);
+        configurationFrame->setPalette(palette);
+        configurationFrame->setAutoFillBackground(true);
     }
-    L_Name_Conf = new QLabel(P_Name_Conf);
-    L_Name_Conf->setObjectName(QStringLiteral("L_Name_Conf"));
-    L_Name_Conf_L2 = new QLabel(P_Name_Conf);
-    L_Name_Conf_L2->setObjectName(QStringLiteral("L_Name_Conf_L2"));
-    L_Name_Conf_L2->setFont(bold);
-    auto* confLayout = new QVBoxLayout(P_Name_Conf);
+    configurationCaption = new QLabel(configurationFrame);
+    configurationCaption->setObjectName(QStringLiteral("configurationCaption"));
+    configurationNameLabel = new QLabel(configurationFrame);
+    configurationNameLabel->setObjectName(QStringLiteral("configurationNameLabel"));
+    configurationNameLabel->setFont(bold);
+    auto* confLayout = new QVBoxLayout(configurationFrame);
     confLayout->setContentsMargins(8, 3, 8, 3);
     confLayout->setSpacing(1);
-    confLayout->addWidget(L_Name_Conf);
-    confLayout->addWidget(L_Name_Conf_L2);
+    confLayout->addWidget(configurationCaption);
+    confLayout->addWidget(configurationNameLabel);
 
-    LL_Update = label("LL_Update");
-    LL_Update->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LL_Update->setTextFormat(Qt::RichText);
-    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    LL_Update->setWordWrap(true);
-    LL_Update->setFixedHeight(44);
+    newerVersionLink = label("newerVersionLink");
+    newerVersionLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    newerVersionLink->setTextFormat(Qt::RichText);
+    newerVersionLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    newerVersionLink->setWordWrap(true);
+    newerVersionLink->setFixedHeight(44);
     // The link wraps within the right column rather than widening the window.
-    LL_Update->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    LL_Update->setMinimumWidth(kRightColumn);
-    LL_Update->hide();
+    newerVersionLink->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    newerVersionLink->setMinimumWidth(kRightColumn);
+    newerVersionLink->hide();
 
     // The four steps
     auto stepLabel = [&](const char* name) {
@@ -138,53 +138,53 @@ void MainWindowView::build(QWidget* window) {
         b->setAutoDefault(false);
         return b;
     };
-    L_Step_1 = stepLabel("L_Step_1");
-    L_Step_2 = stepLabel("L_Step_2");
-    L_Step_3 = stepLabel("L_Step_3");
-    L_Step_4 = stepLabel("L_Step_4");
-    Btn_New = stepButton("Btn_New");
-    Btn_Open = stepButton("Btn_Open");
-    Btn_Prm_Gen = stepButton("Btn_Prm_Gen");
-    Btn_TranslateTable = stepButton("Btn_TranslateTable");
-    Btn_CreateBin_UDP = stepButton("Btn_CreateBin_UDP");
-    Btn_CreateBin_Serial = stepButton("Btn_CreateBin_Serial");
+    step1Label = stepLabel("step1Label");
+    step2Label = stepLabel("step2Label");
+    step3Label = stepLabel("step3Label");
+    step4Label = stepLabel("step4Label");
+    newButton = stepButton("newButton");
+    openButton = stepButton("openButton");
+    communicationSettingsButton = stepButton("communicationSettingsButton");
+    tableButton = stepButton("tableButton");
+    ethernetUpdateButton = stepButton("ethernetUpdateButton");
+    serialUpdateButton = stepButton("serialUpdateButton");
 
-    L_Brintal = label("L_Brintal");
-    L_Brintal->setTextFormat(Qt::RichText);
-    L_Brintal->setText(
+    homePageLink = label("homePageLink");
+    homePageLink->setTextFormat(Qt::RichText);
+    homePageLink->setText(
         QStringLiteral("<a href=\"home\">%1</a>").arg(QStringLiteral(LUMARO_WEB_HOST).toHtmlEscaped()));
-    L_Brintal->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    L_Brintal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    homePageLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    homePageLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    Rule = new QFrame(window);
-    Rule->setObjectName(QStringLiteral("Rule"));
-    Rule->setFrameShape(QFrame::HLine);
-    Rule->setFrameShadow(QFrame::Sunken);
-    Rule->setFixedHeight(2);
-    Rule->setMinimumWidth(kRuleLength); // the window's least width
+    ruleLine = new QFrame(window);
+    ruleLine->setObjectName(QStringLiteral("Rule"));
+    ruleLine->setFrameShape(QFrame::HLine);
+    ruleLine->setFrameShadow(QFrame::Sunken);
+    ruleLine->setFixedHeight(2);
+    ruleLine->setMinimumWidth(kRuleLength); // the window's least width
 
     // Below the rule: where the firmware goes, then the last compile.
-    L_Firmware = label("L_Firmware");
-    L_Firmware->setFixedHeight(18);
-    L_Firmware_Dir = new ElidedLabel(window);
-    L_Firmware_Dir->setObjectName(QStringLiteral("L_Firmware_Dir"));
-    L_Firmware_Dir->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    L_Firmware_Dir->setFixedHeight(18);
-    L_Firmware_Dir->setMinimumWidth(40);
-    L_Firmware_Files = label("L_Firmware_Files");
-    L_Firmware_Files->setWordWrap(true);
-    L_Firmware_Files->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    firmwareCaption = label("firmwareCaption");
+    firmwareCaption->setFixedHeight(18);
+    firmwareFolderLabel = new ElidedLabel(window);
+    firmwareFolderLabel->setObjectName(QStringLiteral("firmwareFolderLabel"));
+    firmwareFolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    firmwareFolderLabel->setFixedHeight(18);
+    firmwareFolderLabel->setMinimumWidth(40);
+    firmwareFilesLabel = label("firmwareFilesLabel");
+    firmwareFilesLabel->setWordWrap(true);
+    firmwareFilesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The file names take a second line in a long language rather than widening the window.
-    L_Firmware_Files->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
-    L_Firmware_Files->setMinimumHeight(18);
-    Btn_Open_Master = new QPushButton(window);
-    Btn_Open_Master->setObjectName(QStringLiteral("Btn_Open_Master"));
-    Btn_Open_Master->setAutoDefault(false);
-    Btn_Open_Master->setFixedHeight(24);
-    Btn_Open_Master->setMinimumWidth(90);
-    L_Compiled = label("L_Compiled");
-    L_Compiled->setFixedHeight(18);
-    greyed(L_Compiled);
+    firmwareFilesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    firmwareFilesLabel->setMinimumHeight(18);
+    openMasterButton = new QPushButton(window);
+    openMasterButton->setObjectName(QStringLiteral("openMasterButton"));
+    openMasterButton->setAutoDefault(false);
+    openMasterButton->setFixedHeight(24);
+    openMasterButton->setMinimumWidth(90);
+    lastCompileLabel = label("lastCompileLabel");
+    lastCompileLabel->setFixedHeight(18);
+    greyed(lastCompileLabel);
 
     // The layout. Its gaps are the design's; the window takes the size it needs.
     auto* header = new QHBoxLayout;
@@ -192,14 +192,14 @@ void MainWindowView::build(QWidget* window) {
     header->setSpacing(0);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(L_SW_Code);
-    titles->addWidget(L_SW_Desc);
+    titles->addWidget(productCodeLabel);
+    titles->addWidget(productDescriptionLabel);
     header->addLayout(titles);
     header->addSpacing(8);
     header->addStretch(1);
     auto* icons = new QHBoxLayout;
     icons->setSpacing(6);
-    for (QToolButton* b : {Btn_Info, Btn_Opz, Btn_Close})
+    for (QToolButton* b : {aboutButton, optionsButton, closeButton})
         icons->addWidget(b);
     auto* iconColumn = new QVBoxLayout;
     iconColumn->setSpacing(0);
@@ -219,16 +219,17 @@ void MainWindowView::build(QWidget* window) {
     steps->setColumnMinimumWidth(6, kRightColumn);
     // A long configuration name widens the right column, never the buttons.
     steps->setColumnStretch(6, 1);
-    steps->addWidget(L_Begin, 0, 0, Qt::AlignTop);
+    steps->addWidget(introLabel, 0, 0, Qt::AlignTop);
     // The new-version link follows the configuration panel, however wide that is.
     auto* begin = new QHBoxLayout;
     begin->setSpacing(8);
-    begin->addWidget(P_Name_Conf, 0, Qt::AlignLeft);
-    begin->addWidget(LL_Update, 1);
+    begin->addWidget(configurationFrame, 0, Qt::AlignLeft);
+    begin->addWidget(newerVersionLink, 1);
     steps->addLayout(begin, 0, 2, 1, 5);
     steps->setRowMinimumHeight(1, 10);
-    QLabel* const stepLabels[] = {L_Step_1, L_Step_2, L_Step_3, L_Step_4};
-    QPushButton* const firstColumn[] = {Btn_New, Btn_Prm_Gen, Btn_TranslateTable, Btn_CreateBin_UDP};
+    QLabel* const stepLabels[] = {step1Label, step2Label, step3Label, step4Label};
+    QPushButton* const firstColumn[] = {newButton, communicationSettingsButton, tableButton,
+                                        ethernetUpdateButton};
     for (int i = 0; i < 4; ++i) {
         const int row = 2 + 2 * i;
         if (i > 0)
@@ -236,29 +237,29 @@ void MainWindowView::build(QWidget* window) {
         steps->addWidget(stepLabels[i], row, 0);
         steps->addWidget(firstColumn[i], row, 2);
     }
-    steps->addWidget(Btn_Open, 2, 4);
-    steps->addWidget(Btn_CreateBin_Serial, 8, 4);
-    steps->addWidget(L_Brintal, 8, 6);
+    steps->addWidget(openButton, 2, 4);
+    steps->addWidget(serialUpdateButton, 8, 4);
+    steps->addWidget(homePageLink, 8, 6);
 
     auto* rule = new QHBoxLayout;
     rule->setContentsMargins(kMargin - 2, 0, kMargin - 2, 0);
-    rule->addWidget(Rule);
+    rule->addWidget(ruleLine);
 
     auto* firmware = new QGridLayout;
     firmware->setContentsMargins(kMargin, 0, kMargin, 0);
     firmware->setSpacing(0);
-    firmware->addWidget(L_Firmware, 0, 0);
+    firmware->addWidget(firmwareCaption, 0, 0);
     firmware->setColumnMinimumWidth(1, 6);
-    firmware->addWidget(L_Firmware_Dir, 0, 2);
+    firmware->addWidget(firmwareFolderLabel, 0, 2);
     firmware->setColumnStretch(2, 1);
     firmware->setColumnMinimumWidth(3, 8);
-    firmware->addWidget(Btn_Open_Master, 0, 4);
+    firmware->addWidget(openMasterButton, 0, 4);
     firmware->setRowMinimumHeight(1, 1);
-    firmware->addWidget(L_Firmware_Files, 2, 2, 1, 3, Qt::AlignTop);
+    firmware->addWidget(firmwareFilesLabel, 2, 2, 1, 3, Qt::AlignTop);
     // The last compile keeps its place below one line of file names.
     firmware->setRowMinimumHeight(2, 18 + 6);
     firmware->setRowMinimumHeight(3, 6);
-    firmware->addWidget(L_Compiled, 4, 0, 1, 5);
+    firmware->addWidget(lastCompileLabel, 4, 0, 1, 5);
 
     auto* below = new QWidget(window); // holds the window at its design height
     below->setMinimumHeight(kClientHeight - 302);
@@ -281,6 +282,7 @@ void MainWindowView::build(QWidget* window) {
 }
 
 void MainWindowView::matchWidths() {
-    sameWidth({Btn_New, Btn_Open, Btn_Prm_Gen, Btn_TranslateTable, Btn_CreateBin_UDP, Btn_CreateBin_Serial},
-              P_Name_Conf);
+    sameWidth({newButton, openButton, communicationSettingsButton, tableButton, ethernetUpdateButton,
+               serialUpdateButton},
+              configurationFrame);
 }

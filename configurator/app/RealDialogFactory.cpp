@@ -1,34 +1,34 @@
-#include "configurator/app/About.h"
+#include "configurator/app/AboutDialog.h"
 #include "configurator/app/DialogFactory.h"
-#include "configurator/app/New_Project.h"
-#include "configurator/app/OpenConf.h"
-#include "configurator/app/SoftOptions.h"
-#include "configurator/editors/ParGen2.h"
-#include "configurator/editors/TFRouting_Slave_Address.h"
-#include "configurator/editors/TFTranslateTable_863.h"
-#include "configurator/update/BootSer.h"
-#include "configurator/update/BootTCP.h"
+#include "configurator/app/NewConfigurationDialog.h"
+#include "configurator/app/OpenConfigurationDialog.h"
+#include "configurator/app/OptionsDialog.h"
+#include "configurator/editors/CommunicationSettingsDialog.h"
+#include "configurator/editors/RoutingTableDialog.h"
+#include "configurator/editors/TranslateTableDialog.h"
+#include "configurator/updatedialogs/EthernetUpdateDialog.h"
+#include "configurator/updatedialogs/SerialUpdateDialog.h"
 
 QDialog* RealDialogFactory::make(Kind kind, AppContext& ctx, QWidget* parent) {
     switch (kind) {
-    case Kind::NewProject:
-        return new TFNew_Project(ctx, parent);
+    case Kind::NewConfiguration:
+        return new NewConfigurationDialog(ctx, parent);
     case Kind::OpenConfiguration:
-        return new TFOpenConf(ctx, parent);
+        return new OpenConfigurationDialog(ctx, parent);
     case Kind::Options:
-        return new TFSoftOptions(ctx, parent);
+        return new OptionsDialog(ctx, parent);
     case Kind::About:
-        return new TFAbout(ctx, parent);
+        return new AboutDialog(ctx, parent);
     case Kind::TranslateTable:
-        return new TFTranslateTable_863(ctx, parent);
+        return new TranslateTableDialog(ctx, parent);
     case Kind::Routing:
-        return new TFRouting_Slave_Address(ctx, parent);
+        return new RoutingTableDialog(ctx, parent);
     case Kind::SerialUpdate:
-        return new TFBootSer(ctx, parent);
+        return new SerialUpdateDialog(ctx, parent);
     case Kind::EthernetUpdate:
-        return new TFBootTCP(ctx, parent);
+        return new EthernetUpdateDialog(ctx, parent);
     case Kind::CommunicationSettings:
-        return new TFParGen2(ctx, parent);
+        return new CommunicationSettingsDialog(ctx, parent);
     }
     return nullptr;
 }

@@ -1,21 +1,20 @@
 #include "configurator/app/Startup.h"
 
-#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/app/MainWindow.h"
 #include "configurator/ui/MessageBoxes.h"
 
 #include <QTimer>
 
-std::unique_ptr<TFLumaroneFirmWare> showMainWindow(const workspace::Places& places,
-                                                   const QString& templateDir, ProgramLauncher* launcher,
-                                                   DialogFactory* dialogs) {
+std::unique_ptr<MainWindow> showMainWindow(const workspace::Places& places, const QString& templateDir,
+                                           ProgramLauncher* launcher, DialogFactory* dialogs) {
     const workspace::Opened ws = workspace::open(places, templateDir);
-    auto window = std::make_unique<TFLumaroneFirmWare>(ws.path, launcher, nullptr, dialogs);
+    auto window = std::make_unique<MainWindow>(ws.path, launcher, nullptr, dialogs);
     window->session().setProgramFolder(places.programDir);
     window->createDialogs();
     window->show();
     if (!ws.problem.isEmpty()) {
-        TFLumaroneFirmWare* shown = window.get();
-        QTimer::singleShot(0, shown, [shown, problem = ws.problem] { Show_Error(shown, problem); });
+        MainWindow* shown = window.get();
+        QTimer::singleShot(0, shown, [shown, problem = ws.problem] { showError(shown, problem); });
     }
     return window;
 }

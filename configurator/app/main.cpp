@@ -1,8 +1,8 @@
 // The configurator. Its workspace is its own folder when that already is one (a
 // portable copy, as ./run.sh prepares it), else the user's data folder, seeded from
 // the installed template on first use, or the folder given with --workspace.
-#include "configurator/app/About.h"
-#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/app/AboutDialog.h"
+#include "configurator/app/MainWindow.h"
 #include "configurator/app/Startup.h"
 #include "configurator/project/Product.h"
 #include "configurator/state/Workspace.h"
@@ -34,13 +34,11 @@ namespace {
 constexpr char kProgram[] = "Lumaro_MTCPs_Mm";
 constexpr char kDesktopId[] = "com.lumaro_automation.Configurator";
 
-const char kDescription[] =
-    "       Lumaro_MTCPs_Mm --print-workspace [--workspace DIR]\n"
-    "\n"
-    "Configurator of the DI94863 converter (Modbus Slave / Modbus TCP Master).";
-const char kEpilogue[] =
-    "Without --workspace the workspace is the program's own folder when that holds\n"
-    "one, else the user's data folder (~/.local/share/Lumaro_MTCPs_Mm).\n";
+const char kDescription[] = "       Lumaro_MTCPs_Mm --print-workspace [--workspace DIR]\n"
+                            "\n"
+                            "Configurator of the DI94863 converter (Modbus Slave / Modbus TCP Master).";
+const char kEpilogue[] = "Without --workspace the workspace is the program's own folder when that holds\n"
+                         "one, else the user's data folder (~/.local/share/Lumaro_MTCPs_Mm).\n";
 
 struct Options {
     bool help = false;
@@ -59,8 +57,9 @@ struct StartParser {
         QStringLiteral("DIR")};
     const QCommandLineOption printWorkspace{
         QStringLiteral("print-workspace"),
-        QStringLiteral("prepare the workspace folder as a start would, print its path and exit (no window, no "
-                       "display needed)")};
+        QStringLiteral(
+            "prepare the workspace folder as a start would, print its path and exit (no window, no "
+            "display needed)")};
     const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("show this text and exit")};
     const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("show the version and exit")};
@@ -177,7 +176,7 @@ int main(int argc, char** argv) {
     const Options o = parseOptions(QCoreApplication::arguments());
     if (!o.error.isEmpty())
         return usageError(o.error);
-    app.setErrorReporter([](const QString& text) { Show_Error(QApplication::activeWindow(), text); });
+    app.setErrorReporter([](const QString& text) { showError(QApplication::activeWindow(), text); });
     app.setFont(look::standardFont());
     QGuiApplication::setDesktopFileName(QLatin1String(kDesktopId));
     QGuiApplication::setWindowIcon(QIcon(drawLogo(256)));
@@ -187,7 +186,7 @@ int main(int argc, char** argv) {
         return app.exec();
     } catch (...) {
         // Start-up itself failed (nothing is running yet that could carry on).
-        Show_Error(nullptr, SafeApplication::textOfCurrentException());
+        showError(nullptr, SafeApplication::textOfCurrentException());
         return 1;
     }
 }

@@ -93,7 +93,7 @@ private:
 
 } // namespace
 
-void ConfigurationCompiler::Build_Bank_A() {
+void ConfigurationCompiler::buildBankA() {
     Image& image = buffer(BankImage::A);
     // An image that stops short of a value is corrupt for the device: whatever cannot be
     // read ends the compile with its error, and the image is empty until it is whole.

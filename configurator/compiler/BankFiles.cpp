@@ -184,7 +184,7 @@ bool exchangeRefused(int error) {
 
 } // namespace
 
-void ConfigurationCompiler::Save_Bank_Files(const QString& binDir) const {
+void ConfigurationCompiler::saveBankFiles(const QString& binDir) const {
     if (!m_compiled)
         throw std::logic_error("bank files saved without a successful compile");
     QStringList names;

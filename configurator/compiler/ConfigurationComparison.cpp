@@ -260,7 +260,7 @@ DecodedConfiguration compileAndDecode(const QString& dir, ImageKind kind) {
     ConfigurationCompiler c(ProjectPaths{d.filePath(QStringLiteral("ParGen.xml")),
                                          d.filePath(QStringLiteral("var.xml")),
                                          d.filePath(QStringLiteral("Routing.xml"))});
-    c.Compile_Configuration();
+    c.compileConfiguration();
     auto bytes = [](const QByteArray& b) {
         return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(b.constData()),
                                              static_cast<std::size_t>(b.size()));

@@ -35,34 +35,34 @@ const char* bankFileName(BankImage image) {
     return "";
 }
 
-void ConfigurationCompiler::Default_Parameters() {
+void ConfigurationCompiler::setDefaultParameters() {
     applyLayout(m_parameters, parameterBlockLayout());
 }
 
-void ConfigurationCompiler::Default_K_Header() {
+void ConfigurationCompiler::setDefaultKHeader() {
     applyLayout(m_kHeader, kHeaderLayout());
 }
 
-void ConfigurationCompiler::Clear_Tables() {
+void ConfigurationCompiler::clearTables() {
     for (Entry& entry : m_translate)
         entry.fill(0);
     for (Entry& entry : m_routing)
         entry.fill(0);
 }
 
-std::size_t ConfigurationCompiler::Seal_Parameter_Block(std::size_t position, Image& image) {
+std::size_t ConfigurationCompiler::sealParameterBlock(std::size_t position, Image& image) {
     sealBlock(m_parameters);
     return image.put(position, m_parameters);
 }
 
-std::size_t ConfigurationCompiler::Write_K_Header(std::size_t position, Image& image) const {
+std::size_t ConfigurationCompiler::writeKHeader(std::size_t position, Image& image) const {
     std::array<std::uint8_t, kBlockSize> block{};
     std::copy(m_kHeader.begin(), m_kHeader.end(), block.begin());
     sealBlock(block);
     return image.put(position, block);
 }
 
-std::size_t ConfigurationCompiler::Write_Table_Entries(std::size_t position, Image& image) const {
+std::size_t ConfigurationCompiler::writeTableEntries(std::size_t position, Image& image) const {
     for (std::size_t i = 0; i < m_n; ++i)
         position = image.put(position, m_translate[i]);
     for (std::size_t i = 0; i < m_r + m_b; ++i)
@@ -75,36 +75,36 @@ void ConfigurationCompiler::putBoth(Field inParameters, Field inKHeader, std::ui
     putField(m_kHeader, inKHeader, value);
 }
 
-void ConfigurationCompiler::Compile_Configuration() {
+void ConfigurationCompiler::compileConfiguration() {
     // A compile that stops half-way leaves a mix of old and new images: never save those.
     m_compiled = false;
     m_sources.reset();
-    Build_Bank_A();
+    buildBankA();
 
     // Standard layout: bank1.bin, bank2.bin and the K image.
-    Default_K_Header();
-    Default_Parameters();
-    Clear_Tables();
-    Load_General_Parameters();
-    Load_Tables(false);
+    setDefaultKHeader();
+    setDefaultParameters();
+    clearTables();
+    loadGeneralParameters();
+    loadTables(false);
     Image& k = buffer(BankImage::K);
-    k.length = Write_K_Header(0, k);
+    k.length = writeKHeader(0, k);
     Image& parameters = buffer(BankImage::Parameters);
-    parameters.length = Seal_Parameter_Block(0, parameters);
-    k.length = Write_Table_Entries(k.length, k);
+    parameters.length = sealParameterBlock(0, parameters);
+    k.length = writeTableEntries(k.length, k);
     Image& tables = buffer(BankImage::Tables);
-    tables.length = Write_Table_Entries(0, tables);
+    tables.length = writeTableEntries(0, tables);
 
     // ESP32 layout: the same records with the tables at another device address.
-    Default_K_Header();
-    Default_Parameters();
-    Clear_Tables();
-    Load_General_Parameters();
-    Load_Tables(true);
+    setDefaultKHeader();
+    setDefaultParameters();
+    clearTables();
+    loadGeneralParameters();
+    loadTables(true);
     Image& esp32Parameters = buffer(BankImage::Esp32Parameters);
-    esp32Parameters.length = Seal_Parameter_Block(0, esp32Parameters);
+    esp32Parameters.length = sealParameterBlock(0, esp32Parameters);
     Image& esp32Tables = buffer(BankImage::Esp32Tables);
-    esp32Tables.length = Write_Table_Entries(0, esp32Tables);
+    esp32Tables.length = writeTableEntries(0, esp32Tables);
     m_compiled = true;
 }
 

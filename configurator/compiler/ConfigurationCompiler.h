@@ -47,27 +47,27 @@ public:
     explicit ConfigurationCompiler(ProjectPaths paths) : m_sources(std::move(paths)) {}
 
     // All six images; throws CompileError or FileError on the first error.
-    void Compile_Configuration();
+    void compileConfiguration();
     // Writes the six bank files into `binDir` (which must exist) as one set: a reader
     // of the folder, or a compile killed at any moment, finds the six files of one
     // compile, old or new, and the other files of the folder stay. Throws FileError
     // naming the file that could not be written, with every old bank file in place.
     // Only after a compile that succeeded.
-    void Save_Bank_Files(const QString& binDir) const;
+    void saveBankFiles(const QString& binDir) const;
     bool compiled() const { return m_compiled; }
 
     QByteArray image(BankImage which) const { return m_images[static_cast<std::size_t>(which)].bytes(); }
 
     // The steps of a compile.
-    void Default_Parameters();
-    void Default_K_Header();
-    void Clear_Tables();
-    std::size_t Seal_Parameter_Block(std::size_t position, Image& image);
-    std::size_t Write_K_Header(std::size_t position, Image& image) const;
-    void Load_General_Parameters();
-    void Load_Tables(bool Esp32);
-    std::size_t Write_Table_Entries(std::size_t position, Image& image) const;
-    void Build_Bank_A();
+    void setDefaultParameters();
+    void setDefaultKHeader();
+    void clearTables();
+    std::size_t sealParameterBlock(std::size_t position, Image& image);
+    std::size_t writeKHeader(std::size_t position, Image& image) const;
+    void loadGeneralParameters();
+    void loadTables(bool esp32);
+    std::size_t writeTableEntries(std::size_t position, Image& image) const;
+    void buildBankA();
 
     // The records, as the last step left them.
     const ParameterBlock& parameters() const { return m_parameters; }

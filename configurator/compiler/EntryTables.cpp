@@ -60,8 +60,8 @@ std::uint32_t slaveAddress(const RowValues& row) {
 
 } // namespace
 
-void ConfigurationCompiler::Load_Tables(bool Esp32) {
-    const std::uint32_t base = Esp32 ? kEsp32TableAddress : kStandardTableAddress;
+void ConfigurationCompiler::loadTables(bool esp32) {
+    const std::uint32_t base = esp32 ? kEsp32TableAddress : kStandardTableAddress;
 
     m_n = 0;
     putField(m_kHeader, kheader::TranslateAddress, kKTableAddress);

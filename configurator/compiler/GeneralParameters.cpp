@@ -17,7 +17,7 @@ std::uint32_t baudRate(std::uint32_t index) {
 
 } // namespace
 
-void ConfigurationCompiler::Load_General_Parameters() {
+void ConfigurationCompiler::loadGeneralParameters() {
     const ParGenValues in(m_sources.parGen(), m_sources.paths().parGen);
     using namespace project::pargen;
 

@@ -115,7 +115,7 @@ void writeOperations(QXmlStreamWriter& xml, const Operation (&table)[N], const E
 
 } // namespace
 
-bool Valid_IP(const QString& address, QString& ip1, QString& ip2, QString& ip3, QString& ip4) {
+bool parseDialogIpAddress(const QString& address, QString& ip1, QString& ip2, QString& ip3, QString& ip4) {
     // Blanks around the parts are allowed; the parts go to the boxes as written.
     const QString plain = platform::Ipv4Address::withoutBlanksAroundDots(address);
     if (!platform::Ipv4Address::parse(plain))
@@ -128,7 +128,7 @@ bool Valid_IP(const QString& address, QString& ip1, QString& ip2, QString& ip3, 
     return true;
 }
 
-QByteArray Compile_XML_Parameter_841(const EthernetUpdateRequest& request) {
+QByteArray compileForEthernetUpdate(const EthernetUpdateRequest& request) {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);

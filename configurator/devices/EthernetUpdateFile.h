@@ -8,7 +8,7 @@
 
 // Splits a dotted address into its four parts (each trimmed). True when there are
 // four parts and each is a decimal number 0..255; the parts are set even when not.
-bool Valid_IP(const QString& address, QString& ip1, QString& ip2, QString& ip3, QString& ip4);
+bool parseDialogIpAddress(const QString& address, QString& ip1, QString& ip2, QString& ip3, QString& ip4);
 
 struct EthernetUpdateRequest {
     QString ipAddress; // the four edit texts joined by "."
@@ -22,7 +22,7 @@ struct EthernetUpdateRequest {
 
 // The whole parameter file: no XML declaration, UTF-8, text-only elements in
 // their fixed order, two-space indentation.
-QByteArray Compile_XML_Parameter_841(const EthernetUpdateRequest& request);
+QByteArray compileForEthernetUpdate(const EthernetUpdateRequest& request);
 
 // Name of the parameter file in the workspace folder.
 inline const char* const EthernetParameterFileName = "Ethernet_Update.xml";

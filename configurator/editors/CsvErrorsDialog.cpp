@@ -16,62 +16,64 @@
 
 namespace editors {
 
+using namespace tables;
+
 CsvErrorsDialog::CsvErrorsDialog(AppContext& ctx, QWidget* parent)
     : DialogFrame("FCsvErrors", parent, true), m_ctx(ctx) {
     addTitleBand(tableEditorTitleBand());
-    L_SW_Code->setText(ctx.state.SW_Code);
+    productCodeLabel->setText(ctx.state.productCode);
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(8, 8, 8, 4);
-    L_Summary = new QLabel(body);
-    L_Summary->setObjectName(QStringLiteral("L_Summary"));
-    L_Summary->setWordWrap(true);
-    M_Errors = new QPlainTextEdit(body);
-    M_Errors->setObjectName(QStringLiteral("M_Errors"));
-    M_Errors->setReadOnly(true);
+    summaryLabel = new QLabel(body);
+    summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
+    summaryLabel->setWordWrap(true);
+    errorsText = new QPlainTextEdit(body);
+    errorsText->setObjectName(QStringLiteral("errorsText"));
+    errorsText->setReadOnly(true);
     // One problem per line, never wrapped, so that each stays one line when copied.
-    M_Errors->setLineWrapMode(QPlainTextEdit::NoWrap);
-    M_Errors->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    layout->addWidget(L_Summary);
-    layout->addWidget(M_Errors, 1);
+    errorsText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    errorsText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(summaryLabel);
+    layout->addWidget(errorsText, 1);
     frameLayout()->addWidget(body, 1);
 
-    Btn_Copy = new QPushButton(this);
-    Btn_Copy->setObjectName(QStringLiteral("Btn_Copy"));
-    Btn_Close = new QPushButton(this);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    for (QPushButton* button : {Btn_Copy, Btn_Close}) {
+    copyButton = new QPushButton(this);
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    closeButton = new QPushButton(this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    for (QPushButton* button : {copyButton, closeButton}) {
         button->setAutoDefault(false);
         button->setMinimumWidth(100);
     }
     QDialogButtonBox* buttons =
         addButtonBox({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
-    buttons->addButton(Btn_Copy, QDialogButtonBox::ActionRole);
-    buttons->addButton(Btn_Close, QDialogButtonBox::RejectRole);
-    connect(Btn_Copy, &QPushButton::clicked, this,
+    buttons->addButton(copyButton, QDialogButtonBox::ActionRole);
+    buttons->addButton(closeButton, QDialogButtonBox::RejectRole);
+    connect(copyButton, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(m_problems.join(QLatin1Char('\n'))); });
-    connect(Btn_Close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     resize(720, 380);
-    Set_Lang();
+    retranslate();
 }
 
-void CsvErrorsDialog::Set_Lang() {
+void CsvErrorsDialog::retranslate() {
     setWindowTitle(m_ctx.msg(MessageId::CsvErrorsTitle));
-    L_SW_Desc->setText(m_ctx.msg(MessageId::CsvErrorsTitle));
-    Btn_Copy->setText(m_ctx.msg(MessageId::CsvCopy));
-    Btn_Close->setText(m_ctx.msg(MessageId::CsvClose));
+    productDescriptionLabel->setText(m_ctx.msg(MessageId::CsvErrorsTitle));
+    copyButton->setText(m_ctx.msg(MessageId::CsvCopy));
+    closeButton->setText(m_ctx.msg(MessageId::CsvClose));
 }
 
 void CsvErrorsDialog::setProblems(const QString& summary, const QStringList& problems) {
     m_problems = problems;
-    L_Summary->setText(summary);
-    M_Errors->setPlainText(problems.join(QLatin1Char('\n')));
+    summaryLabel->setText(summary);
+    errorsText->setPlainText(problems.join(QLatin1Char('\n')));
 }
 
 QString CsvErrorsDialog::summary() const {
-    return L_Summary->text();
+    return summaryLabel->text();
 }
 
 } // namespace editors

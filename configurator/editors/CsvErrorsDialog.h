@@ -20,7 +20,7 @@ public:
 
     // Fills the list: what happened (`summary`), then the problems.
     void setProblems(const QString& summary, const QStringList& problems);
-    void Set_Lang();
+    void retranslate();
 
     QString summary() const;
     QStringList problems() const { return m_problems; }
@@ -28,10 +28,10 @@ public:
 private:
     AppContext& m_ctx;
     QStringList m_problems;
-    QLabel* L_Summary;
-    QPlainTextEdit* M_Errors;
-    QPushButton* Btn_Copy;
-    QPushButton* Btn_Close;
+    QLabel* summaryLabel;
+    QPlainTextEdit* errorsText;
+    QPushButton* copyButton;
+    QPushButton* closeButton;
 };
 
 } // namespace editors

@@ -3,11 +3,11 @@
 
 #include "configurator/editors/CsvErrorsDialog.h"
 #include "configurator/editors/TableGrid.h"
-#include "configurator/tables/TextTableModel.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/AppContext.h"
+#include "configurator/tables/TextTableModel.h"
 #include "configurator/ui/FileChooser.h"
 #include "configurator/ui/MessageBoxes.h"
 
@@ -24,6 +24,8 @@
 #include <algorithm>
 
 namespace editors {
+
+using namespace tables;
 
 namespace {
 
@@ -56,7 +58,7 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
     : DialogFrame(description.objectName, parent, true), m_ctx(ctx), m_description(std::move(description)),
       m_model(model) {
     addTitleBand(tableEditorTitleBand());
-    L_SW_Code->setText(ctx.state.SW_Code);
+    productCodeLabel->setText(ctx.state.productCode);
 
     sga = new TableGrid(this);
     sga->setObjectName(QStringLiteral("sga"));
@@ -66,27 +68,27 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
 
     frameLayout()->addWidget(sga, 1);
 
-    Btn_OK = makeButton("Btn_OK", this);
-    Btn_Cancel = makeButton("Btn_Cancel", this);
-    Btn_DelRow = makeButton("Btn_DelRow", this);
-    Btn_InsRow = makeButton("Btn_InsRow", this);
-    Btn_Export = makeButton("Btn_Export", this);
-    Btn_Import = makeButton("Btn_Import", this);
+    okButton = makeButton("okButton", this);
+    cancelButton = makeButton("cancelButton", this);
+    deleteRowButton = makeButton("deleteRowButton", this);
+    insertRowButton = makeButton("insertRowButton", this);
+    exportButton = makeButton("exportButton", this);
+    importButton = makeButton("importButton", this);
     QDialogButtonBox* buttons =
         addButtonBox({.filled = false, .height = 40, .margins = {8, 6, 8, 6}, .spacing = 8});
     // OK, Cancel and the row buttons at the left end (the box puts only ResetRole
     // there), the file buttons at the right.
-    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow})
+    for (QPushButton* button : {okButton, cancelButton, deleteRowButton, insertRowButton})
         buttons->addButton(button, QDialogButtonBox::ResetRole);
-    buttons->addButton(Btn_Export, QDialogButtonBox::ActionRole);
-    buttons->addButton(Btn_Import, QDialogButtonBox::ActionRole);
+    buttons->addButton(exportButton, QDialogButtonBox::ActionRole);
+    buttons->addButton(importButton, QDialogButtonBox::ActionRole);
 
-    connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Btn_DelRow, &QPushButton::clicked, this, [this] { Btn_DelRowClick(); });
-    connect(Btn_InsRow, &QPushButton::clicked, this, [this] { Btn_InsRowClick(); });
-    connect(Btn_Export, &QPushButton::clicked, this, [this] { Btn_ExportClick(); });
-    connect(Btn_Import, &QPushButton::clicked, this, [this] { Btn_ImportClick(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(deleteRowButton, &QPushButton::clicked, this, [this] { deleteRowAtCursor(); });
+    connect(insertRowButton, &QPushButton::clicked, this, [this] { insertRowAtCursor(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(importButton, &QPushButton::clicked, this, [this] { importCsv(); });
 
     sga->setNumberingWidth(m_description.numberingWidth);
     for (int c = 0; c < m_description.columnWidths.size(); ++c)
@@ -94,26 +96,27 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
     if (m_description.setUpGrid)
         m_description.setUpGrid(*sga);
     resize(m_description.clientSize);
-    Set_Lang();
+    retranslate();
 }
 
-void TableEditorDialog::Set_Lang() {
+void TableEditorDialog::retranslate() {
     const TableEditorDescription::Texts& texts = m_description.texts;
     setWindowTitle(m_ctx.msg(texts.caption));
-    L_SW_Desc->setText(m_ctx.msg(texts.description));
-    Btn_OK->setText(m_ctx.msg(texts.ok));
-    Btn_Cancel->setText(m_ctx.msg(texts.cancel));
-    Btn_DelRow->setText(m_ctx.msg(texts.deleteRow));
-    Btn_InsRow->setText(m_ctx.msg(texts.insertRow));
-    Btn_Export->setText(m_ctx.msg(MessageId::CsvExportButton));
-    Btn_Import->setText(m_ctx.msg(MessageId::CsvImportButton));
+    productDescriptionLabel->setText(m_ctx.msg(texts.description));
+    okButton->setText(m_ctx.msg(texts.ok));
+    cancelButton->setText(m_ctx.msg(texts.cancel));
+    deleteRowButton->setText(m_ctx.msg(texts.deleteRow));
+    insertRowButton->setText(m_ctx.msg(texts.insertRow));
+    exportButton->setText(m_ctx.msg(MessageId::CsvExportButton));
+    importButton->setText(m_ctx.msg(MessageId::CsvImportButton));
     // Six buttons share the band: in a language with long texts none may be squeezed
     // below its text, the dialog grows instead.
-    for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_Export, Btn_Import}) {
+    for (QPushButton* button :
+         {okButton, cancelButton, deleteRowButton, insertRowButton, exportButton, importButton}) {
         button->setMinimumWidth(std::max(kButtonWidth, button->sizeHint().width()));
     }
     if (m_csvErrors)
-        m_csvErrors->Set_Lang();
+        m_csvErrors->retranslate();
     sga->setNumberingTitle(m_ctx.msg(texts.numbering));
     QStringList headers;
     for (int number : std::as_const(m_description.headerMessages))
@@ -122,63 +125,63 @@ void TableEditorDialog::Set_Lang() {
     sga->fitToHeaders(m_description.columnWidths, m_description.numberingWidth);
 }
 
-void TableEditorDialog::FormShow() {
+void TableEditorDialog::prepareToShow() {
     const QStringList errors = m_description.load(*m_model, m_ctx.state);
     resetCurrentCell();
     reportLoadErrors(errors);
 }
 
-bool TableEditorDialog::Controllo_dati() {
+bool TableEditorDialog::checkAndSave() {
     if (const auto error = m_description.check(*m_model, m_ctx.messages)) {
-        Show_Error(this, error->text);
+        showError(this, error->text);
         return false;
     }
     return true;
 }
 
-void TableEditorDialog::Insert_Row(int Num_Row, TextTableModel& app_SGA) {
-    app_SGA.insertEmptyRow(Num_Row - 1);
+void TableEditorDialog::insertRow(int rowNumber, TextTableModel& tableModel) {
+    tableModel.insertEmptyRow(rowNumber - 1);
 }
 
-void TableEditorDialog::Delete_Row(int Num_Row, TextTableModel& app_SGA) {
-    app_SGA.removeRowShifting(Num_Row - 1);
+void TableEditorDialog::deleteRow(int rowNumber, TextTableModel& tableModel) {
+    tableModel.removeRowShifting(rowNumber - 1);
 }
 
-void TableEditorDialog::Btn_OKClick() {
+void TableEditorDialog::confirm() {
     sga->commitOpenEditor();
-    if (!Controllo_dati())
+    if (!checkAndSave())
         return;
     try {
         m_description.save(*m_model, m_ctx.state);
     } catch (const FileError& e) {
-        Show_Error(this, e.text());
+        showError(this, e.text());
         return;
     }
     accept();
 }
 
-void TableEditorDialog::Btn_DelRowClick() {
+void TableEditorDialog::deleteRowAtCursor() {
     sga->commitOpenEditor();
     const int row = currentRow();
-    if (Ask_Question(this, m_ctx.msg(m_description.deleteQuestionMessage) + QString::number(row)))
-        Delete_Row(row, *m_model);
+    if (askQuestion(this, m_ctx.msg(m_description.deleteQuestionMessage) + QString::number(row)))
+        deleteRow(row, *m_model);
 }
 
-void TableEditorDialog::Btn_InsRowClick() {
-    Insert_Row(currentRow(), *m_model);
+void TableEditorDialog::insertRowAtCursor() {
+    insertRow(currentRow(), *m_model);
 }
 
 namespace {
 
 QString suggestedCsvFile(const AppState& state, TableKind kind) {
-    return QDir(state.Dir_Conf)
+    return QDir(state.configurationDir)
         .filePath(kind == TableKind::Translate ? QStringLiteral("translate.csv")
                                                : QStringLiteral("routing.csv"));
 }
 
 } // namespace
 
-void TableEditorDialog::Btn_ExportClick() {
+void TableEditorDialog::exportCsv() {
     sga->commitOpenEditor();
     const QString path = FileChooser::current().saveFile(this, m_ctx.msg(MessageId::CsvExportTitle),
                                                          suggestedCsvFile(m_ctx.state, m_description.csvKind),
@@ -190,11 +193,11 @@ void TableEditorDialog::Btn_ExportClick() {
     try {
         project::writeFileAtomically(path, csv);
     } catch (const FileError& e) {
-        Show_Error(this, e.text());
+        showError(this, e.text());
     }
 }
 
-void TableEditorDialog::Btn_ImportClick() {
+void TableEditorDialog::importCsv() {
     sga->commitOpenEditor();
     const QString path = FileChooser::current().openFile(this, m_ctx.msg(MessageId::CsvImportTitle),
                                                          suggestedCsvFile(m_ctx.state, m_description.csvKind),
@@ -232,12 +235,12 @@ void TableEditorDialog::reportLoadErrors(const QStringList& errors) {
         return;
     if (!showingNow()) {
         for (const QString& error : errors)
-            Show_Error(this, error);
+            showError(this, error);
         return;
     }
     QTimer::singleShot(0, this, [this, errors] {
         for (const QString& error : errors)
-            Show_Error(this, error);
+            showError(this, error);
     });
 }
 

@@ -16,11 +16,14 @@ class QPushButton;
 struct AppContext;
 struct AppState;
 
+namespace tables {
+class TextTableModel;
+}
+
 namespace editors {
 
 class CsvErrorsDialog;
 class TableGrid;
-class TextTableModel;
 
 // What makes one table editor differ from the other: its name, size and columns,
 // its texts, and which files its model reads and writes.
@@ -43,18 +46,19 @@ struct TableEditorDescription {
     int deleteQuestionMessage; // followed by the row number
     // Empties the table and loads it from the active configuration's files; the
     // texts of the faults met (the rows read before a fault stay).
-    std::function<QStringList(TextTableModel&, const AppState&)> load;
+    std::function<QStringList(tables::TextTableModel&, const AppState&)> load;
     // The first failing check of the rows, if any.
-    std::function<std::optional<CheckError>(const TextTableModel&, const MessageTable&)> check;
+    std::function<std::optional<tables::CheckError>(const tables::TextTableModel&, const MessageTable&)>
+        check;
     // Writes the table back; throws FileError.
-    std::function<void(const TextTableModel&, const AppState&)> save;
+    std::function<void(const tables::TextTableModel&, const AppState&)> save;
     // Per-column editors beyond plain text (check box columns come from the model).
     std::function<void(TableGrid&)> setUpGrid;
     // The table as CSV: its columns, the rows that make up the table (those
     // before the first blank key) and whether the checks allow slave ID 0.
-    TableKind csvKind;
-    std::function<int(const TextTableModel&)> extent;
-    std::function<bool(const TextTableModel&)> broadcastEnable;
+    tables::TableKind csvKind;
+    std::function<int(const tables::TextTableModel&)> extent;
+    std::function<bool(const tables::TextTableModel&)> broadcastEnable;
 };
 
 // A table editor: the title band, the grid `sga` in the middle, and the button band
@@ -71,27 +75,27 @@ class TableEditorDialog : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
     // Takes ownership of `model`.
-    TableEditorDialog(AppContext& ctx, TableEditorDescription description, TextTableModel* model,
+    TableEditorDialog(AppContext& ctx, TableEditorDescription description, tables::TextTableModel* model,
                       QWidget* parent = nullptr);
 
-    void Set_Lang() override;
-    void FormShow() override;
+    void retranslate() override;
+    void prepareToShow() override;
 
     // Checks the table's rows; shows the first error and returns false.
-    bool Controllo_dati();
-    // Shift the rows at the 1-based row Num_Row: insertion empties it and loses
+    bool checkAndSave();
+    // Shift the rows at the 1-based row rowNumber: insertion empties it and loses
     // the last row, deletion moves the rows below it up and empties the last.
-    static void Insert_Row(int Num_Row, TextTableModel& app_SGA);
-    static void Delete_Row(int Num_Row, TextTableModel& app_SGA);
+    static void insertRow(int rowNumber, tables::TextTableModel& tableModel);
+    static void deleteRow(int rowNumber, tables::TextTableModel& tableModel);
 
-    void Btn_OKClick();
-    void Btn_DelRowClick();
-    void Btn_InsRowClick();
-    void Btn_ExportClick();
-    void Btn_ImportClick();
+    void confirm();
+    void deleteRowAtCursor();
+    void insertRowAtCursor();
+    void exportCsv();
+    void importCsv();
 
     // The grid's model; the cells are the table between loading and saving.
-    TextTableModel& model() const { return *m_model; }
+    tables::TextTableModel& model() const { return *m_model; }
     TableGrid* grid() const { return sga; }
     // The list of the last import's problems (nullptr before the first).
     CsvErrorsDialog* csvErrors() const { return m_csvErrors; }
@@ -110,15 +114,15 @@ protected:
 
     AppContext& m_ctx;
     TableEditorDescription m_description;
-    TextTableModel* m_model;
+    tables::TextTableModel* m_model;
 
     TableGrid* sga;
-    QPushButton* Btn_OK;
-    QPushButton* Btn_Cancel;
-    QPushButton* Btn_DelRow;
-    QPushButton* Btn_InsRow;
-    QPushButton* Btn_Export;
-    QPushButton* Btn_Import;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QPushButton* deleteRowButton;
+    QPushButton* insertRowButton;
+    QPushButton* exportButton;
+    QPushButton* importButton;
     CsvErrorsDialog* m_csvErrors = nullptr;
 };
 

@@ -17,6 +17,8 @@
 
 namespace editors {
 
+using namespace tables;
+
 namespace {
 constexpr int kRowHeight = 21;
 }

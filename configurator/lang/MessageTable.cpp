@@ -18,14 +18,14 @@ void MessageTable::setText(int number, const QString& text) {
         m_texts[number] = text;
 }
 
-void MessageTable::Set_Default_Messages() {
+void MessageTable::setDefaultMessages() {
     m_texts.clear();
     m_texts.reserve(Count);
     for (int i = 0; i < Count; ++i)
         m_texts.append(defaultText(i));
 }
 
-QString MessageTable::Read_Lang_File(const QString& fileName) {
+QString MessageTable::readLanguageFile(const QString& fileName) {
     std::optional<QByteArray> bytes;
     try {
         bytes = project::readRegularFile(fileName, kMaxFileBytes, QStringLiteral("a language file"));
@@ -42,12 +42,12 @@ QString MessageTable::Read_Lang_File(const QString& fileName) {
     return {};
 }
 
-QString MessageTable::Load_Language(const QString& dirLanguage, QString& curLanguage) {
-    Set_Default_Messages();
+QString MessageTable::loadLanguage(const QString& dirLanguage, QString& curLanguage) {
+    setDefaultMessages();
     const QString chosen = QDir(dirLanguage).filePath(curLanguage + ".lng");
     QString problem;
     if (project::fileKind(chosen) != project::FileKind::Missing) {
-        problem = Read_Lang_File(chosen);
+        problem = readLanguageFile(chosen);
         if (problem.isEmpty())
             return {};
         // Refused: English, so that the choice is not stored and met again at every start.
@@ -57,7 +57,7 @@ QString MessageTable::Load_Language(const QString& dirLanguage, QString& curLang
     }
     curLanguage = "English";
     const QString english = QDir(dirLanguage).filePath("English.lng");
-    const QString englishProblem = Read_Lang_File(english);
+    const QString englishProblem = readLanguageFile(english);
     if (!englishProblem.isEmpty())
         problem += (problem.isEmpty() ? QString() : QStringLiteral("\n")) + englishProblem;
     return problem;

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // Every translatable text of the configurator, by message number (0..Count-1).
-// Dialogs only read it; Load_Language rebuilds it from the built-in English
+// Dialogs only read it; loadLanguage rebuilds it from the built-in English
 // texts plus the overrides of one language file.
 class MessageTable {
 public:
@@ -16,17 +16,17 @@ public:
     int size() const { return static_cast<int>(m_texts.size()); }
 
     // Empties the table and appends the built-in texts in number order.
-    void Set_Default_Messages();
+    void setDefaultMessages();
     // Applies one language file to the table (which must hold all Count entries).
     // A missing file changes nothing. A file that is no regular file, is larger
     // than kMaxFileBytes or cannot be read changes nothing either: the returned
     // text says why, naming the file (empty when nothing went wrong).
-    QString Read_Lang_File(const QString& fileName);
-    // Set_Default_Messages, then the language file of curLanguage in dirLanguage;
+    QString readLanguageFile(const QString& fileName);
+    // setDefaultMessages, then the language file of curLanguage in dirLanguage;
     // when that file does not exist or is refused, curLanguage becomes "English"
     // and English.lng is applied when present. Returns why a file was refused
     // (empty when none was), so that the caller tells the user once.
-    QString Load_Language(const QString& dirLanguage, QString& curLanguage);
+    QString loadLanguage(const QString& dirLanguage, QString& curLanguage);
 
     // A language file of all Count texts is a few tens of kilobytes; the bound of the
     // project files leaves a wide margin and keeps a hostile file from costing

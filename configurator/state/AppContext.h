@@ -27,7 +27,7 @@ public:
     MessageTable messages;
     ProgramLauncher* launcher = nullptr;
     HttpClient* http = nullptr; // the version check's client
-    std::function<void()> Change_Language;
+    std::function<void()> applyLanguage;
 
     QString msg(int number) const { return messages.text(number); }
 };

@@ -30,25 +30,25 @@ QString exceptionText() {
 } // namespace
 
 void Session::setWorkspace(const QString& dirProgram) {
-    m_state.Set_Workspace(dirProgram);
+    m_state.setWorkspace(dirProgram);
 }
 
 void Session::makeWorkspace(const QString& dirProgram) {
     setWorkspace(QDir::cleanPath(dirProgram));
-    for (const QString& dir : {m_state.Dir_Master, m_state.Dir_Projects, m_state.Dir_Language})
+    for (const QString& dir : {m_state.masterDir, m_state.projectsDir, m_state.languageDir})
         QDir().mkdir(dir);
 }
 
 QString Session::settingsPath() const {
-    return m_state.Dir_Program + QLatin1Char('/') + QLatin1String(settings::kFileName);
+    return m_state.workspaceDir + QLatin1Char('/') + QLatin1String(settings::kFileName);
 }
 
 settings::ReadResult Session::loadSettings() {
-    m_state.Active_Conf.clear();
+    m_state.activeConfiguration.clear();
     const settings::ReadResult read = settings::readSettings(settingsPath(), m_state);
-    useConfigurationFolder(m_state.Active_Conf);
-    m_state.Operation_Mode = 0;
-    m_state.En_Translate_Table = true;
+    useConfigurationFolder(m_state.activeConfiguration);
+    m_state.operationMode = 0;
+    m_state.translateTableMode = true;
     return read;
 }
 
@@ -57,17 +57,17 @@ void Session::saveSettings() const {
 }
 
 void Session::useConfigurationFolder(const QString& name) {
-    m_state.Active_Conf = name;
-    const QString folder = m_state.Dir_Projects + QLatin1Char('/') + name;
+    m_state.activeConfiguration = name;
+    const QString folder = m_state.projectsDir + QLatin1Char('/') + name;
     if (isConfigurationName(name) && QFileInfo(folder).isDir()) {
-        m_state.Dir_Conf = folder;
-        m_state.Set_Files();
+        m_state.configurationDir = folder;
+        m_state.setProjectFiles();
     } else {
         // Without a configuration there are no project files (rather than files at the root).
-        m_state.Dir_Conf.clear();
-        m_state.File_ParGen.clear();
-        m_state.File_Var.clear();
-        m_state.File_Routing.clear();
+        m_state.configurationDir.clear();
+        m_state.parGenFile.clear();
+        m_state.translateTableFile.clear();
+        m_state.routingTableFile.clear();
     }
 }
 
@@ -75,40 +75,39 @@ void Session::openConfiguration(const QString& name) {
     useConfigurationFolder(name);
     // The mode is the new configuration's own: one without a ParGen.xml yet is in
     // normal mode, whatever the one opened before was.
-    m_state.Operation_Mode = 0;
-    m_state.En_Translate_Table = true;
+    m_state.operationMode = 0;
+    m_state.translateTableMode = true;
     readMode();
 }
 
 int Session::createConfiguration(const QString& name) {
-    if (const int problem = makeConfigurationFolder(m_state.Dir_Projects, name))
+    if (const int problem = makeConfigurationFolder(m_state.projectsDir, name))
         return problem;
     useConfigurationFolder(name);
-    m_state.Operation_Mode = 0;
-    m_state.En_Translate_Table = true;
+    m_state.operationMode = 0;
+    m_state.translateTableMode = true;
     return 0;
 }
 
 void Session::readMode() {
-    if (m_state.File_ParGen.isEmpty())
+    if (m_state.parGenFile.isEmpty())
         return;
-    const auto parGen = project::readParGen(m_state.File_ParGen, project::RootLookup::FirstNode);
+    const auto parGen = project::readParGen(m_state.parGenFile, project::RootLookup::FirstNode);
     if (!parGen)
         return;
     if (const auto mode = parGen->value(QLatin1String(project::pargen::kMode))) {
         // Read like every other number of the project files: no blanks, no sign "+".
         // The code is kept as read; a code of no mode counts as none of them.
-        m_state.Operation_Mode = project::integerOrMinusOne(*mode);
-        m_state.En_Translate_Table =
-            project::operationModeFromCode(m_state.Operation_Mode) != project::OperationMode::FixedIp;
+        m_state.operationMode = project::integerOrMinusOne(*mode);
+        m_state.translateTableMode =
+            project::operationModeFromCode(m_state.operationMode) != project::OperationMode::FixedIp;
     } else {
-        m_state.En_Translate_Table = true;
+        m_state.translateTableMode = true;
     }
 }
 
 Session::Step3Editor Session::step3Editor() const {
-    switch (
-        project::operationModeFromCode(m_state.Operation_Mode).value_or(project::OperationMode::FixedIp)) {
+    switch (project::operationModeFromCode(m_state.operationMode).value_or(project::OperationMode::FixedIp)) {
     case project::OperationMode::Normal:
         return Step3Editor::TranslateTable;
     case project::OperationMode::Routing:
@@ -120,9 +119,9 @@ Session::Step3Editor Session::step3Editor() const {
 }
 
 void Session::setOptions(const QString& language, bool internet, bool update) {
-    m_state.Cur_Language = language;
-    m_state.En_Internet = internet;
-    m_state.En_Update = update;
+    m_state.currentLanguage = language;
+    m_state.internetEnabled = internet;
+    m_state.updateCheckEnabled = update;
 }
 
 Session::CompileOutcome Session::compileForUpdate() {
@@ -140,8 +139,8 @@ Session::CompileOutcome Session::compileForUpdate() {
     // Counted on disk: what the update will send, not what the compiler meant to
     // write. A bank file left from an earlier day does not count.
     int written = 0;
-    const QFileInfoList banks =
-        QDir(m_state.Dir_Conf + QStringLiteral("/bin")).entryInfoList({QStringLiteral("*.bin")}, QDir::Files);
+    const QFileInfoList banks = QDir(m_state.configurationDir + QStringLiteral("/bin"))
+                                    .entryInfoList({QStringLiteral("*.bin")}, QDir::Files);
     for (const QFileInfo& bank : banks)
         if (bank.lastModified() >= started.addSecs(-2))
             ++written;

@@ -24,7 +24,7 @@ public:
     // Sets the workspace and creates MASTER, PROJECTS and LANGUAGE where missing; a
     // folder that cannot be created shows up later, in the operation that needs it.
     void makeWorkspace(const QString& dirProgram);
-    void setProgramFolder(const QString& dir) { m_state.Dir_Executable = dir; }
+    void setProgramFolder(const QString& dir) { m_state.executableDir = dir; }
     QString settingsPath() const;
     // Reads Lumaro.xml (defaults when missing or damaged) and makes its configuration
     // active when it names a folder directly inside PROJECTS. Normal mode until
@@ -43,14 +43,14 @@ public:
     // (it has no ParGen.xml yet). Returns 0, or the number of the message saying why not.
     int createConfiguration(const QString& name);
     // A configuration whose files can be used.
-    bool hasConfiguration() const { return !m_state.Dir_Conf.isEmpty(); }
+    bool hasConfiguration() const { return !m_state.configurationDir.isEmpty(); }
 
     // Operation mode and translate table from the configuration's ParGen.xml: a file
     // without TCP_MODE is normal mode, an unreadable number is -1. Without a
     // ParGen.xml nothing changes. Throws FileError when the file is not XML.
     void readMode();
-    int operationMode() const { return m_state.Operation_Mode; }
-    bool translateTableEnabled() const { return m_state.En_Translate_Table; }
+    int operationMode() const { return m_state.operationMode; }
+    bool translateTableEnabled() const { return m_state.translateTableMode; }
 
     // Which editor Step 3 opens for the current mode.
     enum class Step3Editor { TranslateTable, Routing, None };
@@ -59,11 +59,11 @@ public:
     // --- Choices of the options and update dialogs
 
     void setOptions(const QString& language, bool internet, bool update);
-    void setLanguage(const QString& language) { m_state.Cur_Language = language; }
-    void setLastIpAddress(const QString& address) { m_state.Last_IP_Address = address; }
-    void setLastSerialPort(const QString& port) { m_state.Last_Serial_Port = port; }
+    void setLanguage(const QString& language) { m_state.currentLanguage = language; }
+    void setLastIpAddress(const QString& address) { m_state.lastIpAddress = address; }
+    void setLastSerialPort(const QString& port) { m_state.lastSerialPort = port; }
     // The periodic version check runs only when both internet options are on.
-    bool versionCheckWanted() const { return m_state.En_Internet && m_state.En_Update; }
+    bool versionCheckWanted() const { return m_state.internetEnabled && m_state.updateCheckEnabled; }
 
     // --- Compile, then update
 

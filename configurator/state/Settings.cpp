@@ -28,13 +28,13 @@ std::optional<QString> valueText(const QDomElement& root, const char* group, con
 } // namespace
 
 void setDefaults(AppState& state) {
-    state.Active_Conf.clear();
-    state.Dir_Conf.clear();
-    state.Last_IP_Address = kDefaultIp;
-    state.Cur_Language = kDefaultLanguage;
-    state.En_Internet = false;
-    state.En_Update = false;
-    state.Last_Serial_Port.clear();
+    state.activeConfiguration.clear();
+    state.configurationDir.clear();
+    state.lastIpAddress = kDefaultIp;
+    state.currentLanguage = kDefaultLanguage;
+    state.internetEnabled = false;
+    state.updateCheckEnabled = false;
+    state.lastSerialPort.clear();
 }
 
 ReadResult readSettings(const QString& path, AppState& state) {
@@ -57,15 +57,15 @@ ReadResult readSettings(const QString& path, AppState& state) {
 
     // The first node of the document is the root, whatever its name.
     const QDomElement root = project::firstNodeElement(*doc);
-    state.Active_Conf = valueText(root, "lastproj", "projectname").value_or(QString());
-    state.Last_IP_Address = valueText(root, "lastipadd", "ipaddress").value_or(kDefaultIp);
-    state.Cur_Language = valueText(root, "lastlang", "language").value_or(kDefaultLanguage);
-    state.En_Internet =
+    state.activeConfiguration = valueText(root, "lastproj", "projectname").value_or(QString());
+    state.lastIpAddress = valueText(root, "lastipadd", "ipaddress").value_or(kDefaultIp);
+    state.currentLanguage = valueText(root, "lastlang", "language").value_or(kDefaultLanguage);
+    state.internetEnabled =
         valueText(root, "lastinternet", "enable_internet").value_or(QString()) == QLatin1String("1");
-    state.En_Update =
+    state.updateCheckEnabled =
         valueText(root, "lastinternet", "enable_update").value_or(QString()) == QLatin1String("1");
     // Older files have no port: that reads as none.
-    state.Last_Serial_Port = valueText(root, "lastport", "port").value_or(QString());
+    state.lastSerialPort = valueText(root, "lastport", "port").value_or(QString());
     return result;
 }
 
@@ -82,14 +82,14 @@ QByteArray serialiseSettings(const AppState& state) {
     const auto flag = [](bool set) { return set ? QStringLiteral("1") : QStringLiteral("0"); };
 
     xml.writeStartElement(QStringLiteral("Conf_Settings"));
-    group("lastproj", "projectname", state.Active_Conf);
-    group("lastipadd", "ipaddress", state.Last_IP_Address);
-    group("lastlang", "language", state.Cur_Language);
+    group("lastproj", "projectname", state.activeConfiguration);
+    group("lastipadd", "ipaddress", state.lastIpAddress);
+    group("lastlang", "language", state.currentLanguage);
     xml.writeStartElement(QStringLiteral("lastinternet"));
-    xml.writeTextElement(QStringLiteral("enable_internet"), flag(state.En_Internet));
-    xml.writeTextElement(QStringLiteral("enable_update"), flag(state.En_Update));
+    xml.writeTextElement(QStringLiteral("enable_internet"), flag(state.internetEnabled));
+    xml.writeTextElement(QStringLiteral("enable_update"), flag(state.updateCheckEnabled));
     xml.writeEndElement();
-    group("lastport", "port", state.Last_Serial_Port);
+    group("lastport", "port", state.lastSerialPort);
     xml.writeEndElement();
     // No XML declaration: the root is the very first thing in the file.
     while (bytes.startsWith('\n'))

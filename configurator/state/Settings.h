@@ -19,10 +19,10 @@ struct ReadResult {
     QString problem;        // for `malformed`: what went wrong, naming the file
 };
 
-// Sets Active_Conf, Last_IP_Address, Cur_Language, En_Internet, En_Update and
-// Last_Serial_Port from the file at `path`, each value falling back to its
+// Sets activeConfiguration, lastIpAddress, currentLanguage, internetEnabled, updateCheckEnabled and
+// lastSerialPort from the file at `path`, each value falling back to its
 // default when its group or element is missing. A missing file gives the
-// defaults and clears Dir_Conf. A file that cannot be read or parsed gives the
+// defaults and clears configurationDir. A file that cannot be read or parsed gives the
 // defaults too: the program must start; the caller decides whether to tell the user.
 ReadResult readSettings(const QString& path, AppState& state);
 

@@ -43,17 +43,17 @@ bool isDecimalInteger(const QString& s) {
 
 } // namespace
 
-QString Program_Version() {
+QString programVersion() {
     return kProgramVersion;
 }
 
-QString Version_Page_Path() {
+QString versionPagePath() {
     return QStringLiteral("/home/download/GetversionSW.asp?nomesw=") + kSoftwareCode;
 }
 
-int Conv_Version(const QString& Ver_str) {
-    const qsizetype blank = Ver_str.indexOf(QLatin1Char(' '));
-    const QString version = trimBlanks(blank < 0 ? Ver_str : Ver_str.mid(blank + 1));
+int versionNumber(const QString& versionText) {
+    const qsizetype blank = versionText.indexOf(QLatin1Char(' '));
+    const QString version = trimBlanks(blank < 0 ? versionText : versionText.mid(blank + 1));
     if (version.size() < 5)
         return -1;
     // "x.yyy": the second character is the point and is skipped.
@@ -63,18 +63,18 @@ int Conv_Version(const QString& Ver_str) {
     return digits.toInt();
 }
 
-bool Check_Version(HttpClient& http, const QString& host, quint16 port) {
-    const QString reply = trimBlanks(decodeReply(http.get(host, port, Version_Page_Path())));
+bool checkForNewerVersion(HttpClient& http, const QString& host, quint16 port) {
+    const QString reply = trimBlanks(decodeReply(http.get(host, port, versionPagePath())));
     const QString upper = reply.toUpper();
     if (upper.isEmpty() || upper == QLatin1String("VER. 0.000"))
         return false;
-    const int own = Conv_Version(kProgramVersion);
-    const int remote = Conv_Version(reply);
+    const int own = versionNumber(kProgramVersion);
+    const int remote = versionNumber(reply);
     return own != -1 && remote != -1 && remote > own;
 }
 
-bool Check_Version(HttpClient& http) {
-    return Check_Version(http, QStringLiteral(LUMARO_WEB_HOST), LUMARO_WEB_PORT);
+bool checkForNewerVersion(HttpClient& http) {
+    return checkForNewerVersion(http, QStringLiteral(LUMARO_WEB_HOST), LUMARO_WEB_PORT);
 }
 
 namespace {
@@ -85,9 +85,9 @@ QString webRoot() {
 }
 } // namespace
 
-QString Download_Page_Url() {
+QString downloadPageUrl() {
     return webRoot() + QStringLiteral("/Home/download/download.asp#VI94863");
 }
-QString Home_Page_Url() {
+QString homePageUrl() {
     return webRoot() + QStringLiteral("/HOME/default.asp?frompg=") + kSoftwareCode;
 }

@@ -5,19 +5,19 @@
 #include <QString>
 
 // The program's own version (project::kProgramVersion), as the About box shows it.
-QString Program_Version();
+QString programVersion();
 // The path and query of the version page on the maker's web server.
-QString Version_Page_Path();
+QString versionPagePath();
 
 // The version number "x.yyy" as the integer xyyy, or -1.
-int Conv_Version(const QString& Ver_str);
+int versionNumber(const QString& versionText);
 
 // Asks the maker's web server (host, port) for the current version of this
-// program; true exactly when it reports a newer one than Program_Version().
-bool Check_Version(HttpClient& http, const QString& host, quint16 port);
+// program; true exactly when it reports a newer one than programVersion().
+bool checkForNewerVersion(HttpClient& http, const QString& host, quint16 port);
 // The same against the configured web server.
-bool Check_Version(HttpClient& http);
+bool checkForNewerVersion(HttpClient& http);
 
 // Addresses on the maker's web server (host and port from the build settings).
-QString Download_Page_Url();
-QString Home_Page_Url();
+QString downloadPageUrl();
+QString homePageUrl();

@@ -25,6 +25,6 @@ void VersionCheckTimer::checkNow() {
             timer.start();
         }
     } restart{m_timer};
-    const bool newer = m_http && Check_Version(*m_http);
+    const bool newer = m_http && checkForNewerVersion(*m_http);
     Q_EMIT checked(newer);
 }

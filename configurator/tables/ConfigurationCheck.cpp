@@ -18,7 +18,7 @@
 
 #include <memory>
 
-namespace editors {
+namespace tables {
 
 namespace {
 
@@ -144,7 +144,7 @@ private:
     void checkCompile() {
         auto compiler = std::make_unique<compiler::ConfigurationCompiler>(m_paths);
         try {
-            compiler->Compile_Configuration();
+            compiler->compileConfiguration();
         } catch (const FileError& e) {
             QString file;
             for (const QString& name : {kParGen, kVar, kRouting})
@@ -187,4 +187,4 @@ ConfigurationReport checkConfiguration(const QString& dir, const MessageTable& m
     return Checker(dir, messages).run();
 }
 
-} // namespace editors
+} // namespace tables

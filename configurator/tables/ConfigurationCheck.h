@@ -6,7 +6,7 @@
 
 class MessageTable;
 
-namespace editors {
+namespace tables {
 
 // One problem of a configuration: the project file's name, the editor's row
 // (0 when the problem has none), the column as the editor titles it and the
@@ -32,4 +32,4 @@ struct ConfigurationReport {
 // Warnings (see TableWarnings.h) never count as errors.
 ConfigurationReport checkConfiguration(const QString& dir, const MessageTable& messages);
 
-} // namespace editors
+} // namespace tables

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-namespace editors::csv {
+namespace tables::csv {
 
 namespace {
 
@@ -150,4 +150,4 @@ int firstLineNotUtf8(const QByteArray& bytes) {
     return 0;
 }
 
-} // namespace editors::csv
+} // namespace tables::csv

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace editors::csv {
+namespace tables::csv {
 
 // CSV as RFC 4180 writes it and as spreadsheets write it back: fields split by
 // one separator character, quoted fields that may hold separators, doubled
@@ -70,4 +70,4 @@ QByteArray write(const std::vector<QStringList>& records);
 // the bytes are UTF-8 throughout.
 int firstLineNotUtf8(const QByteArray& bytes);
 
-} // namespace editors::csv
+} // namespace tables::csv

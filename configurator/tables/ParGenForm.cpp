@@ -5,7 +5,7 @@
 
 #include <limits>
 
-namespace editors {
+namespace tables {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::vector<int> allParGenErrors(const ParGenForm& form) {
     return errors;
 }
 
-} // namespace editors
+} // namespace tables

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace editors {
+namespace tables {
 
 // What the communication settings dialog's controls hold between loading and
 // saving: field texts as typed, list indices and check states. Default values
@@ -26,8 +26,8 @@ struct ParGenForm {
     QString timeOut = "1000";
     bool noDisconnect = false;
     Octets fixIp = {"192", "168", "0", "20"};
-    int serial = 1;   // 0 RS232, 1 RS485
-    int baud = 7;     // index into project::baudRates()
+    int serial = 1; // 0 RS232, 1 RS485
+    int baud = 7;   // index into project::baudRates()
     project::Parity parity = project::Parity::None;
     int stopBits = 0; // 0 one stop bit, 1 two
     QString idDevice = "1";
@@ -52,4 +52,4 @@ int firstParGenError(const ParGenForm& form);
 // The message numbers of every check that fails, in the same order.
 std::vector<int> allParGenErrors(const ParGenForm& form);
 
-} // namespace editors
+} // namespace tables

@@ -1,18 +1,18 @@
 #include "configurator/tables/RoutingTableModel.h"
 
-#include "configurator/tables/TableFileBytes.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/DecimalInteger.h"
 #include "configurator/project/ElementNames.h"
 #include "configurator/project/FileError.h"
 #include "configurator/project/ParGenFile.h"
+#include "configurator/tables/TableFileBytes.h"
 
 #include <QDir>
 
 #include <map>
 
-namespace editors {
+namespace tables {
 
 namespace {
 
@@ -157,7 +157,7 @@ std::vector<CheckError> RoutingTableModel::checkAll(const MessageTable& messages
             }
         }
         quint8 ip[4] = {0, 0, 0, 0};
-        if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
+        if (!parseTableIpAddress(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
             fail(MessageId::RoutingErrorIpAddressTcp, IpAddressTcp);
         if (!inRange(project::integerOrMinusOne(cell(r, SlaveIdTcp)), 0, 255))
             fail(MessageId::RoutingErrorSlaveIdTcp, SlaveIdTcp);
@@ -184,7 +184,7 @@ std::vector<project::TableRow> RoutingTableModel::rowsToSave() const {
     rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r) {
         quint8 ip[4] = {0, 0, 0, 0};
-        Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]);
+        parseTableIpAddress(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]);
         rows.push_back({cell(r, SlaveId), QString::number(ip[0]), QString::number(ip[1]),
                         QString::number(ip[2]), QString::number(ip[3]), cell(r, SlaveIdTcp),
                         cell(r, ReservedSock), cell(r, ErrorsSock), cell(r, Udp), cell(r, Broadcast),
@@ -197,4 +197,4 @@ void RoutingTableModel::save(const QString& path) const {
     saveTableFile(path, project::routingFormat(), rowsToSave());
 }
 
-} // namespace editors
+} // namespace tables

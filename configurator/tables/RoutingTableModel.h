@@ -1,15 +1,15 @@
 #pragma once
 
+#include "configurator/project/TableFile.h"
 #include "configurator/tables/TableCells.h"
 #include "configurator/tables/TextTableModel.h"
-#include "configurator/project/TableFile.h"
 
 #include <optional>
 #include <vector>
 
 class MessageTable;
 
-namespace editors {
+namespace tables {
 
 // The routing slave address table (Routing.xml) as the editor's grid holds it:
 // 247 rows of eight text columns, three of them check boxes ("Y"/"N").
@@ -33,14 +33,14 @@ public:
 
     explicit RoutingTableModel(QObject* parent = nullptr);
 
-    // Empties the table, reads Broadcast_Enable from ParGen.xml and loads
+    // Empties the table, reads broadcastEnabled from ParGen.xml and loads
     // Routing.xml (no file: empty table). Returns the errors to show, each
     // naming its file: not XML, a row lacking a required attribute (the rows
     // before it stay loaded), more rows than the table holds.
     QStringList load(const QString& parGenPath, const QString& routingPath);
 
     // Set when ParGen.xml has ENABLE_BROADCAST holding an integer equal to 1: slave ID 0 is allowed.
-    bool Broadcast_Enable() const { return m_broadcastEnable; }
+    bool broadcastEnabled() const { return m_broadcastEnable; }
     void setBroadcastEnable(bool enable) { m_broadcastEnable = enable; }
 
     // Rows 1..extent() are saved: those before the first blank Slave ID.
@@ -55,7 +55,7 @@ public:
     // range is not compared with the others.
     std::vector<CheckError> checkAll(const MessageTable& messages) const;
 
-    // Broadcast_Enable as ParGen.xml at `path` sets it; no file leaves it clear.
+    // broadcastEnabled as ParGen.xml at `path` sets it; no file leaves it clear.
     // Throws FileError when the file is there but cannot be read.
     static bool readBroadcastEnable(const QString& parGenPath);
 
@@ -69,4 +69,4 @@ private:
     bool m_broadcastEnable = false;
 };
 
-} // namespace editors
+} // namespace tables

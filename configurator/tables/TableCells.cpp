@@ -5,13 +5,13 @@
 
 #include <limits>
 
-namespace editors {
+namespace tables {
 
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
 
-bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3, quint8& IP4) {
+bool parseTableIpAddress(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3, quint8& IP4) {
     if (s.isEmpty())
         return false;
     quint8* outputs[4] = {&IP1, &IP2, &IP3, &IP4};
@@ -41,4 +41,4 @@ bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8
     return ok;
 }
 
-} // namespace editors
+} // namespace tables

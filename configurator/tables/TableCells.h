@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace editors {
+namespace tables {
 
 // True when the text is empty or blanks only.
 bool isBlank(const QString& text);
@@ -12,7 +12,7 @@ bool isBlank(const QString& text);
 // A part outside 0..255 or no integer sets its byte to 0 and makes the result
 // false; all four parts are always processed. An empty text gives false and
 // leaves the bytes as they were.
-bool Controllo_TCP_IP_Address(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3, quint8& IP4);
+bool parseTableIpAddress(const QString& s, quint8& IP1, quint8& IP2, quint8& IP3, quint8& IP4);
 
 // An error a table check found: the message that explains it (the check's own
 // message number), the 1-based row (0 for a whole-table error), the earlier row
@@ -27,4 +27,4 @@ struct CheckError {
     int column = -1;
 };
 
-} // namespace editors
+} // namespace tables

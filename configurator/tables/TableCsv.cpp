@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-namespace editors {
+namespace tables {
 
 namespace {
 
@@ -367,4 +367,4 @@ CsvImport importTableCsvFile(const QString& path, TableKind kind, const MessageT
     return importTableCsv(*bytes, kind, messages, broadcastEnable);
 }
 
-} // namespace editors
+} // namespace tables

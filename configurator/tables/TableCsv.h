@@ -9,7 +9,7 @@
 
 class MessageTable;
 
-namespace editors {
+namespace tables {
 
 // The two tables that travel as CSV.
 enum class TableKind { Translate, Routing };
@@ -75,4 +75,4 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
 CsvImport importTableCsvFile(const QString& path, TableKind kind, const MessageTable& messages,
                              bool broadcastEnable);
 
-} // namespace editors
+} // namespace tables

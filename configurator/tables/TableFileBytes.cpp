@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace editors {
+namespace tables {
 
 namespace {
 
@@ -57,4 +57,4 @@ void saveTableFile(const QString& path, const project::TableFormat& format,
     project::writeFileAtomically(path, tableFileBytes(path, format, rows));
 }
 
-} // namespace editors
+} // namespace tables

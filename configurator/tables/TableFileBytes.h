@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace editors {
+namespace tables {
 
 // The bytes of the table file `path` holding `rows`, as saving writes them, once it is
 // sure that the program can read them back: no larger than a project file may be, and
@@ -21,4 +21,4 @@ QByteArray tableFileBytes(const QString& path, const project::TableFormat& forma
 void saveTableFile(const QString& path, const project::TableFormat& format,
                    const std::vector<project::TableRow>& rows);
 
-} // namespace editors
+} // namespace tables

@@ -1,15 +1,15 @@
 #include "configurator/tables/TableWarnings.h"
 
-#include "configurator/tables/RoutingTableModel.h"
-#include "configurator/tables/TableCells.h"
-#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/DecimalInteger.h"
+#include "configurator/tables/RoutingTableModel.h"
+#include "configurator/tables/TableCells.h"
+#include "configurator/tables/TranslateTableModel.h"
 
 #include <QList>
 
-namespace editors {
+namespace tables {
 
 namespace {
 
@@ -107,7 +107,7 @@ std::vector<TableWarning> routingWarnings(const RoutingTableModel& model,
         if (isBlank(slaveId))
             continue;
         const int row = r + 1;
-        if (model.Broadcast_Enable() && !compilerBroadcast && project::integerOrMinusOne(slaveId) == 0) {
+        if (model.broadcastEnabled() && !compilerBroadcast && project::integerOrMinusOne(slaveId) == 0) {
             warnings.push_back(
                 {row, M::SlaveId, rowText(messages, row) + messages.text(MessageId::WarnBroadcastDropped)});
         }
@@ -124,4 +124,4 @@ std::vector<TableWarning> routingWarnings(const RoutingTableModel& model,
     return warnings;
 }
 
-} // namespace editors
+} // namespace tables

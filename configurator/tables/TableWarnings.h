@@ -7,7 +7,7 @@
 
 class MessageTable;
 
-namespace editors {
+namespace tables {
 
 class RoutingTableModel;
 class TranslateTableModel;
@@ -40,4 +40,4 @@ std::vector<TableWarning> routingWarnings(const RoutingTableModel& model,
                                           const std::optional<QString>& enableBroadcastText,
                                           const MessageTable& messages);
 
-} // namespace editors
+} // namespace tables

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace editors {
+namespace tables {
 
 namespace {
 const QString kChecked = QStringLiteral("Y");
@@ -198,10 +198,11 @@ QString TextTableModel::missingAttributeText(const QString& path, int row, const
 }
 
 QString TextTableModel::tooManyRowsText(const QString& path, std::size_t rowsInFile, int rowCount) {
-    return QStringLiteral("\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
+    return QStringLiteral(
+               "\"%1\" holds %2 rows; the table has room for %3, the rows after row %3 were not loaded.")
         .arg(QDir::toNativeSeparators(path))
         .arg(rowsInFile)
         .arg(rowCount);
 }
 
-} // namespace editors
+} // namespace tables

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace editors {
+namespace tables {
 
 // A fixed-size grid of text cells: the model behind the table editors' grids.
 // Model rows are 0-based; the editors speak of rows 1..rowCount, which the
@@ -71,4 +71,4 @@ private:
     QList<int> m_checkColumns;
 };
 
-} // namespace editors
+} // namespace tables

@@ -1,17 +1,17 @@
 #include "configurator/tables/TranslateTableModel.h"
 
-#include "configurator/tables/TableFileBytes.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/DecimalInteger.h"
 #include "configurator/project/ElementNames.h"
 #include "configurator/project/FileError.h"
+#include "configurator/tables/TableFileBytes.h"
 
 #include <QDir>
 
 #include <algorithm>
 
-namespace editors {
+namespace tables {
 
 namespace {
 
@@ -127,7 +127,7 @@ std::vector<CheckError> TranslateTableModel::checkAll(const MessageTable& messag
             fail(MessageId::TranslateErrorDataType, DataType);
         if (!inRange(cell(r, Address), 0, 65535))
             fail(MessageId::TranslateErrorAddress, Address);
-        if (!Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
+        if (!parseTableIpAddress(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]))
             fail(MessageId::TranslateErrorIpAddressTcp, IpAddressTcp);
         if (!inRange(cell(r, AddressTcp), 0, 65535))
             fail(MessageId::TranslateErrorAddressTcp, AddressTcp);
@@ -145,7 +145,7 @@ std::vector<project::TableRow> TranslateTableModel::rowsToSave() const {
     rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r) {
         quint8 ip[4] = {0, 0, 0, 0};
-        Controllo_TCP_IP_Address(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]);
+        parseTableIpAddress(cell(r, IpAddressTcp), ip[0], ip[1], ip[2], ip[3]);
         rows.push_back({QString::number(dataTypeCode(cell(r, DataType))), cell(r, Address),
                         QString::number(ip[0]), QString::number(ip[1]), QString::number(ip[2]),
                         QString::number(ip[3]), cell(r, AddressTcp), cell(r, NPoint), cell(r, Mnemonic)});
@@ -157,4 +157,4 @@ void TranslateTableModel::save(const QString& path) const {
     saveTableFile(path, project::varFormat(), rowsToSave());
 }
 
-} // namespace editors
+} // namespace tables

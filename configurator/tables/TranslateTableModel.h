@@ -1,15 +1,15 @@
 #pragma once
 
+#include "configurator/project/TableFile.h"
 #include "configurator/tables/TableCells.h"
 #include "configurator/tables/TextTableModel.h"
-#include "configurator/project/TableFile.h"
 
 #include <optional>
 #include <vector>
 
 class MessageTable;
 
-namespace editors {
+namespace tables {
 
 // The translate table (var.xml) as the editor's grid holds it: 1400 rows of six
 // text columns. Loading, the row check and the rows to save live here, apart
@@ -47,4 +47,4 @@ public:
     void save(const QString& path) const;
 };
 
-} // namespace editors
+} // namespace tables

@@ -83,26 +83,26 @@ DialogFrame::DialogFrame(const char* objectName, QWidget* parent, bool resizable
 
 void DialogFrame::addTitleBand(const TitleBand& band) {
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("P_Title"));
+    panel->setObjectName(QStringLiteral("titlePanel"));
     panel->setFrameShape(band.framed ? QFrame::StyledPanel : QFrame::NoFrame);
     look::fill(panel, Qt::white);
     if (band.height > 0)
         panel->setFixedHeight(band.height);
 
-    L_SW_Code = new QLabel(panel);
-    L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
+    productCodeLabel = new QLabel(panel);
+    productCodeLabel->setObjectName(QStringLiteral("productCodeLabel"));
     QFont codeFont = font();
     codeFont.setPointSize(band.codePointSize);
     codeFont.setBold(band.codeBold);
-    L_SW_Code->setFont(codeFont);
+    productCodeLabel->setFont(codeFont);
 
-    L_SW_Desc = new QLabel(panel);
-    L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
+    productDescriptionLabel = new QLabel(panel);
+    productDescriptionLabel->setObjectName(QStringLiteral("productDescriptionLabel"));
     QFont descFont = font();
     descFont.setBold(true);
-    L_SW_Desc->setFont(descFont);
+    productDescriptionLabel->setFont(descFont);
 
-    for (QLabel* label : {L_SW_Code, L_SW_Desc}) {
+    for (QLabel* label : {productCodeLabel, productDescriptionLabel}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, look::titleGrey());
         label->setPalette(palette);
@@ -112,12 +112,12 @@ void DialogFrame::addTitleBand(const TitleBand& band) {
                                     : static_cast<QBoxLayout*>(new QVBoxLayout(panel));
     texts->setContentsMargins(band.margins);
     texts->setSpacing(band.spacing);
-    texts->addWidget(L_SW_Code);
-    texts->addWidget(L_SW_Desc, band.inLine ? 1 : 0);
+    texts->addWidget(productCodeLabel);
+    texts->addWidget(productDescriptionLabel, band.inLine ? 1 : 0);
     if (band.stretchBelow)
         texts->addStretch(1);
 
-    P_Title = panel;
+    titlePanel = panel;
     m_layout->insertWidget(0, panel);
     if (band.ruleBelow)
         m_layout->insertWidget(1, rule(this));
@@ -125,7 +125,7 @@ void DialogFrame::addTitleBand(const TitleBand& band) {
 
 QDialogButtonBox* DialogFrame::addButtonBox(const ButtonBand& band) {
     QHBoxLayout* row = addButtonBand(band);
-    auto* box = new ButtonBox(P_Button);
+    auto* box = new ButtonBox(buttonPanel);
     box->setObjectName(QStringLiteral("buttonBox"));
     if (band.spacing >= 0)
         box->layout()->setSpacing(band.spacing);
@@ -137,7 +137,7 @@ QHBoxLayout* DialogFrame::addButtonBand(const ButtonBand& band) {
     if (band.ruleAbove)
         m_layout->addWidget(rule(this));
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("P_Button"));
+    panel->setObjectName(QStringLiteral("buttonPanel"));
     panel->setFrameShape(QFrame::NoFrame);
     if (band.filled)
         look::fill(panel, look::panelBackground());
@@ -147,7 +147,7 @@ QHBoxLayout* DialogFrame::addButtonBand(const ButtonBand& band) {
     row->setContentsMargins(band.margins);
     if (band.spacing >= 0)
         row->setSpacing(band.spacing);
-    P_Button = panel;
+    buttonPanel = panel;
     m_layout->addWidget(panel);
     return row;
 }
@@ -176,7 +176,7 @@ bool DialogFrame::event(QEvent* event) {
 void DialogFrame::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         m_showing = true;
-        FormShow();
+        prepareToShow();
         m_showing = false;
         fitToTexts(true);
         centre();

@@ -11,7 +11,7 @@ class QVBoxLayout;
 // The frame every dialog of the configurator is built in: the standard font, the
 // window decorations, a title band with the software code and the dialog's
 // description, the dialog's own body, a button band, centring at each showing and
-// the hook that runs at each showing (FormShow). The bands' sizes are each dialog's
+// the hook that runs at each showing (prepareToShow). The bands' sizes are each dialog's
 // own; their colours and fonts are the same everywhere.
 class DialogFrame : public QDialog {
     Q_OBJECT
@@ -37,12 +37,12 @@ public:
 
     // Runs at every showing that the program asks for (not when the window system
     // merely shows the window again), before the dialog is centred and painted.
-    virtual void FormShow() {}
+    virtual void prepareToShow() {}
 
-    QWidget* P_Title = nullptr;
-    QLabel* L_SW_Code = nullptr;
-    QLabel* L_SW_Desc = nullptr;
-    QWidget* P_Button = nullptr;
+    QWidget* titlePanel = nullptr;
+    QLabel* productCodeLabel = nullptr;
+    QLabel* productDescriptionLabel = nullptr;
+    QWidget* buttonPanel = nullptr;
 
 protected:
     // `resizable`: the user may resize (and maximise) the dialog.
@@ -62,7 +62,7 @@ protected:
     // A fixed size for the dialog, which fitToTexts keeps as the least.
     void setDesignSize(QSize size);
 
-    // True while FormShow runs as part of a showing.
+    // True while prepareToShow runs as part of a showing.
     bool showingNow() const { return m_showing; }
 
     void showEvent(QShowEvent* event) override;

@@ -23,9 +23,9 @@ public:
     static void setButtonTexts(const QString& ok, const QString& yes, const QString& no);
 };
 
-inline void Show_Error(QWidget* parent, const QString& text) {
+inline void showError(QWidget* parent, const QString& text) {
     MessageBoxes::current().error(parent, text);
 }
-inline bool Ask_Question(QWidget* parent, const QString& text) {
+inline bool askQuestion(QWidget* parent, const QString& text) {
     return MessageBoxes::current().question(parent, text);
 }

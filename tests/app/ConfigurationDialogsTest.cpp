@@ -1,5 +1,5 @@
-#include "configurator/app/New_Project.h"
-#include "configurator/app/OpenConf.h"
+#include "configurator/app/NewConfigurationDialog.h"
+#include "configurator/app/OpenConfigurationDialog.h"
 #include "configurator/lang/MessageIds.h"
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeMessageBoxes.h"
@@ -29,51 +29,51 @@ struct CreateCase {
     int message; // expected error message number, or -1 for success
 };
 
-class NewProjectRules : public ::testing::TestWithParam<CreateCase> {};
+class NewConfigurationDialogRules : public ::testing::TestWithParam<CreateCase> {};
 
 } // namespace
 
-TEST_P(NewProjectRules, CreateOrRefuse) {
+TEST_P(NewConfigurationDialogRules, CreateOrRefuse) {
     const CreateCase& c = GetParam();
     TempWorkspace ws;
     FakeMessageBoxes boxes;
-    QDir().mkpath(ws.ctx.state.Dir_Projects + "/Existing/bin");
+    QDir().mkpath(ws.ctx.state.projectsDir + "/Existing/bin");
     QDir().mkpath(ws.path() + "/outside");
-    TempWorkspace::writeFile(ws.ctx.state.Dir_Projects + "/Notes", "not a folder");
-    const QStringList before = entries(ws.ctx.state.Dir_Projects);
+    TempWorkspace::writeFile(ws.ctx.state.projectsDir + "/Notes", "not a folder");
+    const QStringList before = entries(ws.ctx.state.projectsDir);
     const QStringList workspaceBefore = entries(ws.path());
-    testState(ws.ctx).Active_Conf = "Existing";
-    testState(ws.ctx).Dir_Conf = ws.ctx.state.Dir_Projects + "/Existing";
-    testState(ws.ctx).Set_Files();
+    testState(ws.ctx).activeConfiguration = "Existing";
+    testState(ws.ctx).configurationDir = ws.ctx.state.projectsDir + "/Existing";
+    testState(ws.ctx).setProjectFiles();
 
-    TFNew_Project dialog(ws.ctx);
+    NewConfigurationDialog dialog(ws.ctx);
     dialog.show();
-    dialog.E_New_Proj->setText(c.name);
-    dialog.Btn_OK->click();
+    dialog.nameEdit->setText(c.name);
+    dialog.okButton->click();
 
     if (c.message < 0) {
         EXPECT_TRUE(boxes.shown.isEmpty());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(dialog.isVisible());
-        const QString folder = ws.ctx.state.Dir_Projects + "/" + c.name;
+        const QString folder = ws.ctx.state.projectsDir + "/" + c.name;
         EXPECT_EQ(entries(folder), QStringList{"bin"});
-        EXPECT_EQ(ws.ctx.state.Active_Conf, c.name);
-        EXPECT_EQ(ws.ctx.state.Dir_Conf, folder);
-        EXPECT_EQ(ws.ctx.state.File_ParGen, folder + "/ParGen.xml");
-        EXPECT_EQ(ws.ctx.state.File_Routing, folder + "/Routing.xml");
+        EXPECT_EQ(ws.ctx.state.activeConfiguration, c.name);
+        EXPECT_EQ(ws.ctx.state.configurationDir, folder);
+        EXPECT_EQ(ws.ctx.state.parGenFile, folder + "/ParGen.xml");
+        EXPECT_EQ(ws.ctx.state.routingTableFile, folder + "/Routing.xml");
     } else {
         EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(c.message)});
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.E_New_Proj->text(), c.name); // kept for correcting
-        EXPECT_EQ(ws.ctx.state.Active_Conf, "Existing");
-        EXPECT_EQ(entries(ws.ctx.state.Dir_Projects), before);
+        EXPECT_EQ(dialog.nameEdit->text(), c.name); // kept for correcting
+        EXPECT_EQ(ws.ctx.state.activeConfiguration, "Existing");
+        EXPECT_EQ(entries(ws.ctx.state.projectsDir), before);
         EXPECT_EQ(entries(ws.path()), workspaceBefore);
         EXPECT_EQ(entries(ws.path() + "/outside"), QStringList{});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, NewProjectRules,
+    Names, NewConfigurationDialogRules,
     ::testing::Values(CreateCase{"Plain", "Plant", -1}, CreateCase{"BlanksKeptAsTyped", " Plant 2 ", -1},
                       CreateCase{"NonAscii", QString::fromUtf8("Anlage Süd"), -1},
                       CreateCase{"Empty", "", 32}, CreateCase{"Exists", "Existing", 31},
@@ -86,50 +86,50 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateCase{"ControlCharacter", QString("a") + QChar(9) + "b", 30}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(NewProject, MissingProjectsFolderIsNotCreatedOnTheWay) {
+TEST(NewConfiguration, MissingProjectsFolderIsNotCreatedOnTheWay) {
     TempWorkspace ws;
     FakeMessageBoxes boxes;
-    ASSERT_TRUE(QDir(ws.ctx.state.Dir_Projects).removeRecursively());
-    TFNew_Project dialog(ws.ctx);
+    ASSERT_TRUE(QDir(ws.ctx.state.projectsDir).removeRecursively());
+    NewConfigurationDialog dialog(ws.ctx);
     dialog.show();
-    dialog.E_New_Proj->setText("Plant");
-    dialog.Btn_OK->click();
+    dialog.nameEdit->setText("Plant");
+    dialog.okButton->click();
     EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(MessageId::NewNameNotValid)});
-    EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.Dir_Projects));
-    EXPECT_EQ(ws.ctx.state.Active_Conf, "");
+    EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.projectsDir));
+    EXPECT_EQ(ws.ctx.state.activeConfiguration, "");
 }
 
-TEST(NewProject, EnterActsLikeOkExactlyOnce) {
+TEST(NewConfiguration, EnterActsLikeOkExactlyOnce) {
     TempWorkspace ws;
     FakeMessageBoxes boxes;
-    TFNew_Project dialog(ws.ctx);
+    NewConfigurationDialog dialog(ws.ctx);
     dialog.show();
     // Empty: one error box, not two.
-    QTest::keyClick(dialog.E_New_Proj, Qt::Key_Return);
+    QTest::keyClick(dialog.nameEdit, Qt::Key_Return);
     EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(MessageId::NewNameEmpty)});
     EXPECT_TRUE(dialog.isVisible());
     boxes.clear();
-    dialog.E_New_Proj->setText("Plant");
-    QTest::keyClick(dialog.E_New_Proj, Qt::Key_Enter);
+    dialog.nameEdit->setText("Plant");
+    QTest::keyClick(dialog.nameEdit, Qt::Key_Enter);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(ws.ctx.state.Active_Conf, "Plant");
+    EXPECT_EQ(ws.ctx.state.activeConfiguration, "Plant");
 }
 
 // The button band, shown: OK left of Cancel, and the default button the dialog chose
 // (Open's OK; none in New, where Enter belongs to the name field).
 TEST(ConfigurationDialogs, ButtonBandKeepsOrderAndDefault) {
     TempWorkspace ws;
-    TFNew_Project create(ws.ctx);
-    TFOpenConf open(ws.ctx);
+    NewConfigurationDialog create(ws.ctx);
+    OpenConfigurationDialog open(ws.ctx);
     struct Case {
         QDialog* dialog;
         QPushButton* ok;
         QPushButton* cancel;
         bool okIsDefault;
     };
-    for (const Case& c : {Case{&create, create.Btn_OK, create.Btn_Cancel, false},
-                          Case{&open, open.Btn_OK, open.Btn_Cancel, true}}) {
+    for (const Case& c : {Case{&create, create.okButton, create.cancelButton, false},
+                          Case{&open, open.okButton, open.cancelButton, true}}) {
         c.dialog->show();
         QCoreApplication::processEvents();
         const QRect ok(c.ok->mapTo(c.dialog, QPoint()), c.ok->size());
@@ -142,48 +142,48 @@ TEST(ConfigurationDialogs, ButtonBandKeepsOrderAndDefault) {
     }
 }
 
-TEST(NewProject, EveryShowingStartsWithAnEmptyNameAndTheTexts) {
+TEST(NewConfiguration, EveryShowingStartsWithAnEmptyNameAndTheTexts) {
     TempWorkspace ws;
-    TFNew_Project dialog(ws.ctx);
+    NewConfigurationDialog dialog(ws.ctx);
     EXPECT_EQ(dialog.size(), QSize(331, 162));
     EXPECT_EQ(dialog.windowTitle(), "Create New Configuration");
-    EXPECT_EQ(dialog.L_SW_Code->text(), "DI94863");
-    EXPECT_EQ(dialog.Label1->text(), ws.ctx.msg(MessageId::NewNameLabel));
-    EXPECT_EQ(dialog.Btn_OK->text(), ws.ctx.msg(MessageId::NewOk));
-    EXPECT_EQ(dialog.Btn_Cancel->text(), ws.ctx.msg(MessageId::NewCancel));
-    dialog.E_New_Proj->setText("left over");
+    EXPECT_EQ(dialog.productCodeLabel->text(), "DI94863");
+    EXPECT_EQ(dialog.promptLabel->text(), ws.ctx.msg(MessageId::NewNameLabel));
+    EXPECT_EQ(dialog.okButton->text(), ws.ctx.msg(MessageId::NewOk));
+    EXPECT_EQ(dialog.cancelButton->text(), ws.ctx.msg(MessageId::NewCancel));
+    dialog.nameEdit->setText("left over");
     dialog.show();
-    EXPECT_EQ(dialog.E_New_Proj->text(), "");
-    dialog.Btn_Cancel->click();
+    EXPECT_EQ(dialog.nameEdit->text(), "");
+    dialog.cancelButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-TEST(OpenConf, ListsFoldersOnlyWithoutHiddenOnes) {
+TEST(OpenConfigurationDialog, ListsFoldersOnlyWithoutHiddenOnes) {
     TempWorkspace ws;
     for (const char* name : {"beta", "Alpha", "gamma 3", ".hidden", "bin"})
-        QDir().mkpath(ws.ctx.state.Dir_Projects + "/" + name);
-    TempWorkspace::writeFile(ws.ctx.state.Dir_Projects + "/file.xml", "<x/>");
-    TFOpenConf dialog(ws.ctx);
-    dialog.Load_Existing_Configuration();
-    EXPECT_EQ(dialog.SL, (QStringList{"Alpha", "beta", "bin", "gamma 3"}));
+        QDir().mkpath(ws.ctx.state.projectsDir + "/" + name);
+    TempWorkspace::writeFile(ws.ctx.state.projectsDir + "/file.xml", "<x/>");
+    OpenConfigurationDialog dialog(ws.ctx);
+    dialog.openSelected();
+    EXPECT_EQ(dialog.configurationNames, (QStringList{"Alpha", "beta", "bin", "gamma 3"}));
 }
 
-TEST(OpenConf, UnlistableProjectsFolderGivesAnEmptyList) {
+TEST(OpenConfigurationDialog, UnlistableProjectsFolderGivesAnEmptyList) {
     TempWorkspace ws;
-    ASSERT_TRUE(QDir(ws.ctx.state.Dir_Projects).removeRecursively());
-    TFOpenConf dialog(ws.ctx);
+    ASSERT_TRUE(QDir(ws.ctx.state.projectsDir).removeRecursively());
+    OpenConfigurationDialog dialog(ws.ctx);
     dialog.show();
-    EXPECT_TRUE(dialog.SL.isEmpty());
-    EXPECT_EQ(dialog.ListBox1->count(), 0);
-    EXPECT_EQ(dialog.Name_Conf, "");
+    EXPECT_TRUE(dialog.configurationNames.isEmpty());
+    EXPECT_EQ(dialog.configurationList->count(), 0);
+    EXPECT_EQ(dialog.configurationName, "");
 }
 
-TEST(OpenConf, SearchIgnoresTheCaseOfAToZOnly) {
+TEST(OpenConfigurationDialog, SearchIgnoresTheCaseOfAToZOnly) {
     TempWorkspace ws;
-    TFOpenConf dialog(ws.ctx);
-    dialog.SL = {"Plant", QString::fromUtf8("ÄRGER"), "plant", "Zone-9"};
+    OpenConfigurationDialog dialog(ws.ctx);
+    dialog.configurationNames = {"Plant", QString::fromUtf8("ÄRGER"), "plant", "Zone-9"};
     struct Case {
-        QString snc;
+        QString name;
         int position;
     } cases[] = {{"plant", 0},
                  {"PLANT", 0},
@@ -193,69 +193,69 @@ TEST(OpenConf, SearchIgnoresTheCaseOfAToZOnly) {
                  {"Plan", -1},
                  {"", -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(dialog.Search_Open_Conf(c.snc), c.position) << c.snc.toStdString();
+        EXPECT_EQ(dialog.findConfiguration(c.name), c.position) << c.name.toStdString();
 }
 
 struct PreselectCase {
     const char* label;
-    QString activeFolder; // the name part of Dir_Conf; empty for none
+    QString activeFolder; // the name part of configurationDir; empty for none
     QString selected;
 };
 
-class OpenConfPreselect : public ::testing::TestWithParam<PreselectCase> {};
+class OpenConfigurationDialogPreselect : public ::testing::TestWithParam<PreselectCase> {};
 
-TEST_P(OpenConfPreselect, ChoosesTheActiveOrTheFirst) {
+TEST_P(OpenConfigurationDialogPreselect, ChoosesTheActiveOrTheFirst) {
     TempWorkspace ws;
     for (const char* name : {"Alpha", "Plant", "Zulu"})
-        QDir().mkpath(ws.ctx.state.Dir_Projects + "/" + name);
+        QDir().mkpath(ws.ctx.state.projectsDir + "/" + name);
     const PreselectCase& c = GetParam();
-    testState(ws.ctx).Dir_Conf =
-        c.activeFolder.isEmpty() ? QString() : ws.ctx.state.Dir_Projects + "/" + c.activeFolder;
-    TFOpenConf dialog(ws.ctx);
-    dialog.Name_Conf = "stale";
+    testState(ws.ctx).configurationDir =
+        c.activeFolder.isEmpty() ? QString() : ws.ctx.state.projectsDir + "/" + c.activeFolder;
+    OpenConfigurationDialog dialog(ws.ctx);
+    dialog.configurationName = "stale";
     dialog.show();
-    ASSERT_NE(dialog.ListBox1->currentItem(), nullptr);
-    EXPECT_EQ(dialog.ListBox1->currentItem()->text(), c.selected);
-    EXPECT_EQ(dialog.Name_Conf, c.selected);
+    ASSERT_NE(dialog.configurationList->currentItem(), nullptr);
+    EXPECT_EQ(dialog.configurationList->currentItem()->text(), c.selected);
+    EXPECT_EQ(dialog.configurationName, c.selected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OpenConfPreselect,
+INSTANTIATE_TEST_SUITE_P(Cases, OpenConfigurationDialogPreselect,
                          ::testing::Values(PreselectCase{"Active", "Plant", "Plant"},
                                            PreselectCase{"OtherCase", "pLANT", "Plant"},
                                            PreselectCase{"Vanished", "Gone", "Alpha"},
                                            PreselectCase{"NoneActive", "", "Alpha"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(OpenConf, SelectionSetsTheNameAndDoubleClickDoesNotEnd) {
+TEST(OpenConfigurationDialog, SelectionSetsTheNameAndDoubleClickDoesNotEnd) {
     TempWorkspace ws;
     for (const char* name : {"Alpha", "Plant"})
-        QDir().mkpath(ws.ctx.state.Dir_Projects + "/" + name);
-    TFOpenConf dialog(ws.ctx);
+        QDir().mkpath(ws.ctx.state.projectsDir + "/" + name);
+    OpenConfigurationDialog dialog(ws.ctx);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    dialog.ListBox1->setFocus();
-    QTest::keyClick(dialog.ListBox1, Qt::Key_Down);
-    EXPECT_EQ(dialog.Name_Conf, "Plant");
-    const QRect first = dialog.ListBox1->visualItemRect(dialog.ListBox1->item(0));
-    QTest::mouseDClick(dialog.ListBox1->viewport(), Qt::LeftButton, {}, first.center());
+    dialog.configurationList->setFocus();
+    QTest::keyClick(dialog.configurationList, Qt::Key_Down);
+    EXPECT_EQ(dialog.configurationName, "Plant");
+    const QRect first = dialog.configurationList->visualItemRect(dialog.configurationList->item(0));
+    QTest::mouseDClick(dialog.configurationList->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Name_Conf, "Alpha");
-    dialog.Btn_OK->click();
+    EXPECT_EQ(dialog.configurationName, "Alpha");
+    dialog.okButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.Name_Conf, "Alpha");
+    EXPECT_EQ(dialog.configurationName, "Alpha");
 }
 
-TEST(OpenConf, ListFollowsFoldersAddedBetweenShowings) {
+TEST(OpenConfigurationDialog, ListFollowsFoldersAddedBetweenShowings) {
     TempWorkspace ws;
-    TFOpenConf dialog(ws.ctx);
+    OpenConfigurationDialog dialog(ws.ctx);
     EXPECT_EQ(dialog.size(), QSize(377, 351));
     EXPECT_EQ(dialog.windowTitle(), "Open Configuration");
-    EXPECT_EQ(dialog.Label1->text(), ws.ctx.msg(MessageId::OpenListLabel));
+    EXPECT_EQ(dialog.promptLabel->text(), ws.ctx.msg(MessageId::OpenListLabel));
     dialog.show();
-    EXPECT_EQ(dialog.ListBox1->count(), 0);
-    dialog.Btn_Cancel->click();
-    QDir().mkpath(ws.ctx.state.Dir_Projects + "/Added");
+    EXPECT_EQ(dialog.configurationList->count(), 0);
+    dialog.cancelButton->click();
+    QDir().mkpath(ws.ctx.state.projectsDir + "/Added");
     dialog.show();
-    EXPECT_EQ(dialog.ListBox1->count(), 1);
-    EXPECT_EQ(dialog.Name_Conf, "Added");
+    EXPECT_EQ(dialog.configurationList->count(), 1);
+    EXPECT_EQ(dialog.configurationName, "Added");
 }

@@ -1,6 +1,6 @@
-#include "configurator/app/LumaroneFirmWare.h"
-#include "configurator/app/New_Project.h"
-#include "configurator/app/OpenConf.h"
+#include "configurator/app/MainWindow.h"
+#include "configurator/app/NewConfigurationDialog.h"
+#include "configurator/app/OpenConfigurationDialog.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/project/FileError.h"
 #include "configurator/state/Settings.h"
@@ -41,9 +41,9 @@ namespace {
 
 QByteArray settingsFile(const QString& project, bool internet = false, bool update = false) {
     AppState s;
-    s.Active_Conf = project;
-    s.En_Internet = internet;
-    s.En_Update = update;
+    s.activeConfiguration = project;
+    s.internetEnabled = internet;
+    s.updateCheckEnabled = update;
     return settings::serialiseSettings(s);
 }
 
@@ -73,14 +73,14 @@ protected:
             write("PROJECTS/" + name + "/ParGen.xml", *parGen);
     }
 
-    TFLumaroneFirmWare& start() {
+    MainWindow& start() {
         // Stand-ins for the dialogs that are provided elsewhere.
         using Kind = DialogFactory::Kind;
         dialogs.standIns = {{Kind::Options, &softOptions},    {Kind::TranslateTable, &translateTable},
                             {Kind::Routing, &routing},        {Kind::SerialUpdate, &bootSer},
                             {Kind::EthernetUpdate, &bootTcp}, {Kind::CommunicationSettings, &parGen2}};
         window.reset();
-        window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, http.get(), &dialogs);
+        window = std::make_unique<MainWindow>(dir.path(), &launcher, http.get(), &dialogs);
         window->createDialogs();
         window->openUrl = [this](const QUrl& url) { opened.append(url.toString()); };
         return *window;
@@ -103,32 +103,32 @@ protected:
     std::unique_ptr<HttpClient> http = std::make_unique<FixedReplyHttp>(""); // never the network
     ProbeDialog softOptions, translateTable, routing, bootSer, bootTcp, parGen2;
     RecordingDialogFactory dialogs;
-    std::unique_ptr<TFLumaroneFirmWare> window;
+    std::unique_ptr<MainWindow> window;
     QStringList opened;
 };
 
 } // namespace
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE"})
         EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder;
     const AppState& s = w.ctx().state;
-    EXPECT_EQ(s.Dir_Program, QDir::cleanPath(dir.path()));
-    EXPECT_EQ(s.Dir_Projects, s.Dir_Program + "/PROJECTS");
-    EXPECT_EQ(s.Active_Conf, "");
-    EXPECT_EQ(s.Dir_Conf, "");
-    EXPECT_EQ(s.File_ParGen, "");
-    EXPECT_EQ(s.Cur_Language, "English");
-    EXPECT_EQ(s.Last_IP_Address, "192.168.2.205");
-    EXPECT_FALSE(s.En_Internet);
-    EXPECT_FALSE(s.En_Update);
+    EXPECT_EQ(s.workspaceDir, QDir::cleanPath(dir.path()));
+    EXPECT_EQ(s.projectsDir, s.workspaceDir + "/PROJECTS");
+    EXPECT_EQ(s.activeConfiguration, "");
+    EXPECT_EQ(s.configurationDir, "");
+    EXPECT_EQ(s.parGenFile, "");
+    EXPECT_EQ(s.currentLanguage, "English");
+    EXPECT_EQ(s.lastIpAddress, "192.168.2.205");
+    EXPECT_FALSE(s.internetEnabled);
+    EXPECT_FALSE(s.updateCheckEnabled);
     EXPECT_FALSE(w.versionCheck().isActive());
     EXPECT_EQ(w.ctx().messages.size(), MessageTable::Count);
-    EXPECT_EQ(text("L_Name_Conf"), "None Configuration Opened ");
-    EXPECT_EQ(text("L_Name_Conf_L2"), "Use Step1 to open or create new configuration");
-    EXPECT_EQ(text("L_SW_Code"), "DI94863");
-    EXPECT_EQ(text("L_SW_Desc"), "Modbus Slave / Modbus TCP Master - Converter");
+    EXPECT_EQ(text("configurationCaption"), "None Configuration Opened ");
+    EXPECT_EQ(text("configurationNameLabel"), "Use Step1 to open or create new configuration");
+    EXPECT_EQ(text("productCodeLabel"), "DI94863");
+    EXPECT_EQ(text("productDescriptionLabel"), "Modbus Slave / Modbus TCP Master - Converter");
     EXPECT_EQ(w.windowTitle(), QStringLiteral(LUMARO_BRAND_PREFIX) +
                                    " - Configurator DI94863 - Modbus Slave / Modbus TCP Master ");
     EXPECT_EQ(w.settingsProblem(), "");
@@ -137,33 +137,32 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
     w.show();
     w.close();
     AppState reread;
-    reread.Active_Conf = "x";
+    reread.activeConfiguration = "x";
     settings::readSettings(dir.filePath("Lumaro.xml"), reread);
-    EXPECT_EQ(reread.Active_Conf, "");
-    EXPECT_EQ(reread.Last_IP_Address, "192.168.2.205");
+    EXPECT_EQ(reread.activeConfiguration, "");
+    EXPECT_EQ(reread.lastIpAddress, "192.168.2.205");
     EXPECT_EQ(read("Lumaro.xml"), settingsFile(""));
 }
 
 TEST_F(MainWindowTest, WindowLayoutFollowsTheWorkflowRows) {
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     EXPECT_EQ(w.size(), QSize(694, 396));
     // Where they stand: MainWindowLayout below.
     const std::pair<const char*, int> buttons[] = {
-        {"Btn_New", 15},           {"Btn_Open", 16},
-        {"Btn_Prm_Gen", 20},       {"Btn_TranslateTable", 22},
-        {"Btn_CreateBin_UDP", 17}, {"Btn_CreateBin_Serial", 21},
+        {"newButton", 15},   {"openButton", 16},           {"communicationSettingsButton", 20},
+        {"tableButton", 22}, {"ethernetUpdateButton", 17}, {"serialUpdateButton", 21},
     };
     for (const auto& [name, message] : buttons)
         EXPECT_EQ(child(name)->text(), msg(message)) << name;
-    EXPECT_EQ(child<QToolButton>("Btn_Info")->toolTip(), "Information");
-    EXPECT_EQ(child<QToolButton>("Btn_Opz")->toolTip(), "Options");
-    EXPECT_EQ(child<QToolButton>("Btn_Close")->toolTip(), "Close Configurator");
+    EXPECT_EQ(child<QToolButton>("aboutButton")->toolTip(), "Information");
+    EXPECT_EQ(child<QToolButton>("optionsButton")->toolTip(), "Options");
+    EXPECT_EQ(child<QToolButton>("closeButton")->toolTip(), "Close Configurator");
     for (int i = 0; i <= 4; ++i) {
-        const QByteArray name = i == 0 ? QByteArray("L_Begin") : "L_Step_" + QByteArray::number(i);
+        const QByteArray name = i == 0 ? QByteArray("introLabel") : "step" + QByteArray::number(i) + "Label";
         EXPECT_EQ(text(name.constData()), msg(i));
     }
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(248, 247, 237));
-    EXPECT_TRUE(child<QLabel>("LL_Update")->isHidden());
+    EXPECT_TRUE(child<QLabel>("newerVersionLink")->isHidden());
 }
 
 // What a user sees of the main window, in English and in a language three times as
@@ -196,29 +195,29 @@ protected:
 TEST_P(MainWindowLayout, RowsInOrderWholeAndApart) {
     makeConfiguration("Plant");
     write("Lumaro.xml", settingsFile("Plant"));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     if (GetParam()) {
-        writeTripledLanguage(w.ctx().state.Dir_Language, "Lungo");
+        writeTripledLanguage(w.ctx().state.languageDir, "Lungo");
         QString language = "Lungo";
-        w.ctx().messages.Load_Language(w.ctx().state.Dir_Language, language);
+        w.ctx().messages.loadLanguage(w.ctx().state.languageDir, language);
         ASSERT_EQ(language, "Lungo");
-        w.Change_Language();
-        ASSERT_EQ(text("L_Step_2"), "Step 2Step 2Step 2");
+        w.applyLanguage();
+        ASSERT_EQ(text("step2Label"), "Step 2Step 2Step 2");
     }
     w.show();
     QCoreApplication::processEvents();
 
     const std::vector<std::vector<const char*>> rows = {
-        {"L_SW_Code", "Btn_Info", "Btn_Opz", "Btn_Close"},
-        {"L_SW_Desc"},
-        {"L_Begin", "P_Name_Conf"},
-        {"L_Step_1", "Btn_New", "Btn_Open"},
-        {"L_Step_2", "Btn_Prm_Gen"},
-        {"L_Step_3", "Btn_TranslateTable"},
-        {"L_Step_4", "Btn_CreateBin_UDP", "Btn_CreateBin_Serial", "L_Brintal"},
+        {"productCodeLabel", "aboutButton", "optionsButton", "closeButton"},
+        {"productDescriptionLabel"},
+        {"introLabel", "configurationFrame"},
+        {"step1Label", "newButton", "openButton"},
+        {"step2Label", "communicationSettingsButton"},
+        {"step3Label", "tableButton"},
+        {"step4Label", "ethernetUpdateButton", "serialUpdateButton", "homePageLink"},
         {"Rule"},
-        {"L_Firmware", "L_Firmware_Dir", "Btn_Open_Master"},
-        {"L_Firmware_Files"},
+        {"firmwareCaption", "firmwareFolderLabel", "openMasterButton"},
+        {"firmwareFilesLabel"},
     };
     std::vector<const QWidget*> shown;
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -227,8 +226,8 @@ TEST_P(MainWindowLayout, RowsInOrderWholeAndApart) {
             ASSERT_NE(c, nullptr);
             EXPECT_TRUE(c->isVisible()) << rows[r][i];
             EXPECT_TRUE(w.rect().contains(inWindow(c))) << rows[r][i];
-            // L_Firmware_Dir shortens a long folder on purpose and names it whole in its tooltip.
-            if (c->objectName() != "L_Firmware_Dir")
+            // firmwareFolderLabel shortens a long folder on purpose and names it whole in its tooltip.
+            if (c->objectName() != "firmwareFolderLabel")
                 EXPECT_LE(cutBy(c), 0) << rows[r][i] << " " << c->property("text").toString().toStdString();
             if (i > 0)
                 EXPECT_LT(inWindow(child<QWidget>(rows[r][i - 1])).right(), inWindow(c).left()) << rows[r][i];
@@ -244,13 +243,14 @@ TEST_P(MainWindowLayout, RowsInOrderWholeAndApart) {
         }
     }
     // The names of the active configuration inside their panel, the rule under all the steps.
-    for (const char* name : {"L_Name_Conf", "L_Name_Conf_L2"}) {
-        EXPECT_TRUE(inWindow(child<QWidget>("P_Name_Conf")).contains(inWindow(child<QWidget>(name)))) << name;
+    for (const char* name : {"configurationCaption", "configurationNameLabel"}) {
+        EXPECT_TRUE(inWindow(child<QWidget>("configurationFrame")).contains(inWindow(child<QWidget>(name))))
+            << name;
         EXPECT_LE(cutBy(child<QWidget>(name)), 0) << name;
     }
     const QRect rule = inWindow(child<QWidget>("Rule"));
-    EXPECT_LE(rule.left(), inWindow(child<QWidget>("L_Step_4")).left());
-    EXPECT_GE(rule.right(), inWindow(child<QWidget>("L_Brintal")).right());
+    EXPECT_LE(rule.left(), inWindow(child<QWidget>("step4Label")).left());
+    EXPECT_GE(rule.right(), inWindow(child<QWidget>("homePageLink")).right());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowLayout, ::testing::Values(false, true),
@@ -259,16 +259,16 @@ INSTANTIATE_TEST_SUITE_P(Languages, MainWindowLayout, ::testing::Values(false, t
 TEST_F(MainWindowTest, StoredConfigurationWhoseFolderWasDeleted) {
     write("Lumaro.xml", settingsFile("Gone"));
     int compiles = 0;
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     w.session().compile = [&](const AppState&) { ++compiles; };
     w.show();
-    EXPECT_EQ(w.ctx().state.Active_Conf, "Gone");
-    EXPECT_EQ(w.ctx().state.Dir_Conf, "");
-    EXPECT_EQ(text("L_Name_Conf"), msg(MessageId::MainOpenedConfiguration));
-    EXPECT_EQ(text("L_Name_Conf_L2"), "Gone");
+    EXPECT_EQ(w.ctx().state.activeConfiguration, "Gone");
+    EXPECT_EQ(w.ctx().state.configurationDir, "");
+    EXPECT_EQ(text("configurationCaption"), msg(MessageId::MainOpenedConfiguration));
+    EXPECT_EQ(text("configurationNameLabel"), "Gone");
 
     for (const char* step :
-         {"Btn_Prm_Gen", "Btn_TranslateTable", "Btn_CreateBin_UDP", "Btn_CreateBin_Serial"}) {
+         {"communicationSettingsButton", "tableButton", "ethernetUpdateButton", "serialUpdateButton"}) {
         SCOPED_TRACE(step);
         boxes.clear();
         child(step)->click();
@@ -280,24 +280,24 @@ TEST_F(MainWindowTest, StoredConfigurationWhoseFolderWasDeleted) {
     w.close();
     AppState reread;
     settings::readSettings(dir.filePath("Lumaro.xml"), reread);
-    EXPECT_EQ(reread.Active_Conf, "Gone");
+    EXPECT_EQ(reread.activeConfiguration, "Gone");
 }
 
 TEST_F(MainWindowTest, StoredNameThatLeavesProjectsIsNotUsedAsAFolder) {
     QDir().mkpath(dir.filePath("outside"));
     write("Lumaro.xml", settingsFile("../outside"));
-    TFLumaroneFirmWare& w = start();
-    EXPECT_EQ(w.ctx().state.Active_Conf, "../outside");
-    EXPECT_EQ(w.ctx().state.Dir_Conf, "");
-    child("Btn_Prm_Gen")->click();
+    MainWindow& w = start();
+    EXPECT_EQ(w.ctx().state.activeConfiguration, "../outside");
+    EXPECT_EQ(w.ctx().state.configurationDir, "");
+    child("communicationSettingsButton")->click();
     EXPECT_EQ(boxes.errors(), QStringList{msg(MessageId::MainProjectNotValid)});
 }
 
 TEST_F(MainWindowTest, MalformedSettingsFileStartsWithDefaultsAndTellsOnce) {
     write("Lumaro.xml", "<Conf_Settings><lastproj>");
-    TFLumaroneFirmWare& w = start();
-    EXPECT_EQ(w.ctx().state.Active_Conf, "");
-    EXPECT_EQ(w.ctx().state.Cur_Language, "English");
+    MainWindow& w = start();
+    EXPECT_EQ(w.ctx().state.activeConfiguration, "");
+    EXPECT_EQ(w.ctx().state.currentLanguage, "English");
     EXPECT_TRUE(w.settingsProblem().contains("Lumaro.xml"));
     w.show();
     QTest::qWait(20);
@@ -326,9 +326,9 @@ TEST_F(MainWindowTest, SettingsAreNeverWrittenThroughALink) {
         QFile::remove(dir.filePath("Lumaro.xml"));
         ASSERT_TRUE(QFile::link(target, dir.filePath("Lumaro.xml")));
         boxes.clear();
-        TFLumaroneFirmWare& w = start();
-        w.Save_Setting();
-        w.Save_Setting();
+        MainWindow& w = start();
+        w.saveSettings();
+        w.saveSettings();
         w.show();
         QTest::qWait(20);
         w.close();
@@ -354,13 +354,13 @@ TEST_F(MainWindowTest, SettingsAreNeverWrittenThroughALink) {
 // what the settings keep, so the next start does not meet the file again.
 TEST_F(MainWindowTest, RefusedLanguageFileFallsBackToEnglishAndIsNotStored) {
     AppState s;
-    s.Cur_Language = "Huge";
+    s.currentLanguage = "Huge";
     write("Lumaro.xml", settings::serialiseSettings(s));
     write("LANGUAGE/Huge.lng", "STR0 =Enorme\n");
     ASSERT_EQ(::truncate(QFile::encodeName(dir.filePath("LANGUAGE/Huge.lng")).constData(), 1LL << 30), 0);
-    TFLumaroneFirmWare& w = start();
-    EXPECT_EQ(w.ctx().state.Cur_Language, "English");
-    EXPECT_EQ(text("L_Begin"), "Begin");
+    MainWindow& w = start();
+    EXPECT_EQ(w.ctx().state.currentLanguage, "English");
+    EXPECT_EQ(text("introLabel"), "Begin");
     w.show();
     QTest::qWait(20);
     w.hide();
@@ -373,7 +373,7 @@ TEST_F(MainWindowTest, RefusedLanguageFileFallsBackToEnglishAndIsNotStored) {
     w.close();
     AppState reread;
     settings::readSettings(dir.filePath("Lumaro.xml"), reread);
-    EXPECT_EQ(reread.Cur_Language, "English");
+    EXPECT_EQ(reread.currentLanguage, "English");
 }
 
 struct ModeCase {
@@ -393,13 +393,13 @@ TEST_P(MainWindowModes, Step3FollowsTheOperationMode) {
                                         : QByteArray("<General_Parameter><BAUD>3</BAUD></General_Parameter>");
     makeConfiguration("Plant", &parGen);
     write("Lumaro.xml", settingsFile("Plant"));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     w.show();
-    EXPECT_EQ(w.ctx().state.Dir_Conf, w.ctx().state.Dir_Projects + "/Plant");
-    EXPECT_EQ(w.ctx().state.Operation_Mode, c.operationMode);
-    EXPECT_EQ(child("Btn_TranslateTable")->isEnabled(), c.step3Enabled);
+    EXPECT_EQ(w.ctx().state.configurationDir, w.ctx().state.projectsDir + "/Plant");
+    EXPECT_EQ(w.ctx().state.operationMode, c.operationMode);
+    EXPECT_EQ(child("tableButton")->isEnabled(), c.step3Enabled);
     if (c.step3Enabled)
-        child("Btn_TranslateTable")->click();
+        child("tableButton")->click();
     EXPECT_EQ(translateTable.shown, c.translateShown);
     EXPECT_EQ(routing.shown, c.routingShown);
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -419,62 +419,63 @@ TEST_F(MainWindowTest, LeavingCommunicationSettingsUpdatesStep3AtOnce) {
     const QByteArray normal = parGenWithMode("0");
     makeConfiguration("Plant", &normal);
     write("Lumaro.xml", settingsFile("Plant"));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     w.show();
-    ASSERT_TRUE(child("Btn_TranslateTable")->isEnabled());
+    ASSERT_TRUE(child("tableButton")->isEnabled());
     parGen2.onExec = [&] { write("PROJECTS/Plant/ParGen.xml", parGenWithMode("1")); };
-    child("Btn_Prm_Gen")->click();
+    child("communicationSettingsButton")->click();
     EXPECT_EQ(parGen2.shown, 1);
-    EXPECT_FALSE(child("Btn_TranslateTable")->isEnabled());
-    EXPECT_EQ(w.ctx().state.Operation_Mode, 1);
+    EXPECT_FALSE(child("tableButton")->isEnabled());
+    EXPECT_EQ(w.ctx().state.operationMode, 1);
 }
 
 TEST_F(MainWindowTest, MalformedParGenIsAnErrorNamingTheFile) {
     makeConfiguration("Plant");
     write("PROJECTS/Plant/ParGen.xml", "<General_Parameter><TCP_MODE>2</TCP_MODE>");
     write("Lumaro.xml", settingsFile("Plant"));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     try {
         w.session().readMode();
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.text().contains("ParGen.xml")) << e.text().toStdString();
     }
-    EXPECT_EQ(w.ctx().state.Operation_Mode, 0);
+    EXPECT_EQ(w.ctx().state.operationMode, 0);
 }
 
 TEST_F(MainWindowTest, UpdateDeviceCompilesThenOpensTheDialogOfItsType) {
     makeConfiguration("Plant");
     write("Lumaro.xml", settingsFile("Plant"));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     QStringList compiled;
-    w.session().compile = [&](const AppState& s) { compiled.append(s.File_ParGen); };
+    w.session().compile = [&](const AppState& s) { compiled.append(s.parGenFile); };
 
-    child("Btn_CreateBin_UDP")->click();
+    child("ethernetUpdateButton")->click();
     EXPECT_EQ(bootTcp.shown, 1);
-    child("Btn_CreateBin_Serial")->click();
+    child("serialUpdateButton")->click();
     EXPECT_EQ(bootSer.shown, 1);
-    w.Update_Device(3);
+    // A kind the window does not know compiles and opens nothing.
+    w.updateDevice(static_cast<MainWindow::UpdateKind>(3));
     EXPECT_EQ(bootTcp.shown + bootSer.shown, 2);
     EXPECT_EQ(compiled.size(), 3);
-    EXPECT_EQ(compiled.first(), w.ctx().state.Dir_Projects + "/Plant/ParGen.xml");
+    EXPECT_EQ(compiled.first(), w.ctx().state.projectsDir + "/Plant/ParGen.xml");
 
     // A failing compile: its text in an error box, no dialog.
     w.session().compile = [](const AppState&) {
         throw FileError("\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS");
     };
-    child("Btn_CreateBin_Serial")->click();
+    child("serialUpdateButton")->click();
     w.session().compile = [](const AppState&) { throw std::runtime_error("Table too long"); };
-    child("Btn_CreateBin_UDP")->click();
+    child("ethernetUpdateButton")->click();
     EXPECT_EQ(boxes.errors(), (QStringList{"\"/w/PROJECTS/Plant/var.xml\": bad ADDRESS", "Table too long"}));
     EXPECT_EQ(bootTcp.shown + bootSer.shown, 2);
 }
 
 TEST_F(MainWindowTest, OptionsOkSavesSettingsAndSetsTheTimer) {
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     // Cancel: nothing written, timer untouched.
     softOptions.result = QDialog::Rejected;
-    child<QToolButton>("Btn_Opz")->click();
+    child<QToolButton>("optionsButton")->click();
     EXPECT_EQ(softOptions.shown, 1);
     EXPECT_FALSE(QFile::exists(dir.filePath("Lumaro.xml")));
 
@@ -485,13 +486,13 @@ TEST_F(MainWindowTest, OptionsOkSavesSettingsAndSetsTheTimer) {
                               FlagCase{true, false, false}, FlagCase{true, true, true}}) {
         softOptions.result = QDialog::Accepted;
         softOptions.onExec = [&] { w.session().setOptions("Deutsch", f.internet, f.update); };
-        child<QToolButton>("Btn_Opz")->click();
+        child<QToolButton>("optionsButton")->click();
         EXPECT_EQ(w.versionCheck().isActive(), f.timer);
         AppState reread;
         settings::readSettings(dir.filePath("Lumaro.xml"), reread);
-        EXPECT_EQ(reread.En_Internet, f.internet);
-        EXPECT_EQ(reread.En_Update, f.update);
-        EXPECT_EQ(reread.Cur_Language, "Deutsch");
+        EXPECT_EQ(reread.internetEnabled, f.internet);
+        EXPECT_EQ(reread.updateCheckEnabled, f.update);
+        EXPECT_EQ(reread.currentLanguage, "Deutsch");
     }
 }
 
@@ -499,7 +500,7 @@ TEST_F(MainWindowTest, VersionTimerRunsWhenBothFlagsAreStored) {
     const bool flags[][3] = {{true, true, true}, {true, false, false}, {false, true, false}};
     for (const auto& f : flags) {
         write("Lumaro.xml", settingsFile("", f[0], f[1]));
-        TFLumaroneFirmWare& w = start();
+        MainWindow& w = start();
         EXPECT_EQ(w.versionCheck().isActive(), f[2]);
         EXPECT_EQ(w.versionCheck().interval(), 60000);
     }
@@ -508,31 +509,31 @@ TEST_F(MainWindowTest, VersionTimerRunsWhenBothFlagsAreStored) {
 TEST_F(MainWindowTest, PeriodicCheckWithoutNewerVersionHidesTheLinkAndRepeatsEveryTwoHours) {
     http = std::make_unique<FixedReplyHttp>("VER. 0.000");
     write("Lumaro.xml", settingsFile("", true, true));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     w.versionCheck().checkNow();
-    EXPECT_TRUE(child<QLabel>("LL_Update")->isHidden());
+    EXPECT_TRUE(child<QLabel>("newerVersionLink")->isHidden());
     EXPECT_TRUE(w.versionCheck().isActive());
     EXPECT_EQ(w.versionCheck().interval(), 7200000);
 }
 
 TEST_F(MainWindowTest, LinksOpenTheMakersPages) {
-    TFLumaroneFirmWare& w = start();
-    w.L_BrintalClick();
-    w.LL_UpdateLinkClick();
-    EXPECT_EQ(opened, (QStringList{QUrl(Home_Page_Url()).toString(), QUrl(Download_Page_Url()).toString()}));
+    MainWindow& w = start();
+    w.openHomePage();
+    w.openDownloadPage();
+    EXPECT_EQ(opened, (QStringList{QUrl(homePageUrl()).toString(), QUrl(downloadPageUrl()).toString()}));
     EXPECT_TRUE(opened.first().endsWith("/HOME/default.asp?frompg=DI94863"));
 }
 
 TEST_F(MainWindowTest, ChangeLanguageReappliesEveryText) {
-    TFLumaroneFirmWare& w = start();
-    ASSERT_TRUE(w.ctx().Change_Language);
+    MainWindow& w = start();
+    ASSERT_TRUE(w.ctx().applyLanguage);
     w.ctx().messages.setText(15, "Neue Konfiguration");
     w.ctx().messages.setText(9, "Keine Konfiguration");
     w.ctx().messages.setText(25, "Neue Konfiguration anlegen");
-    w.ctx().Change_Language();
-    EXPECT_EQ(child("Btn_New")->text(), "Neue Konfiguration");
-    EXPECT_EQ(text("L_Name_Conf"), "Keine Konfiguration");
-    EXPECT_EQ(dialogs.FNew_Project()->windowTitle(), "Neue Konfiguration anlegen");
+    w.ctx().applyLanguage();
+    EXPECT_EQ(child("newButton")->text(), "Neue Konfiguration");
+    EXPECT_EQ(text("configurationCaption"), "Keine Konfiguration");
+    EXPECT_EQ(dialogs.newConfigurationDialog()->windowTitle(), "Neue Konfiguration anlegen");
     for (ProbeDialog* d : {&softOptions, &translateTable, &routing, &bootSer, &bootTcp, &parGen2})
         EXPECT_EQ(d->textsApplied, 1);
 }
@@ -540,78 +541,80 @@ TEST_F(MainWindowTest, ChangeLanguageReappliesEveryText) {
 TEST_F(MainWindowTest, CreateWithEnterThenOpenAnother) {
     const QByteArray routingMode = parGenWithMode("2");
     makeConfiguration("Other", &routingMode);
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     w.show();
 
     QTimer::singleShot(0, [&] {
-        auto* name = dialogs.FNew_Project()->findChild<QLineEdit*>("E_New_Proj");
+        auto* name = dialogs.newConfigurationDialog()->findChild<QLineEdit*>("nameEdit");
         name->setText("New Plant");
         QTest::keyClick(name, Qt::Key_Return);
     });
-    child("Btn_New")->click();
+    child("newButton")->click();
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_EQ(w.ctx().state.Active_Conf, "New Plant");
-    EXPECT_EQ(text("L_Name_Conf"), msg(MessageId::MainOpenedConfiguration));
-    EXPECT_EQ(text("L_Name_Conf_L2"), "New Plant");
-    EXPECT_EQ(w.ctx().state.File_Var, w.ctx().state.Dir_Projects + "/New Plant/var.xml");
+    EXPECT_EQ(w.ctx().state.activeConfiguration, "New Plant");
+    EXPECT_EQ(text("configurationCaption"), msg(MessageId::MainOpenedConfiguration));
+    EXPECT_EQ(text("configurationNameLabel"), "New Plant");
+    EXPECT_EQ(w.ctx().state.translateTableFile, w.ctx().state.projectsDir + "/New Plant/var.xml");
     EXPECT_EQ(QDir(dir.filePath("PROJECTS/New Plant"))
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"bin"});
-    EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
+    EXPECT_TRUE(child("tableButton")->isEnabled());
 
     // The open dialog preselects the new one; choose "Other" (routing mode).
     QTimer::singleShot(0, [&] {
-        auto* list = dialogs.FOpenConf()->findChild<QListWidget*>("ListBox1");
+        auto* list = dialogs.openConfigurationDialog()->findChild<QListWidget*>("configurationList");
         EXPECT_EQ(list->currentItem()->text(), "New Plant");
         list->setCurrentRow(list->row(list->findItems("Other", Qt::MatchExactly).first()));
-        dialogs.FOpenConf()->findChild<QPushButton*>("Btn_OK")->click();
+        dialogs.openConfigurationDialog()->findChild<QPushButton*>("okButton")->click();
     });
-    child("Btn_Open")->click();
-    EXPECT_EQ(w.ctx().state.Active_Conf, "Other");
-    EXPECT_EQ(w.ctx().state.Operation_Mode, 2);
-    child("Btn_TranslateTable")->click();
+    child("openButton")->click();
+    EXPECT_EQ(w.ctx().state.activeConfiguration, "Other");
+    EXPECT_EQ(w.ctx().state.operationMode, 2);
+    child("tableButton")->click();
     EXPECT_EQ(routing.shown, 1);
 
     // Cancel keeps it.
-    QTimer::singleShot(0, [&] { dialogs.FOpenConf()->findChild<QPushButton*>("Btn_Cancel")->click(); });
-    child("Btn_Open")->click();
-    EXPECT_EQ(w.ctx().state.Active_Conf, "Other");
+    QTimer::singleShot(
+        0, [&] { dialogs.openConfigurationDialog()->findChild<QPushButton*>("cancelButton")->click(); });
+    child("openButton")->click();
+    EXPECT_EQ(w.ctx().state.activeConfiguration, "Other");
 }
 
 TEST_F(MainWindowTest, OpeningWithNoConfigurationsLeavesNoneActive) {
     makeConfiguration("Plant");
     write("Lumaro.xml", settingsFile("Plant"));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     ASSERT_TRUE(QDir(dir.filePath("PROJECTS/Plant")).removeRecursively());
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(dialogs.FOpenConf()->findChild<QListWidget*>("ListBox1")->count(), 0);
-        dialogs.FOpenConf()->findChild<QPushButton*>("Btn_OK")->click();
+        EXPECT_EQ(dialogs.openConfigurationDialog()->findChild<QListWidget*>("configurationList")->count(),
+                  0);
+        dialogs.openConfigurationDialog()->findChild<QPushButton*>("okButton")->click();
     });
-    child("Btn_Open")->click();
-    EXPECT_EQ(w.ctx().state.Active_Conf, "");
-    EXPECT_EQ(w.ctx().state.Dir_Conf, "");
-    EXPECT_EQ(text("L_Name_Conf"), msg(MessageId::MainNoConfiguration));
-    EXPECT_EQ(text("L_Name_Conf_L2"), msg(MessageId::MainNoConfigurationHint));
-    child("Btn_Prm_Gen")->click();
+    child("openButton")->click();
+    EXPECT_EQ(w.ctx().state.activeConfiguration, "");
+    EXPECT_EQ(w.ctx().state.configurationDir, "");
+    EXPECT_EQ(text("configurationCaption"), msg(MessageId::MainNoConfiguration));
+    EXPECT_EQ(text("configurationNameLabel"), msg(MessageId::MainNoConfigurationHint));
+    child("communicationSettingsButton")->click();
     EXPECT_EQ(boxes.errors(), QStringList{msg(MessageId::MainProjectNotValid)});
 }
 
 TEST_F(MainWindowTest, CloseButtonClosesAndSaves) {
     write("Lumaro.xml", settingsFile("Kept", true, false));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     w.session().setLastIpAddress("10.9.8.7");
     w.show();
-    child<QToolButton>("Btn_Close")->click();
+    child<QToolButton>("closeButton")->click();
     EXPECT_FALSE(w.isVisible());
     AppState reread;
     settings::readSettings(dir.filePath("Lumaro.xml"), reread);
-    EXPECT_EQ(reread.Active_Conf, "Kept");
-    EXPECT_EQ(reread.Last_IP_Address, "10.9.8.7");
-    EXPECT_TRUE(reread.En_Internet);
+    EXPECT_EQ(reread.activeConfiguration, "Kept");
+    EXPECT_EQ(reread.lastIpAddress, "10.9.8.7");
+    EXPECT_TRUE(reread.internetEnabled);
 }
 
 TEST_F(MainWindowTest, UnwritableSettingsAreReportedButDoNotBlockClosing) {
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     ASSERT_TRUE(QDir().mkdir(dir.filePath("Lumaro.xml"))); // a folder where the file belongs
     w.show();
     w.close();
@@ -621,7 +624,7 @@ TEST_F(MainWindowTest, UnwritableSettingsAreReportedButDoNotBlockClosing) {
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsItsFixedTexts) {
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     QStringList texts;
     QTimer::singleShot(0, [&] {
         QWidget* about = QApplication::activeModalWidget();
@@ -629,11 +632,12 @@ TEST_F(MainWindowTest, AboutBoxShowsItsFixedTexts) {
         EXPECT_EQ(about->windowTitle(), "About...");
         EXPECT_EQ(about->size(), QSize(406, 148));
         for (const char* name :
-             {"Label1", "Label2", "Label6", "Label9", "Label3", "Label10", "Label8", "Label12"})
+             {"titleLabel", "descriptionLabel", "softwareCodeCaption", "softwareCodeLabel", "versionCaption",
+              "versionLabel", "documentCodeCaption", "documentCodeLabel"})
             texts.append(about->findChild<QLabel*>(name)->text());
-        about->findChild<QPushButton*>("LbButton1")->click();
+        about->findChild<QPushButton*>("okButton")->click();
     });
-    child<QToolButton>("Btn_Info")->click();
+    child<QToolButton>("aboutButton")->click();
     EXPECT_EQ(texts, (QStringList{"Software Lumaro ", "Modbus Slave / Modbus TCP Master - Converter",
                                   "Software Code : ", "DI94863", "Version :", "2.500",
                                   "Document Code :", "MN94863"}));
@@ -643,8 +647,8 @@ TEST_F(MainWindowTest, AboutBoxShowsItsFixedTexts) {
 TEST_F(MainWindowTest, AStep4CompileLeavesASignThatDoesNotBlock) {
     makeConfiguration("Plant");
     write("Lumaro.xml", settingsFile("Plant"));
-    TFLumaroneFirmWare& w = start();
-    auto* sign = child<QLabel>("L_Compiled");
+    MainWindow& w = start();
+    auto* sign = child<QLabel>("lastCompileLabel");
     EXPECT_TRUE(sign->text().isEmpty());
     // The sign counts what the compile wrote into bin, not what it meant to write; a
     // bank file left from an earlier day does not count.
@@ -659,7 +663,7 @@ TEST_F(MainWindowTest, AStep4CompileLeavesASignThatDoesNotBlock) {
                 write(QStringLiteral("PROJECTS/Plant/bin/bank%1.bin").arg(i), "x");
             (void)s;
         };
-        child("Btn_CreateBin_Serial")->click();
+        child("serialUpdateButton")->click();
         const QRegularExpression compiled(
             QStringLiteral("^Compiled: %1 bank files, \\d{1,2}:\\d{2}").arg(files));
         EXPECT_TRUE(compiled.match(sign->text()).hasMatch()) << sign->text().toStdString();
@@ -672,22 +676,23 @@ TEST_F(MainWindowTest, AStep4CompileLeavesASignThatDoesNotBlock) {
 
     // A failed compile leaves no sign of success behind it.
     w.session().compile = [](const AppState&) { throw std::runtime_error("Table too long"); };
-    child("Btn_CreateBin_UDP")->click();
+    child("ethernetUpdateButton")->click();
     EXPECT_TRUE(sign->text().isEmpty());
     EXPECT_EQ(boxes.errors(), QStringList{"Table too long"});
 }
 
 TEST_F(MainWindowTest, Step4NamesTheFirmwareFolderAndOpensIt) {
-    TFLumaroneFirmWare& w = start();
-    const QString master = w.ctx().state.Dir_Master;
-    EXPECT_EQ(child<QLabel>("L_Firmware")->text(), "Firmware files (MASTER folder):");
-    EXPECT_EQ(child<QLabel>("L_Firmware_Dir")->toolTip(), QDir::toNativeSeparators(master));
-    EXPECT_EQ(text("L_Firmware_Files"), "sim94863_A.sim (variant A) or sim94863_K.sim (variant K)");
+    MainWindow& w = start();
+    const QString master = w.ctx().state.masterDir;
+    EXPECT_EQ(child<QLabel>("firmwareCaption")->text(), "Firmware files (MASTER folder):");
+    EXPECT_EQ(child<QLabel>("firmwareFolderLabel")->toolTip(), QDir::toNativeSeparators(master));
+    EXPECT_EQ(text("firmwareFilesLabel"), "sim94863_A.sim (variant A) or sim94863_K.sim (variant K)");
     QDir(master).removeRecursively(); // opened even after it was deleted: made again first
-    child("Btn_Open_Master")->click();
+    child("openMasterButton")->click();
     EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(master).toString()});
     EXPECT_TRUE(QFileInfo(master).isDir());
-    for (const char* name : {"L_Firmware", "L_Firmware_Dir", "L_Firmware_Files", "Btn_Open_Master"})
+    for (const char* name :
+         {"firmwareCaption", "firmwareFolderLabel", "firmwareFilesLabel", "openMasterButton"})
         EXPECT_TRUE(w.rect().contains(child<QWidget>(name)->geometry())) << name;
 }
 
@@ -711,7 +716,7 @@ TEST(MainWindowPlacement, AGrownWindowIsMovedBackOntoTheScreen) {
         const QRect area = QLatin1String(c.name).startsWith(QLatin1String("screen with"))
                                ? screen.adjusted(64, 0, 0, 0)
                                : screen;
-        EXPECT_EQ(TFLumaroneFirmWare::placeWithin(c.frame, area), c.expected) << c.name;
+        EXPECT_EQ(MainWindow::placeWithin(c.frame, area), c.expected) << c.name;
     }
 }
 
@@ -727,8 +732,8 @@ TEST_F(MainWindowTest, EachButtonOpensTheDialogItsFactoryMade) {
         probes[kind] = std::make_unique<ProbeDialog>();
         standIns.standIns[kind] = probes[kind].get();
     }
-    window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, http.get(), &standIns);
-    TFLumaroneFirmWare& w = *window;
+    window = std::make_unique<MainWindow>(dir.path(), &launcher, http.get(), &standIns);
+    MainWindow& w = *window;
     w.createDialogs();
     w.session().compile = nullptr;
     ASSERT_EQ(standIns.made.size(), std::size(DialogFactory::kAllKinds));
@@ -737,14 +742,14 @@ TEST_F(MainWindowTest, EachButtonOpensTheDialogItsFactoryMade) {
         const char* button;
         Kind opens;
     } cases[] = {
-        {"Btn_New", Kind::NewProject},
-        {"Btn_Open", Kind::OpenConfiguration},
-        {"Btn_Info", Kind::About},
-        {"Btn_Opz", Kind::Options},
-        {"Btn_Prm_Gen", Kind::CommunicationSettings},
-        {"Btn_TranslateTable", Kind::TranslateTable},
-        {"Btn_CreateBin_UDP", Kind::EthernetUpdate},
-        {"Btn_CreateBin_Serial", Kind::SerialUpdate},
+        {"newButton", Kind::NewConfiguration},
+        {"openButton", Kind::OpenConfiguration},
+        {"aboutButton", Kind::About},
+        {"optionsButton", Kind::Options},
+        {"communicationSettingsButton", Kind::CommunicationSettings},
+        {"tableButton", Kind::TranslateTable},
+        {"ethernetUpdateButton", Kind::EthernetUpdate},
+        {"serialUpdateButton", Kind::SerialUpdate},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -758,7 +763,7 @@ TEST_F(MainWindowTest, EachButtonOpensTheDialogItsFactoryMade) {
     EXPECT_EQ(probes[Kind::Routing]->shown, 0);
     EXPECT_TRUE(boxes.shown.isEmpty());
     // A language change reaches every dialog the factory made.
-    w.Change_Language();
+    w.applyLanguage();
     for (const auto& [kind, probe] : probes)
         EXPECT_EQ(probe->textsApplied, 1) << static_cast<int>(kind);
     window.reset();
@@ -772,15 +777,15 @@ TEST_F(MainWindowTest, ADamagedParGenIsToldWhereverItIsMet) {
     makeConfiguration("Plant", &cut);
     makeConfiguration("Other");
     write("Lumaro.xml", settingsFile("Plant"));
-    TFLumaroneFirmWare& w = start();
+    MainWindow& w = start();
     w.show();
     QTest::qWait(20);
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors().first().contains("ParGen.xml")) << boxes.errors().first().toStdString();
-    EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
+    EXPECT_TRUE(child("tableButton")->isEnabled());
 
     boxes.clear();
-    child("Btn_Prm_Gen")->click();
+    child("communicationSettingsButton")->click();
     EXPECT_EQ(parGen2.shown, 1);
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors().first().contains("ParGen.xml"));
@@ -790,14 +795,14 @@ TEST_F(MainWindowTest, ADamagedParGenIsToldWhereverItIsMet) {
         SCOPED_TRACE(name);
         boxes.clear();
         QTimer::singleShot(0, [&] {
-            auto* list = dialogs.FOpenConf()->findChild<QListWidget*>("ListBox1");
+            auto* list = dialogs.openConfigurationDialog()->findChild<QListWidget*>("configurationList");
             list->setCurrentRow(list->row(list->findItems(name, Qt::MatchExactly).first()));
-            dialogs.FOpenConf()->findChild<QPushButton*>("Btn_OK")->click();
+            dialogs.openConfigurationDialog()->findChild<QPushButton*>("okButton")->click();
         });
-        child("Btn_Open")->click();
-        EXPECT_EQ(w.ctx().state.Active_Conf, name);
-        EXPECT_EQ(w.ctx().state.Operation_Mode, 0);
+        child("openButton")->click();
+        EXPECT_EQ(w.ctx().state.activeConfiguration, name);
+        EXPECT_EQ(w.ctx().state.operationMode, 0);
         EXPECT_EQ(boxes.errors().size(), QLatin1String(name) == QLatin1String("Plant") ? 1 : 0);
     }
-    EXPECT_TRUE(child("Btn_TranslateTable")->isEnabled());
+    EXPECT_TRUE(child("tableButton")->isEnabled());
 }

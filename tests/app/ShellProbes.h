@@ -18,7 +18,7 @@ public:
             onExec();
         return result;
     }
-    void Set_Lang() override { ++textsApplied; }
+    void retranslate() override { ++textsApplied; }
 
     int shown = 0;
     int textsApplied = 0;

@@ -1,9 +1,9 @@
 // Pictures of the main window and the configuration dialogs for a look by eye.
 // Written only when LUMARO_SHOT_DIR names a folder.
-#include "configurator/app/About.h"
-#include "configurator/app/LumaroneFirmWare.h"
-#include "configurator/app/New_Project.h"
-#include "configurator/app/OpenConf.h"
+#include "configurator/app/AboutDialog.h"
+#include "configurator/app/MainWindow.h"
+#include "configurator/app/NewConfigurationDialog.h"
+#include "configurator/app/OpenConfigurationDialog.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/ui/DialogLook.h"
 #include "tests/support/AppContextTestAccess.h"
@@ -36,30 +36,30 @@ TEST(Screenshots, MainWindowAndConfigurationDialogs) {
     FakeMessageBoxes boxes;
     {
         RecordingDialogFactory dialogs;
-        TFLumaroneFirmWare w(dir.path(), &launcher, nullptr, &dialogs);
+        MainWindow w(dir.path(), &launcher, nullptr, &dialogs);
         w.createDialogs();
         w.show();
         ASSERT_TRUE(w.grab().save(shots + "/main_none.png"));
-        testState(w.ctx()).Active_Conf = "Boiler House";
-        testState(w.ctx()).Dir_Conf = w.ctx().state.Dir_Projects + "/Boiler House";
-        w.Set_Lang();
-        w.findChild<QLabel*>("LL_Update")
+        testState(w.ctx()).activeConfiguration = "Boiler House";
+        testState(w.ctx()).configurationDir = w.ctx().state.projectsDir + "/Boiler House";
+        w.retranslate();
+        w.findChild<QLabel*>("newerVersionLink")
             ->setText("<a href=\"x\">" + w.ctx().msg(MessageId::MainNewVersionAvailable) + "</a>");
-        w.findChild<QLabel*>("LL_Update")->show();
+        w.findChild<QLabel*>("newerVersionLink")->show();
         ASSERT_TRUE(w.grab().save(shots + "/main_active.png"));
 
-        dialogs.FNew_Project()->show();
-        dialogs.FNew_Project()->E_New_Proj->setText("Water Plant South");
-        ASSERT_TRUE(dialogs.FNew_Project()->grab().save(shots + "/new_project.png"));
-        dialogs.FNew_Project()->hide();
-        dialogs.FOpenConf()->show();
-        ASSERT_TRUE(dialogs.FOpenConf()->grab().save(shots + "/open_conf.png"));
-        dialogs.FOpenConf()->resize(520, 420);
-        ASSERT_TRUE(dialogs.FOpenConf()->grab().save(shots + "/open_conf_resized.png"));
-        dialogs.FOpenConf()->hide();
-        dialogs.FAbout()->show();
-        ASSERT_TRUE(dialogs.FAbout()->grab().save(shots + "/about.png"));
-        dialogs.FAbout()->hide();
+        dialogs.newConfigurationDialog()->show();
+        dialogs.newConfigurationDialog()->nameEdit->setText("Water Plant South");
+        ASSERT_TRUE(dialogs.newConfigurationDialog()->grab().save(shots + "/new_project.png"));
+        dialogs.newConfigurationDialog()->hide();
+        dialogs.openConfigurationDialog()->show();
+        ASSERT_TRUE(dialogs.openConfigurationDialog()->grab().save(shots + "/open_conf.png"));
+        dialogs.openConfigurationDialog()->resize(520, 420);
+        ASSERT_TRUE(dialogs.openConfigurationDialog()->grab().save(shots + "/open_conf_resized.png"));
+        dialogs.openConfigurationDialog()->hide();
+        dialogs.aboutDialog()->show();
+        ASSERT_TRUE(dialogs.aboutDialog()->grab().save(shots + "/about.png"));
+        dialogs.aboutDialog()->hide();
     }
     QApplication::setFont(saved);
 }

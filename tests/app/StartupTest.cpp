@@ -1,11 +1,11 @@
 #include "configurator/app/Startup.h"
-#include "configurator/app/About.h"
-#include "configurator/app/LumaroneFirmWare.h"
+#include "configurator/app/AboutDialog.h"
+#include "configurator/app/MainWindow.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/RecordingDialogFactory.h"
-#include "tests/support/TempWorkspace.h"
 #include "tests/support/ShotFolder.h"
+#include "tests/support/TempWorkspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,16 +27,16 @@ protected:
         places.userDataDir = dirs.filePath("home/.local/share/Lumaro_MTCPs_Mm");
         QDir().mkpath(places.programDir);
     }
-    std::unique_ptr<TFLumaroneFirmWare> start() {
+    std::unique_ptr<MainWindow> start() {
         auto window = showMainWindow(places, dirs.filePath("tpl"), &launcher, &dialogs);
         QCoreApplication::processEvents(); // what start-up leaves for after the showing
         return window;
     }
     // The workspace line of the About box, as shown while the box is open.
-    QString aboutWorkspace(TFLumaroneFirmWare&) {
-        dialogs.FAbout()->show();
-        const QString shown = dialogs.FAbout()->L_Workspace_Dir->toolTip();
-        dialogs.FAbout()->hide();
+    QString aboutWorkspace(MainWindow&) {
+        dialogs.aboutDialog()->show();
+        const QString shown = dialogs.aboutDialog()->workspaceFolderLabel->toolTip();
+        dialogs.aboutDialog()->hide();
         return shown;
     }
 
@@ -63,19 +63,19 @@ TEST_F(StartupTest, AnInstalledCopyWorksInTheUsersDataFolder) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(boxes.shown.isEmpty());
     const AppState& s = window->ctx().state;
-    EXPECT_EQ(s.Dir_Program, places.userDataDir);
-    EXPECT_EQ(s.Dir_Executable, places.programDir);
+    EXPECT_EQ(s.workspaceDir, places.userDataDir);
+    EXPECT_EQ(s.executableDir, places.programDir);
     EXPECT_TRUE(QFileInfo(places.userDataDir + "/PROJECTS/Example/ParGen.xml").isFile());
     EXPECT_TRUE(QFileInfo(places.userDataDir + "/MASTER").isDir());
     EXPECT_EQ(aboutWorkspace(*window), places.userDataDir);
-    shoot(dialogs.FAbout(), "about_installed.png");
+    shoot(dialogs.aboutDialog(), "about_installed.png");
 }
 
 TEST_F(StartupTest, APortableCopyStaysAsItWas) {
     for (const char* dir : {"MASTER", "PROJECTS", "LANGUAGE"})
         QDir().mkpath(places.programDir + "/" + dir);
     auto window = start();
-    EXPECT_EQ(window->ctx().state.Dir_Program, places.programDir);
+    EXPECT_EQ(window->ctx().state.workspaceDir, places.programDir);
     EXPECT_FALSE(QFileInfo::exists(places.programDir + "/PROJECTS/Example")); // no template poured in
     EXPECT_FALSE(QFileInfo::exists(places.userDataDir));
     EXPECT_EQ(aboutWorkspace(*window), places.programDir);

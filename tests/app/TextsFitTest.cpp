@@ -2,26 +2,26 @@
 // every text is three times as long as the English one is loaded after the windows
 // exist (a language change); then every window is shown, each page and mode, and
 // each visible label, button, check box and tab is measured with its font.
-#include "configurator/app/About.h"
-#include "configurator/app/LumaroneFirmWare.h"
-#include "configurator/app/New_Project.h"
-#include "configurator/app/OpenConf.h"
-#include "configurator/app/SoftOptions.h"
-#include "configurator/editors/ParGen2.h"
-#include "configurator/editors/TFRouting_Slave_Address.h"
-#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/app/AboutDialog.h"
+#include "configurator/app/MainWindow.h"
+#include "configurator/app/NewConfigurationDialog.h"
+#include "configurator/app/OpenConfigurationDialog.h"
+#include "configurator/app/OptionsDialog.h"
+#include "configurator/editors/CommunicationSettingsDialog.h"
+#include "configurator/editors/RoutingTableDialog.h"
+#include "configurator/editors/TranslateTableDialog.h"
 #include "configurator/lang/MessageIds.h"
-#include "configurator/update/BootSer.h"
-#include "configurator/update/BootTCP.h"
+#include "configurator/updatedialogs/EthernetUpdateDialog.h"
+#include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "platform/SerialPortList.h"
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/LongLanguage.h"
 #include "tests/support/RecordingDialogFactory.h"
-#include "tests/support/TempWorkspace.h"
-#include "tests/update/UpdateFakes.h"
 #include "tests/support/ShotFolder.h"
+#include "tests/support/TempWorkspace.h"
+#include "tests/updatedialogs/UpdateFakes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -129,12 +129,12 @@ QStringList cutTexts(QWidget* window, const QString& where) {
 class TextsFit : public ::testing::Test {
 protected:
     TextsFit() {
-        writeTripledLanguage(ws.ctx.state.Dir_Language);
+        writeTripledLanguage(ws.ctx.state.languageDir);
         ws.makeConfiguration(QStringLiteral("Plant 1"));
     }
     void useLongTexts(AppContext& ctx) {
         QString language = kLong;
-        ctx.messages.Load_Language(ctx.state.Dir_Language, language);
+        ctx.messages.loadLanguage(ctx.state.languageDir, language);
         ASSERT_EQ(language, kLong);
         ASSERT_EQ(ctx.msg(MessageId::MainStep2), QStringLiteral("Step 2Step 2Step 2"));
     }
@@ -149,14 +149,14 @@ TEST_F(TextsFit, MainWindowAndItsDialogs) {
     writeTripledLanguage(dir.filePath(QStringLiteral("LANGUAGE")));
     FakeLauncher launcher;
     RecordingDialogFactory dialogs;
-    TFLumaroneFirmWare w(dir.path(), &launcher, nullptr, &dialogs);
+    MainWindow w(dir.path(), &launcher, nullptr, &dialogs);
     w.createDialogs();
     w.show();
     // Where a user has it: centred on the screen, then the language switched live.
     const QRect area = w.screen()->availableGeometry();
     w.move(area.center() - w.rect().center());
     useLongTexts(w.ctx());
-    w.Change_Language();
+    w.applyLanguage();
     QCoreApplication::processEvents();
     saveShot(w, QStringLiteral("main-long-language"));
     // It grew, but stays narrow enough for a 1280 pixel screen, and was moved to lie
@@ -171,52 +171,52 @@ TEST_F(TextsFit, MainWindowAndItsDialogs) {
     else
         EXPECT_EQ(frame.left(), area.left());
     QStringList cut = cutTexts(&w, QStringLiteral("main, no configuration"));
-    testState(w.ctx()).Active_Conf = QStringLiteral("Boiler House");
-    testState(w.ctx()).Dir_Conf = w.ctx().state.Dir_Projects + QStringLiteral("/Boiler House");
-    w.Set_Lang();
+    testState(w.ctx()).activeConfiguration = QStringLiteral("Boiler House");
+    testState(w.ctx()).configurationDir = w.ctx().state.projectsDir + QStringLiteral("/Boiler House");
+    w.retranslate();
     cut += cutTexts(&w, QStringLiteral("main, a configuration"));
 
-    for (QDialog* dialog :
-         {static_cast<QDialog*>(dialogs.FNew_Project()), static_cast<QDialog*>(dialogs.FOpenConf()),
-          static_cast<QDialog*>(dialogs.FAbout())}) {
+    for (QDialog* dialog : {static_cast<QDialog*>(dialogs.newConfigurationDialog()),
+                            static_cast<QDialog*>(dialogs.openConfigurationDialog()),
+                            static_cast<QDialog*>(dialogs.aboutDialog())}) {
         dialog->show();
         cut += cutTexts(dialog, dialog->objectName());
         dialog->hide();
     }
-    dialogs.FSoftOptions()->show();
-    auto* tabs = dialogs.FSoftOptions()->findChild<QTabWidget*>(QStringLiteral("PC_Options"));
+    dialogs.optionsDialog()->show();
+    auto* tabs = dialogs.optionsDialog()->findChild<QTabWidget*>(QStringLiteral("optionTabs"));
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
-        cut += cutTexts(dialogs.FSoftOptions(), QStringLiteral("FSoftOptions page %1").arg(page + 1));
+        cut += cutTexts(dialogs.optionsDialog(), QStringLiteral("optionsDialog page %1").arg(page + 1));
     }
-    dialogs.FSoftOptions()->hide();
+    dialogs.optionsDialog()->hide();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TextsFit, EditorsAndUpdateDialogs) {
-    TFParGen2 parGen(ws.ctx);
-    TFTranslateTable_863 translate(ws.ctx);
-    TFRouting_Slave_Address routing(ws.ctx);
+    CommunicationSettingsDialog parGen(ws.ctx);
+    TranslateTableDialog translate(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     platform::FixedSerialPortLister ports({"ttyUSB0"});
-    TFBootSer serial(ws.ctx);
+    SerialUpdateDialog serial(ws.ctx);
     serial.setPortLister(&ports);
     FakeCheckClock clock;
     FakeEchoClient echo(clock);
-    TFBootTCP ethernet(ws.ctx);
+    EthernetUpdateDialog ethernet(ws.ctx);
     ethernet.setEchoClient(&echo);
     ethernet.setCheckClock(&clock);
 
     useLongTexts(ws.ctx);
     for (LangAware* texts :
          std::initializer_list<LangAware*>{&parGen, &translate, &routing, &serial, &ethernet})
-        texts->Set_Lang();
+        texts->retranslate();
 
     QStringList cut;
     parGen.show();
-    auto* mode = parGen.findChild<QComboBox*>(QStringLiteral("CB_OperationMode_OperationMode_863"));
+    auto* mode = parGen.findChild<QComboBox*>(QStringLiteral("operationModeCombo"));
     for (int m = 0; m < mode->count(); ++m) {
         mode->setCurrentIndex(m);
-        cut += cutTexts(&parGen, QStringLiteral("FParGen2 mode %1").arg(m));
+        cut += cutTexts(&parGen, QStringLiteral("communicationSettingsDialog mode %1").arg(m));
     }
     for (QDialog* editor : {static_cast<QDialog*>(&translate), static_cast<QDialog*>(&routing)}) {
         editor->show();
@@ -224,21 +224,21 @@ TEST_F(TextsFit, EditorsAndUpdateDialogs) {
         editor->hide();
     }
     serial.show();
-    cut += cutTexts(&serial, QStringLiteral("FBootSer page 1"));
-    serial.Btn_NextClick();
-    cut += cutTexts(&serial, QStringLiteral("FBootSer page 2"));
+    cut += cutTexts(&serial, QStringLiteral("serialUpdateDialog page 1"));
+    serial.goToNextPage();
+    cut += cutTexts(&serial, QStringLiteral("serialUpdateDialog page 2"));
 
     ethernet.show();
     echo.answer = [](int, qint64) { return 0; };
-    ethernet.LbButton1Click();
-    cut += cutTexts(&ethernet, QStringLiteral("FBootTCP page 1, device found"));
+    ethernet.checkConnection();
+    cut += cutTexts(&ethernet, QStringLiteral("ethernetUpdateDialog page 1, device found"));
     echo.answer = nullptr;
-    ethernet.LbButton1Click();
-    cut += cutTexts(&ethernet, QStringLiteral("FBootTCP page 1, no device"));
+    ethernet.checkConnection();
+    cut += cutTexts(&ethernet, QStringLiteral("ethernetUpdateDialog page 1, no device"));
     echo.answer = [](int, qint64) { return 0; };
-    ethernet.LbButton1Click();
-    ethernet.LbButton2Click();
-    cut += cutTexts(&ethernet, QStringLiteral("FBootTCP page 2"));
+    ethernet.checkConnection();
+    ethernet.goToNextPage();
+    cut += cutTexts(&ethernet, QStringLiteral("ethernetUpdateDialog page 2"));
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 

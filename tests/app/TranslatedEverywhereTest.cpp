@@ -1,17 +1,17 @@
 // A language file that translates every message number leaves no English text on the
 // screen: every widget of every window, in each page and mode, is walked after a live
 // language change, and none of its texts may be one of the English defaults.
-#include "configurator/app/About.h"
-#include "configurator/app/LumaroneFirmWare.h"
-#include "configurator/app/New_Project.h"
-#include "configurator/app/OpenConf.h"
-#include "configurator/app/SoftOptions.h"
-#include "configurator/editors/ParGen2.h"
-#include "configurator/editors/TFRouting_Slave_Address.h"
-#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/app/AboutDialog.h"
+#include "configurator/app/MainWindow.h"
+#include "configurator/app/NewConfigurationDialog.h"
+#include "configurator/app/OpenConfigurationDialog.h"
+#include "configurator/app/OptionsDialog.h"
+#include "configurator/editors/CommunicationSettingsDialog.h"
+#include "configurator/editors/RoutingTableDialog.h"
+#include "configurator/editors/TranslateTableDialog.h"
 #include "configurator/lang/MessageIds.h"
-#include "configurator/update/BootSer.h"
-#include "configurator/update/BootTCP.h"
+#include "configurator/updatedialogs/EthernetUpdateDialog.h"
+#include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
@@ -106,73 +106,76 @@ TEST(TranslatedEverywhere, NoEnglishDefaultIsShownInAnyWindow) {
     writeEveryNumberTranslated(dir.filePath(QStringLiteral("LANGUAGE")));
     FakeLauncher launcher;
     RecordingDialogFactory dialogs;
-    TFLumaroneFirmWare w(dir.path(), &launcher, nullptr, &dialogs);
+    MainWindow w(dir.path(), &launcher, nullptr, &dialogs);
     w.createDialogs();
     w.show();
     // A live change, as the options dialog makes it.
     QString language = kOther;
-    w.ctx().messages.Load_Language(w.ctx().state.Dir_Language, language);
+    w.ctx().messages.loadLanguage(w.ctx().state.languageDir, language);
     ASSERT_EQ(language, kOther);
-    w.Change_Language();
+    w.applyLanguage();
 
     QStringList english = englishShown(&w, QStringLiteral("main, no configuration"));
-    testState(w.ctx()).Active_Conf = QStringLiteral("Boiler House");
-    testState(w.ctx()).Dir_Conf = w.ctx().state.Dir_Projects + QStringLiteral("/Boiler House");
-    w.Set_Lang();
-    testState(w.ctx()).Set_Files();
+    testState(w.ctx()).activeConfiguration = QStringLiteral("Boiler House");
+    testState(w.ctx()).configurationDir = w.ctx().state.projectsDir + QStringLiteral("/Boiler House");
+    w.retranslate();
+    testState(w.ctx()).setProjectFiles();
     english += englishShown(&w, QStringLiteral("main, a configuration"));
 
     for (QDialog* dialog :
-         {static_cast<QDialog*>(dialogs.FNew_Project()), static_cast<QDialog*>(dialogs.FOpenConf()),
-          static_cast<QDialog*>(dialogs.FAbout()), static_cast<QDialog*>(dialogs.FTranslateTable_863()),
-          static_cast<QDialog*>(dialogs.FRouting_Slave_Address())}) {
+         {static_cast<QDialog*>(dialogs.newConfigurationDialog()),
+          static_cast<QDialog*>(dialogs.openConfigurationDialog()),
+          static_cast<QDialog*>(dialogs.aboutDialog()), static_cast<QDialog*>(dialogs.translateTableDialog()),
+          static_cast<QDialog*>(dialogs.routingTableDialog())}) {
         dialog->show();
         english += englishShown(dialog, dialog->objectName());
         dialog->hide();
     }
-    dialogs.FSoftOptions()->show();
-    auto* tabs = dialogs.FSoftOptions()->findChild<QTabWidget*>(QStringLiteral("PC_Options"));
+    dialogs.optionsDialog()->show();
+    auto* tabs = dialogs.optionsDialog()->findChild<QTabWidget*>(QStringLiteral("optionTabs"));
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
-        english += englishShown(dialogs.FSoftOptions(), QStringLiteral("FSoftOptions page %1").arg(page + 1));
+        english +=
+            englishShown(dialogs.optionsDialog(), QStringLiteral("optionsDialog page %1").arg(page + 1));
     }
-    dialogs.FSoftOptions()->hide();
+    dialogs.optionsDialog()->hide();
 
-    dialogs.FParGen2()->show();
+    dialogs.communicationSettingsDialog()->show();
     auto* mode =
-        dialogs.FParGen2()->findChild<QComboBox*>(QStringLiteral("CB_OperationMode_OperationMode_863"));
+        dialogs.communicationSettingsDialog()->findChild<QComboBox*>(QStringLiteral("operationModeCombo"));
     for (int m = 0; m < mode->count(); ++m) {
         mode->setCurrentIndex(m);
-        english += englishShown(dialogs.FParGen2(), QStringLiteral("FParGen2 mode %1").arg(m));
+        english += englishShown(dialogs.communicationSettingsDialog(),
+                                QStringLiteral("communicationSettingsDialog mode %1").arg(m));
     }
-    dialogs.FParGen2()->hide();
+    dialogs.communicationSettingsDialog()->hide();
 
-    dialogs.FBootSer()->show();
-    english += englishShown(dialogs.FBootSer(), QStringLiteral("FBootSer page 1"));
-    dialogs.FBootSer()
-        ->findChild<QComboBox*>(QStringLiteral("CB_Com"))
+    dialogs.serialUpdateDialog()->show();
+    english += englishShown(dialogs.serialUpdateDialog(), QStringLiteral("serialUpdateDialog page 1"));
+    dialogs.serialUpdateDialog()
+        ->findChild<QComboBox*>(QStringLiteral("portCombo"))
         ->setEditText(QStringLiteral("/dev/null"));
-    static_cast<TFBootSer*>(dialogs.FBootSer())->Btn_NextClick();
-    english += englishShown(dialogs.FBootSer(), QStringLiteral("FBootSer page 2"));
-    dialogs.FBootSer()->hide();
-    dialogs.FBootTCP()->show();
-    english += englishShown(dialogs.FBootTCP(), QStringLiteral("FBootTCP page 1"));
-    dialogs.FBootTCP()->hide();
+    static_cast<SerialUpdateDialog*>(dialogs.serialUpdateDialog())->goToNextPage();
+    english += englishShown(dialogs.serialUpdateDialog(), QStringLiteral("serialUpdateDialog page 2"));
+    dialogs.serialUpdateDialog()->hide();
+    dialogs.ethernetUpdateDialog()->show();
+    english += englishShown(dialogs.ethernetUpdateDialog(), QStringLiteral("ethernetUpdateDialog page 1"));
+    dialogs.ethernetUpdateDialog()->hide();
     EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
     // The walk saw the translated texts, not an empty window.
-    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("L_Step_1"))->text(), QStringLiteral("\u20391\u203A"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("step1Label"))->text(), QStringLiteral("\u20391\u203A"));
 }
 
 // The message boxes' buttons speak the language too.
 TEST(TranslatedEverywhere, MessageBoxButtonsFollowTheLanguage) {
     TempWorkspace ws;
-    writeEveryNumberTranslated(ws.ctx.state.Dir_Language);
+    writeEveryNumberTranslated(ws.ctx.state.languageDir);
     FakeLauncher launcher;
     RecordingDialogFactory dialogs;
-    TFLumaroneFirmWare w(ws.path(), &launcher, nullptr, &dialogs);
+    MainWindow w(ws.path(), &launcher, nullptr, &dialogs);
     QString language = kOther;
-    w.ctx().messages.Load_Language(w.ctx().state.Dir_Language, language);
-    w.Change_Language();
+    w.ctx().messages.loadLanguage(w.ctx().state.languageDir, language);
+    w.applyLanguage();
     MessageBoxes::install(nullptr); // the real boxes
     struct Case {
         bool question;
@@ -193,9 +196,9 @@ TEST(TranslatedEverywhere, MessageBoxButtonsFollowTheLanguage) {
             box->reject();
         });
         if (c.question)
-            Ask_Question(&w, QStringLiteral("?"));
+            askQuestion(&w, QStringLiteral("?"));
         else
-            Show_Error(&w, QStringLiteral("!"));
+            showError(&w, QStringLiteral("!"));
         shown.sort();
         QStringList expected = c.buttons;
         expected.sort();

@@ -22,7 +22,7 @@ QByteArray typicalGeneralSection(int n, int m) {
 
 QByteArray bankA(const Configuration& config) {
     auto c = config.compiler();
-    c->Build_Bank_A();
+    c->buildBankA();
     return c->image(BankImage::A);
 }
 
@@ -127,7 +127,7 @@ TEST_P(Unreadable, ValueFailsTheBuild) {
         QFile::remove(config.parGenPath());
     auto c = config.compiler();
     try {
-        c->Build_Bank_A();
+        c->buildBankA();
         ADD_FAILURE() << u.what << ": built " << c->image(BankImage::A).toHex().toStdString();
     } catch (const CompileError& e) {
         EXPECT_TRUE(e.text().contains(u.file)) << e.text().toStdString();
@@ -139,7 +139,7 @@ TEST_P(Unreadable, ValueFailsTheBuild) {
         }
     }
     EXPECT_TRUE(c->image(BankImage::A).isEmpty());
-    EXPECT_THROW(c->Compile_Configuration(), CompileError);
+    EXPECT_THROW(c->compileConfiguration(), CompileError);
 }
 
 std::function<void(ExampleFiles&)> varAttribute(int row, int column, const char* text) {
@@ -204,7 +204,7 @@ TEST(BankA, UnreadableFilesFailTheBuild) {
     TempWorkspace::writeFile(config.parGenPath(), "<Other><TCP_IP1>1</TCP_IP1></Other>");
     auto c = config.compiler();
     try {
-        c->Build_Bank_A();
+        c->buildBankA();
         ADD_FAILURE() << "built without General_Parameter";
     } catch (const CompileError& e) {
         EXPECT_TRUE(e.text().contains("ParGen.xml") && e.text().contains("General_Parameter"))
@@ -217,7 +217,7 @@ TEST(BankA, UnreadableFilesFailTheBuild) {
                              "</TCP_MASTER_TO_RTU_SLAVE>");
     c = config.compiler();
     try {
-        c->Build_Bank_A();
+        c->buildBankA();
         ADD_FAILURE() << "built from a var.xml that is not XML";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.text().contains("var.xml") && e.text().contains("not a valid XML"))

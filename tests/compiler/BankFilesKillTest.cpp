@@ -85,7 +85,7 @@ void referenceFiles(const Configuration& config, Files (&expected)[2]) {
         writeState(config, state);
         const QString reference = config.ws.file(QStringLiteral("reference%1").arg(state));
         ASSERT_TRUE(QDir().mkpath(reference));
-        compiler::Compile_And_Save(config.parGenPath(), config.varPath(), config.routingPath(), reference);
+        compiler::compileAndSave(config.parGenPath(), config.varPath(), config.routingPath(), reference);
         expected[state] = filesIn(reference);
         ASSERT_EQ(expected[state].size(), 6u);
         expected[state]["notes.txt"] = "a file of the user's";

@@ -20,7 +20,7 @@ const char* const kBankFiles[] = {"bank_A.bin",       "bank1.bin",        "bank2
                                   "bank_ESP32_1.bin", "bank_ESP32_2.bin", "bank_k.bin"};
 
 void compileAndSave(const Configuration& config) {
-    Compile_And_Save(config.parGenPath(), config.varPath(), config.routingPath(), config.binDir());
+    compiler::compileAndSave(config.parGenPath(), config.varPath(), config.routingPath(), config.binDir());
 }
 
 std::map<QString, QByteArray> bankFiles(const Configuration& config) {
@@ -465,11 +465,11 @@ TEST(CompileSequence, ImagesOfAFailedCompileAreNeverSaved) {
     Configuration config;
     writeGoodConfiguration(config);
     auto c = config.compiler();
-    EXPECT_THROW(c->Save_Bank_Files(config.binDir()), std::logic_error);
-    c->Compile_Configuration();
+    EXPECT_THROW(c->saveBankFiles(config.binDir()), std::logic_error);
+    c->compileConfiguration();
     QFile::remove(config.parGenPath());
-    EXPECT_THROW(c->Compile_Configuration(), CompileError);
-    EXPECT_THROW(c->Save_Bank_Files(config.binDir()), std::logic_error);
+    EXPECT_THROW(c->compileConfiguration(), CompileError);
+    EXPECT_THROW(c->saveBankFiles(config.binDir()), std::logic_error);
     EXPECT_TRUE(bankFiles(config).empty());
 }
 

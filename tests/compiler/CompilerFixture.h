@@ -183,7 +183,7 @@ public:
     // Compiles and returns the images; throws what the compile throws.
     std::unique_ptr<compiler::ConfigurationCompiler> compile() const {
         auto c = compiler();
-        c->Compile_Configuration();
+        c->compileConfiguration();
         return c;
     }
 

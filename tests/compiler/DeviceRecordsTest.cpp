@@ -78,9 +78,9 @@ TEST(DeviceRecords, NamedFieldsMatchTheLayout) {
 TEST(DeviceRecords, DefaultParameterBlockSealsWithChecksum3366) {
     Configuration config;
     auto c = config.compiler();
-    c->Default_Parameters();
+    c->setDefaultParameters();
     Image image;
-    EXPECT_EQ(c->Seal_Parameter_Block(0, image), 2048u);
+    EXPECT_EQ(c->sealParameterBlock(0, image), 2048u);
     image.length = 2048;
     const QByteArray bytes = image.bytes();
     EXPECT_EQ(le32(bytes, 0x7FC), 3366u);
@@ -94,7 +94,7 @@ TEST(DeviceRecords, DefaultParameterBlockSealsWithChecksum3366) {
     EXPECT_EQ(bytes.mid(0x1B4, 8), QByteArray(8, '\x08'));
 
     // Sealing again leaves the same bytes: the old checksum is not summed.
-    EXPECT_EQ(c->Seal_Parameter_Block(2048, image), 4096u);
+    EXPECT_EQ(c->sealParameterBlock(2048, image), 4096u);
     image.length = 4096;
     EXPECT_EQ(image.bytes().mid(2048), bytes);
 }
@@ -102,9 +102,9 @@ TEST(DeviceRecords, DefaultParameterBlockSealsWithChecksum3366) {
 TEST(DeviceRecords, DefaultKHeaderBlockHasChecksum4388AndZeroPadding) {
     Configuration config;
     auto c = config.compiler();
-    c->Default_K_Header();
+    c->setDefaultKHeader();
     Image image;
-    image.length = c->Write_K_Header(0, image);
+    image.length = c->writeKHeader(0, image);
     ASSERT_EQ(image.length, 2048u);
     const QByteArray bytes = image.bytes();
     EXPECT_EQ(bytes.mid(2044), QByteArray::fromHex("24110000"));
@@ -126,11 +126,11 @@ TEST(DeviceRecords, ClearTablesZeroesEveryEntry) {
     config.writeRouting({routingRow("5", {1, 2, 3, 4}, 9, "Y", "77", "Y", "Y")});
     auto c = config.compile();
     Image image;
-    ASSERT_EQ(c->Write_Table_Entries(0, image), 48u);
+    ASSERT_EQ(c->writeTableEntries(0, image), 48u);
     image.length = 48;
     EXPECT_NE(image.bytes(), QByteArray(48, '\0'));
-    c->Clear_Tables();
-    image.length = c->Write_Table_Entries(0, image);
+    c->clearTables();
+    image.length = c->writeTableEntries(0, image);
     EXPECT_EQ(image.bytes(), QByteArray(48, '\0'));
 }
 

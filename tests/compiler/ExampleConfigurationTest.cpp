@@ -94,7 +94,7 @@ TEST(ExampleConfiguration, Compiles) {
     const QString bin = ws.file("bin");
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString dir = exampleDir();
-    compiler::Compile_And_Save(dir + "/ParGen.xml", dir + "/var.xml", dir + "/Routing.xml", bin);
+    compiler::compileAndSave(dir + "/ParGen.xml", dir + "/var.xml", dir + "/Routing.xml", bin);
     EXPECT_EQ(TempWorkspace::readFile(bin + "/bank_A.bin").size(), 16 + 10 * 4 + 7 * 4 + 34);
     // Four translate entries, three routing entries and the broadcast entry.
     EXPECT_EQ(TempWorkspace::readFile(bin + "/bank2.bin").size(), 16 * 8);

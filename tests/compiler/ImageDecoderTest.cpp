@@ -32,7 +32,7 @@ std::unique_ptr<ConfigurationCompiler> compileDir(const QString& dir) {
     auto c = std::make_unique<ConfigurationCompiler>(
         compiler::ProjectPaths{dir + QStringLiteral("/ParGen.xml"), dir + QStringLiteral("/var.xml"),
                                dir + QStringLiteral("/Routing.xml")});
-    c->Compile_Configuration();
+    c->compileConfiguration();
     return c;
 }
 

@@ -47,7 +47,7 @@ TEST(LumaroCompile, WritesWhatTheConfiguratorWrites) {
 
     const QString reference = config.ws.file("reference");
     ASSERT_TRUE(QDir().mkpath(reference));
-    compiler::Compile_And_Save(config.parGenPath(), config.varPath(), config.routingPath(), reference);
+    compiler::compileAndSave(config.parGenPath(), config.varPath(), config.routingPath(), reference);
     EXPECT_EQ(written, filesIn(reference));
     EXPECT_EQ(written.at("bank2.bin").size(), 16 * 4);
 }

@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 
-using editors::ParGenForm;
 using project::ParGen;
+using tables::ParGenForm;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(ParGenForm, IntegerSyntax) {
 }
 
 TEST(ParGenForm, MissingFileGivesTheListedDefaults) {
-    const ParGenForm f = editors::parGenFormFromFile(ParGen{});
+    const ParGenForm f = tables::parGenFormFromFile(ParGen{});
     EXPECT_EQ(f.mode, project::OperationMode::Normal);
     EXPECT_EQ(f.ip, (ParGenForm::Octets{"192", "168", "0", "10"}));
     EXPECT_EQ(f.subnet, (ParGenForm::Octets{"255", "255", "255", "0"}));
@@ -111,13 +111,13 @@ TEST(ParGenForm, EachElementConvertsOrFallsBackOnItsOwn) {
     for (const ElementCase& c : cases) {
         ParGen file;
         file.set(c.element, QString::fromLatin1(c.text));
-        const ParGenForm f = editors::parGenFormFromFile(file);
+        const ParGenForm f = tables::parGenFormFromFile(file);
         EXPECT_TRUE(c.shows(f)) << c.what;
         // Every other control keeps its fallback: without this element, the saved
         // values read back as the defaults.
-        ParGen back = editors::parGenFileFromForm(f);
+        ParGen back = tables::parGenFileFromForm(f);
         back.values.remove(c.element);
-        EXPECT_EQ(editors::parGenFormFromFile(back), ParGenForm{}) << c.what;
+        EXPECT_EQ(tables::parGenFormFromFile(back), ParGenForm{}) << c.what;
     }
 }
 
@@ -129,12 +129,12 @@ TEST(ParGenForm, WritesAllElementsWithParityCodes) {
          {std::pair{project::Parity::None, "0"}, std::pair{project::Parity::Odd, "3"},
           std::pair{project::Parity::Even, "2"}}) {
         f.parity = parity;
-        const ParGen file = editors::parGenFileFromForm(f);
+        const ParGen file = tables::parGenFileFromForm(f);
         EXPECT_EQ(file.values.size(), 28);
         EXPECT_EQ(file.value("PARITY"), QString::fromLatin1(code));
         EXPECT_EQ(file.value("TCP_FIX1_4"), QString("4"));
         EXPECT_EQ(file.value("ENABLE_BROADCAST"), QString("1"));
-        EXPECT_EQ(editors::parGenFormFromFile(file), f);
+        EXPECT_EQ(tables::parGenFormFromFile(file), f);
     }
 }
 

@@ -2,13 +2,13 @@
 // grid (the file is written only by OK), a failed one leaves the grid as it was and
 // lists the problems, an export writes what the grid shows.
 #include "configurator/editors/CsvErrorsDialog.h"
-#include "configurator/editors/TFRouting_Slave_Address.h"
-#include "configurator/editors/TFTranslateTable_863.h"
-#include "configurator/tables/TableCsv.h"
+#include "configurator/editors/RoutingTableDialog.h"
 #include "configurator/editors/TableGrid.h"
+#include "configurator/editors/TranslateTableDialog.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/project/TableFile.h"
+#include "configurator/tables/TableCsv.h"
 #include "configurator/ui/FileChooser.h"
 
 #include "tests/support/FakeMessageBoxes.h"
@@ -27,9 +27,9 @@
 
 namespace {
 
-using editors::RoutingTableModel;
-using editors::TableKind;
-using editors::TranslateTableModel;
+using tables::RoutingTableModel;
+using tables::TableKind;
+using tables::TranslateTableModel;
 
 // Names the file the user would choose; an empty text is a cancelled dialog.
 class FakeFileChooser : public FileChooser {
@@ -78,23 +78,23 @@ const QByteArray kVarXml =
     "</TCP_MASTER_TO_RTU_SLAVE>\n<!--SW_VERSION = 2.500-->\n";
 
 TEST_F(CsvInEditors, ButtonsCarryTheirTexts) {
-    TFTranslateTable_863 translate(ws.ctx);
-    TFRouting_Slave_Address routing(ws.ctx);
+    TranslateTableDialog translate(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     for (QDialog* dialog : {static_cast<QDialog*>(&translate), static_cast<QDialog*>(&routing)}) {
-        EXPECT_EQ(dialog->findChild<QPushButton*>("Btn_Export")->text(), QStringLiteral("Export…"));
-        EXPECT_EQ(dialog->findChild<QPushButton*>("Btn_Import")->text(), QStringLiteral("Import…"));
+        EXPECT_EQ(dialog->findChild<QPushButton*>("exportButton")->text(), QStringLiteral("Export…"));
+        EXPECT_EQ(dialog->findChild<QPushButton*>("importButton")->text(), QStringLiteral("Import…"));
     }
 }
 
 TEST_F(CsvInEditors, ImportShowsTheRowsAndOnlyOkWritesThem) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, kVarXml);
-    TFTranslateTable_863 dialog(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, kVarXml);
+    TranslateTableDialog dialog(ws.ctx);
     dialog.show();
     QCoreApplication::processEvents();
     chooser.next = csvFile("Data Type;Address;IP Address TCP;Address TCP;NPoint;Mnemonic\r\n"
                            "Holding Register;100;10.0.0.9;0;10;\"Kessel; Süd\"\r\n"
                            "Input Status;7;10.0.0.8;3;8;\r\n");
-    click(dialog, "Btn_Import");
+    click(dialog, "importButton");
     EXPECT_EQ(chooser.titles, QStringList{ws.ctx.msg(MessageId::CsvImportTitle)});
     const std::vector<QStringList> rows = gridRows(dialog);
     EXPECT_EQ(rows[0], QStringList({"Holding Register", "100", "10.0.0.9", "0", "10", "Kessel; Süd"}));
@@ -102,19 +102,20 @@ TEST_F(CsvInEditors, ImportShowsTheRowsAndOnlyOkWritesThem) {
     EXPECT_EQ(rows[2], QStringList({"", "", "", "", "", ""})) << "the old row is gone";
     EXPECT_EQ(dialog.csvErrors(), nullptr);
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), kVarXml) << "nothing written before OK";
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile), kVarXml)
+        << "nothing written before OK";
 
-    click(dialog, "Btn_OK");
+    click(dialog, "okButton");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const auto saved = project::readTable(ws.ctx.state.File_Var, project::varFormat());
+    const auto saved = project::readTable(ws.ctx.state.translateTableFile, project::varFormat());
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0][0], QStringLiteral("3"));
     EXPECT_EQ(saved[0][8], QStringLiteral("Kessel; Süd"));
 }
 
 TEST_F(CsvInEditors, FailedImportLeavesTheGridAndListsEveryProblem) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, kVarXml);
-    TFTranslateTable_863 dialog(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, kVarXml);
+    TranslateTableDialog dialog(ws.ctx);
     dialog.show();
     QCoreApplication::processEvents();
     dialog.model().setCell(1, TranslateTableModel::Address, "edited, not saved");
@@ -123,7 +124,7 @@ TEST_F(CsvInEditors, FailedImportLeavesTheGridAndListsEveryProblem) {
     chooser.next = csvFile("DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\n"
                            "Coil Status,1,10.0.0.1,0\n"
                            "Coil Status,,10.0.0.1,0,1,x\n");
-    click(dialog, "Btn_Import");
+    click(dialog, "importButton");
     EXPECT_EQ(gridRows(dialog), before);
     editors::CsvErrorsDialog* list = dialog.csvErrors();
     ASSERT_NE(list, nullptr);
@@ -132,31 +133,31 @@ TEST_F(CsvInEditors, FailedImportLeavesTheGridAndListsEveryProblem) {
     EXPECT_EQ(list->problems(),
               QStringList({"Line 2: Wrong number of fields: 4 instead of 6",
                            "Line 3, column 2 (RTU_ADDRESS): " + ws.ctx.msg(MessageId::CsvEmptyKey)}));
-    EXPECT_EQ(list->findChild<QPlainTextEdit*>("M_Errors")->toPlainText(), list->problems().join('\n'));
-    click(*list, "Btn_Copy");
+    EXPECT_EQ(list->findChild<QPlainTextEdit*>("errorsText")->toPlainText(), list->problems().join('\n'));
+    click(*list, "copyButton");
     EXPECT_EQ(QApplication::clipboard()->text(), list->problems().join('\n'));
-    click(*list, "Btn_Close");
+    click(*list, "closeButton");
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(boxes.shown.isEmpty()) << "the list, not a message box";
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), kVarXml);
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile), kVarXml);
 
     // A cancelled file dialog does nothing at all.
     chooser.next.clear();
-    click(dialog, "Btn_Import");
+    click(dialog, "importButton");
     EXPECT_EQ(gridRows(dialog), before);
 }
 
 TEST_F(CsvInEditors, RowsThatFailAChecksAreShownAndListed) {
     project::ParGen parGen;
     parGen.set("ENABLE_BROADCAST", "1");
-    project::writeParGen(ws.ctx.state.File_ParGen, parGen);
-    TFRouting_Slave_Address dialog(ws.ctx);
+    project::writeParGen(ws.ctx.state.parGenFile, parGen);
+    RoutingTableDialog dialog(ws.ctx);
     dialog.show();
     QCoreApplication::processEvents();
     chooser.next = csvFile("RTU_SA\tIP_ADD\tTCP_SA\tReserved_Sock\tErrors_Sock\tUDP\tBroadcast\tMNEMONIC\n"
                            "0\t10.0.0.1\t1\tN\t\tN\tY\tall\n"
                            "9\t10.0.0.2\t300\tN\t\tN\tN\t\n");
-    click(dialog, "Btn_Import");
+    click(dialog, "importButton");
     EXPECT_EQ(gridRows(dialog)[0], QStringList({"0", "10.0.0.1", "1", "N", "", "N", "Y", "all"}))
         << "slave ID 0 passes: broadcast is enabled";
     EXPECT_EQ(gridRows(dialog)[1][2], QStringLiteral("300"));
@@ -166,15 +167,15 @@ TEST_F(CsvInEditors, RowsThatFailAChecksAreShownAndListed) {
               QStringList{"Line 3, column 3 (TCP_SA): " + ws.ctx.msg(MessageId::RoutingErrorInRow) + "2" +
                           ws.ctx.msg(MessageId::RoutingErrorSlaveIdTcp)});
     // OK checks again and still refuses, as always.
-    click(dialog, "Btn_OK");
+    click(dialog, "okButton");
     EXPECT_EQ(boxes.lastText(),
               ws.ctx.msg(MessageId::RoutingErrorInRow) + "2" + ws.ctx.msg(MessageId::RoutingErrorSlaveIdTcp));
-    EXPECT_FALSE(QFile::exists(ws.ctx.state.File_Routing));
+    EXPECT_FALSE(QFile::exists(ws.ctx.state.routingTableFile));
 }
 
 TEST_F(CsvInEditors, ExportWritesWhatTheGridShows) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, kVarXml);
-    TFTranslateTable_863 dialog(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, kVarXml);
+    TranslateTableDialog dialog(ws.ctx);
     dialog.show();
     QCoreApplication::processEvents();
     // Typed but not saved, and still in its editor when Export is pressed.
@@ -188,18 +189,18 @@ TEST_F(CsvInEditors, ExportWritesWhatTheGridShows) {
 
     const QString target = ws.file("out.csv");
     chooser.next = target;
-    click(dialog, "Btn_Export");
+    click(dialog, "exportButton");
     EXPECT_EQ(chooser.titles, QStringList{ws.ctx.msg(MessageId::CsvExportTitle)});
     EXPECT_EQ(TempWorkspace::readFile(target),
               QByteArray("DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n"
                          "Coil Status,5,10.0.0.1,0,1,\"new, \"\"quoted\"\"\"\r\n"
                          "coil status,9,,,,\r\n"));
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), kVarXml);
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile), kVarXml);
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     // A file that cannot be written: an error box, and the grid as it was.
     chooser.next = ws.file("no folder/out.csv");
-    click(dialog, "Btn_Export");
+    click(dialog, "exportButton");
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors().front().contains("no folder")) << boxes.errors().front().toStdString();
 }

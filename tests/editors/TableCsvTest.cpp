@@ -18,15 +18,15 @@
 
 #include <chrono>
 
-using editors::CsvImport;
-using editors::TableKind;
+using tables::CsvImport;
+using tables::TableKind;
 
 namespace {
 
 const MessageTable& english() {
     static const MessageTable table = [] {
         MessageTable t;
-        t.Set_Default_Messages();
+        t.setDefaultMessages();
         return t;
     }();
     return table;
@@ -61,9 +61,9 @@ TEST(Csv, WhatIsWrittenReadsBackFieldForField) {
         // A record of one empty field is written as an empty line, which reads as no
         // record at the end of the text: give the last record something to hold.
         records.back()[0] += QStringLiteral("end");
-        const QByteArray bytes = editors::csv::write(records);
-        const editors::csv::Parsed parsed = editors::csv::parse(QString::fromUtf8(bytes), QLatin1Char(','));
-        ASSERT_EQ(parsed.fault, editors::csv::SyntaxFault::None) << "seed " << seed;
+        const QByteArray bytes = tables::csv::write(records);
+        const tables::csv::Parsed parsed = tables::csv::parse(QString::fromUtf8(bytes), QLatin1Char(','));
+        ASSERT_EQ(parsed.fault, tables::csv::SyntaxFault::None) << "seed " << seed;
         ASSERT_EQ(parsed.records.size(), records.size()) << "seed " << seed;
         for (std::size_t r = 0; r < records.size(); ++r)
             ASSERT_EQ(parsed.records[r].fields, records[r]) << "seed " << seed << " record " << r;
@@ -72,7 +72,7 @@ TEST(Csv, WhatIsWrittenReadsBackFieldForField) {
 
 TEST(Csv, QuotesOnlyWhereNeededAndEndsRecordsWithCrLf) {
     const QByteArray bytes =
-        editors::csv::write({{"plain", "with,comma", "say \"hi\"", "two\nlines", " padded", "é"}, {"", "x"}});
+        tables::csv::write({{"plain", "with,comma", "say \"hi\"", "two\nlines", " padded", "é"}, {"", "x"}});
     EXPECT_EQ(bytes,
               QByteArray("plain,\"with,comma\",\"say \"\"hi\"\"\",\"two\nlines\",\" padded\",\xC3\xA9\r\n"
                          ",x\r\n"));
@@ -80,7 +80,7 @@ TEST(Csv, QuotesOnlyWhereNeededAndEndsRecordsWithCrLf) {
 
 TEST(Csv, RecordsKnowTheLineTheyStartOn) {
     const auto parsed =
-        editors::csv::parse(QStringLiteral("a;b\r\n\"1\n2\r\n3\";x\n\"q\";y\rlast;z"), QLatin1Char(';'));
+        tables::csv::parse(QStringLiteral("a;b\r\n\"1\n2\r\n3\";x\n\"q\";y\rlast;z"), QLatin1Char(';'));
     ASSERT_EQ(parsed.records.size(), 4u);
     EXPECT_EQ(parsed.records[0].line, 1);
     EXPECT_EQ(parsed.records[1].line, 2);
@@ -92,8 +92,8 @@ TEST(Csv, RecordsKnowTheLineTheyStartOn) {
 
 TEST(Csv, AReaderKeepsTheFieldsAskedForAndCountsTheRest) {
     const QString text = QStringLiteral("a, ,b,,\n,,,\n\"x\",\" \"\r\nlast");
-    editors::csv::Reader reader(text, QLatin1Char(','));
-    editors::csv::Record record;
+    tables::csv::Reader reader(text, QLatin1Char(','));
+    tables::csv::Record record;
     ASSERT_TRUE(reader.next(record, 1));
     EXPECT_EQ(record.fields, QStringList({"a"}));
     EXPECT_EQ(record.fieldCount, 5);
@@ -102,7 +102,7 @@ TEST(Csv, AReaderKeepsTheFieldsAskedForAndCountsTheRest) {
     ASSERT_TRUE(reader.next(record, 0));
     EXPECT_TRUE(record.fields.isEmpty());
     EXPECT_EQ(record.fieldCount, 4);
-    EXPECT_TRUE(editors::csv::isEmptyRecord(record));
+    EXPECT_TRUE(tables::csv::isEmptyRecord(record));
     ASSERT_TRUE(reader.next(record));
     EXPECT_EQ(record.line, 3);
     EXPECT_EQ(record.fields, QStringList({"x", " "}));
@@ -111,13 +111,13 @@ TEST(Csv, AReaderKeepsTheFieldsAskedForAndCountsTheRest) {
     ASSERT_TRUE(reader.next(record, 5));
     EXPECT_EQ(record.fields, QStringList({"last"}));
     EXPECT_FALSE(reader.next(record));
-    EXPECT_EQ(reader.fault(), editors::csv::SyntaxFault::None);
+    EXPECT_EQ(reader.fault(), tables::csv::SyntaxFault::None);
 }
 
 TEST(Csv, FindsTheLineThatIsNotUtf8) {
-    EXPECT_EQ(editors::csv::firstLineNotUtf8("a\nb\xC3\xA9\n"), 0);
-    EXPECT_EQ(editors::csv::firstLineNotUtf8("a\nb\nc\xE9\n"), 3);
-    EXPECT_EQ(editors::csv::firstLineNotUtf8("\xC3"), 1);
+    EXPECT_EQ(tables::csv::firstLineNotUtf8("a\nb\xC3\xA9\n"), 0);
+    EXPECT_EQ(tables::csv::firstLineNotUtf8("a\nb\nc\xE9\n"), 3);
+    EXPECT_EQ(tables::csv::firstLineNotUtf8("\xC3"), 1);
 }
 
 // ---- import: dialects ----------------------------------------------------------
@@ -186,7 +186,7 @@ std::vector<Dialect> dialects() {
 TEST(CsvImport, EverySpreadsheetDialectGivesTheSameRows) {
     for (const Dialect& dialect : dialects()) {
         const CsvImport imported =
-            editors::importTableCsv(dialect.bytes, TableKind::Translate, english(), false);
+            tables::importTableCsv(dialect.bytes, TableKind::Translate, english(), false);
         EXPECT_TRUE(imported.passes())
             << dialect.name << ": " << imported.describe(english()).join('\n').toStdString();
         EXPECT_EQ(imported.rows, kTranslateRows) << dialect.name;
@@ -194,9 +194,9 @@ TEST(CsvImport, EverySpreadsheetDialectGivesTheSameRows) {
 }
 
 TEST(CsvImport, ExportedTableImportsAsItWas) {
-    const QByteArray bytes = editors::exportTableCsv(TableKind::Translate, kTranslateRows);
+    const QByteArray bytes = tables::exportTableCsv(TableKind::Translate, kTranslateRows);
     EXPECT_TRUE(bytes.startsWith("DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n"));
-    const CsvImport imported = editors::importTableCsv(bytes, TableKind::Translate, english(), false);
+    const CsvImport imported = tables::importTableCsv(bytes, TableKind::Translate, english(), false);
     EXPECT_TRUE(imported.passes());
     EXPECT_EQ(imported.rows, kTranslateRows);
 }
@@ -228,7 +228,7 @@ TEST(CsvImport, FormulaCellsTravelAsTextAndComeBackExactly) {
         rows.push_back({"Coil Status", QString::number(rows.size()), "10.0.0.1", "0", "1", c.mnemonic});
     // Any column: an Address of "-0" is an integer the checks take.
     rows.push_back({"Coil Status", "-0", "10.0.0.1", "0", "1", "x"});
-    const QByteArray bytes = editors::exportTableCsv(TableKind::Translate, rows);
+    const QByteArray bytes = tables::exportTableCsv(TableKind::Translate, rows);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const QByteArray expected =
             "Coil Status," + QByteArray::number(qsizetype(i)) + ",10.0.0.1,0,1," + cases[i].written + "\r\n";
@@ -236,12 +236,12 @@ TEST(CsvImport, FormulaCellsTravelAsTextAndComeBackExactly) {
     }
     EXPECT_TRUE(bytes.contains("Coil Status,'-0,10.0.0.1,0,1,x\r\n")) << bytes.toStdString();
 
-    const CsvImport imported = editors::importTableCsv(bytes, TableKind::Translate, english(), false);
+    const CsvImport imported = tables::importTableCsv(bytes, TableKind::Translate, english(), false);
     EXPECT_TRUE(imported.passes()) << imported.describe(english()).join('\n').toStdString();
     EXPECT_EQ(imported.rows, rows);
 
     // A file made by hand: the mark is taken off wherever it stands.
-    const CsvImport byHand = editors::importTableCsv(
+    const CsvImport byHand = tables::importTableCsv(
         "MNEMONIC,DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT\n'=A1,Coil Status,'-0,10.0.0.1,0,1\n",
         TableKind::Translate, english(), false);
     ASSERT_TRUE(byHand.passes());
@@ -261,7 +261,7 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
     const QByteArray header = "DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n";
     const QByteArray good = "Coil Status,1,10.0.0.1,0,1,x\r\n";
     QByteArray tooMany = header;
-    for (int r = 0; r <= editors::TranslateTableModel::RowCount; ++r)
+    for (int r = 0; r <= tables::TranslateTableModel::RowCount; ++r)
         tooMany += "Coil Status," + QByteArray::number(r) + ",10.0.0.1,0,1,\r\n";
     const BadFile cases[] = {
         {"empty", "", 0, MessageId::CsvNoHeader},
@@ -298,15 +298,15 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
              "Coil Status,1,10.0.0.1,0,1,Gr\xF6\xDF"
              "e\r\n",
          3, MessageId::CsvNotUtf8},
-        {"too many rows", tooMany, editors::TranslateTableModel::RowCount + 2, MessageId::CsvTooManyRows},
-        {"too large", header + QByteArray(editors::csvFileLimit(), 'x'), 0, MessageId::CsvTooLarge},
+        {"too many rows", tooMany, tables::TranslateTableModel::RowCount + 2, MessageId::CsvTooManyRows},
+        {"too large", header + QByteArray(tables::csvFileLimit(), 'x'), 0, MessageId::CsvTooLarge},
     };
     QByteArray wideHeader = header.trimmed();
     for (int i = 0; i < 200000; ++i)
         wideHeader += ",x";
     const BadFile more[] = {
         {"empty lines after the header only", header + QByteArray(100000, '\n') + "Coil Status",
-         editors::TranslateTableModel::RowCount + 2, MessageId::CsvTooManyRows},
+         tables::TranslateTableModel::RowCount + 2, MessageId::CsvTooManyRows},
         {"a header of many unknown columns", wideHeader + "\r\n" + good, 1, MessageId::CsvUnknownColumn},
         {"a quote left open after many rows", header + QByteArray(300000, '\n') + "\"", 300002,
          MessageId::CsvUnclosedQuote},
@@ -314,12 +314,12 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
     std::vector<BadFile> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(more), std::end(more));
     for (const BadFile& bad : all) {
-        const CsvImport imported = editors::importTableCsv(bad.bytes, TableKind::Translate, english(), false);
+        const CsvImport imported = tables::importTableCsv(bad.bytes, TableKind::Translate, english(), false);
         ASSERT_FALSE(imported.readable()) << bad.name;
         // However many fields or lines the file has, the problems listed are a handful per row.
-        EXPECT_LE(imported.fileProblems.size(), 2u * editors::TranslateTableModel::RowCount) << bad.name;
+        EXPECT_LE(imported.fileProblems.size(), 2u * tables::TranslateTableModel::RowCount) << bad.name;
         EXPECT_TRUE(imported.rows.empty()) << bad.name;
-        const editors::CsvProblem& first = imported.fileProblems.front();
+        const tables::CsvProblem& first = imported.fileProblems.front();
         EXPECT_EQ(first.line, bad.line) << bad.name;
         EXPECT_TRUE(first.text.startsWith(english().text(bad.message)))
             << bad.name << ": " << first.text.toStdString();
@@ -331,7 +331,7 @@ TEST(CsvImport, ListsEveryBadRowOfTheFileAtOnce) {
                              "Coil Status,1,10.0.0.1,0,1\n"
                              "Coil Status,,10.0.0.1,0,1,x\n"
                              "Coil Status,3,10.0.0.1,0,1,x,y\n";
-    const CsvImport imported = editors::importTableCsv(bytes, TableKind::Translate, english(), false);
+    const CsvImport imported = tables::importTableCsv(bytes, TableKind::Translate, english(), false);
     ASSERT_EQ(imported.fileProblems.size(), 3u);
     EXPECT_EQ(imported.fileProblems[0].line, 2);
     EXPECT_EQ(imported.fileProblems[1].line, 3);
@@ -349,7 +349,7 @@ TEST(CsvImport, ReportsEveryFailingCheckByLineAndColumn) {
                              "\"ok\";1;0;10.0.0.1;0;Coil Status\r\n"
                              "\"two\r\nlines\";128;70000;10.0.0.256;65536;Holding Register\r\n"
                              "x;0;1;1.2.3;1;Pump\r\n";
-    const CsvImport imported = editors::importTableCsv(bytes, TableKind::Translate, english(), false);
+    const CsvImport imported = tables::importTableCsv(bytes, TableKind::Translate, english(), false);
     ASSERT_TRUE(imported.readable());
     EXPECT_EQ(imported.rows.size(), 3u);
     struct Expected {
@@ -362,7 +362,7 @@ TEST(CsvImport, ReportsEveryFailingCheckByLineAndColumn) {
     };
     ASSERT_EQ(imported.rowProblems.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const editors::CsvProblem& problem = imported.rowProblems[i];
+        const tables::CsvProblem& problem = imported.rowProblems[i];
         EXPECT_EQ(problem.line, expected[i].line) << i;
         EXPECT_EQ(problem.column, expected[i].column) << i;
         EXPECT_EQ(problem.row, expected[i].row) << i;
@@ -379,7 +379,7 @@ TEST(CsvImport, RoutingChecksFollowTheBroadcastSetting) {
         "0,10.0.0.1,1,N,,N,Y,all\n"
         "7,10.0.0.2,1,Y,5,N,N,\n"
         "7,10.0.0.3,1,N,,N,N,\n";
-    const CsvImport disabled = editors::importTableCsv(bytes, TableKind::Routing, english(), false);
+    const CsvImport disabled = tables::importTableCsv(bytes, TableKind::Routing, english(), false);
     ASSERT_TRUE(disabled.readable());
     ASSERT_EQ(disabled.rowProblems.size(), 2u);
     EXPECT_EQ(disabled.rowProblems[0].line, 2);
@@ -389,7 +389,7 @@ TEST(CsvImport, RoutingChecksFollowTheBroadcastSetting) {
                                                 english().text(MessageId::RoutingErrorSlaveIdUsed) + "7" +
                                                 english().text(MessageId::RoutingAlreadyUsedInRow) + "2");
 
-    const CsvImport enabled = editors::importTableCsv(bytes, TableKind::Routing, english(), true);
+    const CsvImport enabled = tables::importTableCsv(bytes, TableKind::Routing, english(), true);
     ASSERT_EQ(enabled.rowProblems.size(), 1u);
     EXPECT_EQ(enabled.rowProblems[0].line, 4);
     EXPECT_EQ(enabled.rows.at(0), QStringList({"0", "10.0.0.1", "1", "N", "", "N", "Y", "all"}));
@@ -398,7 +398,7 @@ TEST(CsvImport, RoutingChecksFollowTheBroadcastSetting) {
 // ---- checks over the whole table ----------------------------------------------
 
 TEST(CheckAll, FirstErrorIsTheOneTheEditorShows) {
-    editors::RoutingTableModel routing;
+    tables::RoutingTableModel routing;
     routing.setRows({{"5", "10.0.0.1", "1", "Y", "10", "N", "N", ""},
                      {"300", "bad", "1", "N", "", "N", "N", ""},
                      {"5", "10.0.0.1", "256", "Y", "10001", "N", "N", ""},
@@ -472,9 +472,9 @@ TEST(Warnings, TranslateRowsThatAreDeadOrAmbiguous) {
          0},
     };
     for (const WarningCase& c : cases) {
-        editors::TranslateTableModel model;
+        tables::TranslateTableModel model;
         model.setRows(c.rows);
-        const auto warnings = editors::translateWarnings(model, english());
+        const auto warnings = tables::translateWarnings(model, english());
         std::vector<int> rows;
         for (const auto& w : warnings)
             rows.push_back(w.row);
@@ -486,19 +486,19 @@ TEST(Warnings, TranslateRowsThatAreDeadOrAmbiguous) {
 }
 
 TEST(Warnings, RoutingRowsTheCompilerDropsOrReadsOtherwise) {
-    editors::RoutingTableModel model;
+    tables::RoutingTableModel model;
     model.setBroadcastEnable(true);
     model.setRows({{"0", "1.1.1.1", "1", "N", "", "N", "Y", ""},
                    {"5", "1.1.1.1", "1", "y", "", "N", "N", ""},
                    {"6", "1.1.1.1", "1", "N", "", "", "N", ""}});
     // "01" is an integer equal to 1 for the editor, but not the "1" the compiler asks for.
-    auto warnings = editors::routingWarnings(model, QStringLiteral("01"), english());
+    auto warnings = tables::routingWarnings(model, QStringLiteral("01"), english());
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].row, 1);
     EXPECT_TRUE(warnings[0].text.endsWith(english().text(MessageId::WarnBroadcastDropped)));
     EXPECT_EQ(warnings[1].row, 2);
-    EXPECT_EQ(warnings[1].column, editors::RoutingTableModel::ReservedSock);
-    warnings = editors::routingWarnings(model, QStringLiteral("1"), english());
+    EXPECT_EQ(warnings[1].column, tables::RoutingTableModel::ReservedSock);
+    warnings = tables::routingWarnings(model, QStringLiteral("1"), english());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].row, 2);
 }

@@ -3,9 +3,9 @@
 // (a refused file, and rows that fail the checks), into PNG files for a visual check:
 //   tables_screenshots OUTPUT_DIR
 #include "configurator/editors/CsvErrorsDialog.h"
-#include "configurator/editors/TFRouting_Slave_Address.h"
-#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/editors/RoutingTableDialog.h"
 #include "configurator/editors/TableGrid.h"
+#include "configurator/editors/TranslateTableDialog.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/ui/FileChooser.h"
 
@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     FakeMessageBoxes boxes;
     bool ok = true;
 
-    TempWorkspace::writeFile(ws.ctx.state.File_Var,
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile,
                              TempWorkspace::readFile(testDataPath("editors/var_in.xml")));
-    TFTranslateTable_863 translate(ws.ctx);
+    TranslateTableDialog translate(ws.ctx);
     translate.move(0, 0);
     translate.show();
     QCoreApplication::processEvents();
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     ok &= save(translate.grab().toImage(), out + "/translate.png");
 
     QTableView* grid = translate.grid();
-    const QModelIndex cell = translate.model().index(4, editors::TranslateTableModel::DataType);
+    const QModelIndex cell = translate.model().index(4, tables::TranslateTableModel::DataType);
     grid->setCurrentIndex(cell);
     grid->edit(cell);
     QTest::qWait(20);
@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
 
     project::ParGen parGen;
     parGen.set("ENABLE_BROADCAST", "1");
-    project::writeParGen(ws.ctx.state.File_ParGen, parGen);
-    TempWorkspace::writeFile(ws.ctx.state.File_Routing,
+    project::writeParGen(ws.ctx.state.parGenFile, parGen);
+    TempWorkspace::writeFile(ws.ctx.state.routingTableFile,
                              TempWorkspace::readFile(testDataPath("editors/routing_edited.xml")));
-    TFRouting_Slave_Address routing(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     routing.move(0, 0);
     routing.show();
     QCoreApplication::processEvents();
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     chooser.path = ws.file("refused.csv");
     TempWorkspace::writeFile(chooser.path, "DATA_TYPE;RTU_ADDRESS;TCP_ADD_DEV;TCP_ADDRESS;NPOINTS;MNEMONIC\n"
                                            "Coil Status;1;10.0.0.1;0;1;x\n");
-    translate.Btn_ImportClick();
+    translate.importCsv();
     QTest::qWait(50);
     if (editors::CsvErrorsDialog* list = translate.csvErrors())
         ok &= save(list->grab().toImage(), out + "/csv_refused.png");
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         rows += QByteArray::number(r % 7 == 0 ? 300 : r) + ",10.0.0." + QByteArray::number(r) + "," +
                 (r % 5 == 0 ? "256" : "1") + ",N,,N,N,\"Drive " + QByteArray::number(r) + ", north\"\r\n";
     TempWorkspace::writeFile(chooser.path, rows);
-    routing.Btn_ImportClick();
+    routing.importCsv();
     QTest::qWait(50);
     if (editors::CsvErrorsDialog* list = routing.csvErrors())
         ok &= save(list->grab().toImage(), out + "/csv_row_errors.png");

@@ -1,8 +1,8 @@
 // The two table editor dialogs: loading at each showing, OK/Cancel/close box,
 // the row buttons, load errors, round trips against fixture files, the grid's editors.
-#include "configurator/editors/TFRouting_Slave_Address.h"
-#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/editors/RoutingTableDialog.h"
 #include "configurator/editors/TableGrid.h"
+#include "configurator/editors/TranslateTableDialog.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/project/ParGenFile.h"
 
@@ -32,8 +32,8 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-using editors::RoutingTableModel;
-using editors::TranslateTableModel;
+using tables::RoutingTableModel;
+using tables::TranslateTableModel;
 
 QByteArray fixture(const QString& name) {
     return TempWorkspace::readFile(testDataPath("editors/" + name));
@@ -64,7 +64,7 @@ void writeParGen(TempWorkspace& ws, const char* enableBroadcast) {
     project::ParGen values;
     if (enableBroadcast)
         values.set("ENABLE_BROADCAST", enableBroadcast);
-    project::writeParGen(ws.ctx.state.File_ParGen, values);
+    project::writeParGen(ws.ctx.state.parGenFile, values);
 }
 
 class Editors : public ::testing::Test {
@@ -77,20 +77,21 @@ protected:
 // ---- layout and texts ---------------------------------------------------------
 
 TEST_F(Editors, NamesSizesAndTexts) {
-    TFTranslateTable_863 translate(ws.ctx);
-    TFRouting_Slave_Address routing(ws.ctx);
-    EXPECT_EQ(translate.objectName(), "FTranslateTable_863");
-    EXPECT_EQ(routing.objectName(), "FRouting_Slave_Address");
+    TranslateTableDialog translate(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
+    EXPECT_EQ(translate.objectName(), "translateTableDialog");
+    EXPECT_EQ(routing.objectName(), "routingTableDialog");
     for (QDialog* d : {static_cast<QDialog*>(&translate), static_cast<QDialog*>(&routing)}) {
-        for (const char* name : {"P_Title", "P_Button", "L_SW_Code", "L_SW_Desc", "sga"})
+        for (const char* name :
+             {"titlePanel", "buttonPanel", "productCodeLabel", "productDescriptionLabel", "sga"})
             EXPECT_NE(d->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
-        EXPECT_EQ(d->findChild<QLabel*>("L_SW_Code")->text(), "DI94863");
-        EXPECT_EQ(d->findChild<QLabel*>("L_SW_Desc")->text(), "Set Translate Table");
+        EXPECT_EQ(d->findChild<QLabel*>("productCodeLabel")->text(), "DI94863");
+        EXPECT_EQ(d->findChild<QLabel*>("productDescriptionLabel")->text(), "Set Translate Table");
         EXPECT_EQ(d->windowTitle(), "Translate Table");
-        EXPECT_EQ(button(*d, "Btn_OK")->text(), "OK");
-        EXPECT_EQ(button(*d, "Btn_Cancel")->text(), "Cancel");
-        EXPECT_EQ(button(*d, "Btn_DelRow")->text(), "Delete Row");
-        EXPECT_EQ(button(*d, "Btn_InsRow")->text(), "Insert Row");
+        EXPECT_EQ(button(*d, "okButton")->text(), "OK");
+        EXPECT_EQ(button(*d, "cancelButton")->text(), "Cancel");
+        EXPECT_EQ(button(*d, "deleteRowButton")->text(), "Delete Row");
+        EXPECT_EQ(button(*d, "insertRowButton")->text(), "Insert Row");
     }
     EXPECT_EQ(translate.size(), QSize(800, 337));
     EXPECT_EQ(routing.size(), QSize(900, 337));
@@ -132,8 +133,8 @@ TEST_F(Editors, NamesSizesAndTexts) {
 }
 
 TEST_F(Editors, SetLangTakesNewTexts) {
-    TFTranslateTable_863 translate(ws.ctx);
-    TFRouting_Slave_Address routing(ws.ctx);
+    TranslateTableDialog translate(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     ws.ctx.messages.setText(MessageId::TranslateCaption, "Tabella");
     ws.ctx.messages.setText(MessageId::TranslateNumbering, "Nr");
     ws.ctx.messages.setText(MessageId::TranslateMnemonic, "Descrizione");
@@ -141,13 +142,13 @@ TEST_F(Editors, SetLangTakesNewTexts) {
     ws.ctx.messages.setText(MessageId::RoutingCaption, "Routing");
     ws.ctx.messages.setText(MessageId::RoutingBroadcast, "Diffusione");
     ws.ctx.messages.setText(MessageId::RoutingNumbering, "#");
-    translate.Set_Lang();
-    routing.Set_Lang();
+    translate.retranslate();
+    routing.retranslate();
     EXPECT_EQ(translate.windowTitle(), "Tabella");
     EXPECT_EQ(translate.grid()->numberingTitle(), "Nr");
     EXPECT_EQ(translate.model().headerData(TranslateTableModel::Mnemonic, Qt::Horizontal).toString(),
               "Descrizione");
-    EXPECT_EQ(button(translate, "Btn_InsRow")->text(), "Inserisci");
+    EXPECT_EQ(button(translate, "insertRowButton")->text(), "Inserisci");
     EXPECT_EQ(routing.windowTitle(), "Routing");
     EXPECT_EQ(routing.grid()->numberingTitle(), "#");
     EXPECT_EQ(routing.model().headerData(RoutingTableModel::Broadcast, Qt::Horizontal).toString(),
@@ -157,8 +158,8 @@ TEST_F(Editors, SetLangTakesNewTexts) {
 // ---- round trips ------------------------------------------------------------------
 
 TEST_F(Editors, TranslateLoadEditSaveMatchesFixture) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
-    TFTranslateTable_863 dialog(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
+    TranslateTableDialog dialog(ws.ctx);
     QAbstractItemModelTester tester(&dialog.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     showNow(dialog);
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
@@ -174,7 +175,7 @@ TEST_F(Editors, TranslateLoadEditSaveMatchesFixture) {
     EXPECT_EQ(table.extent(), 4);
 
     setCurrentRow(dialog, 2);
-    click(dialog, "Btn_InsRow");
+    click(dialog, "insertRowButton");
     EXPECT_TRUE(boxes.shown.isEmpty()); // insertion asks nothing
     const QStringList added = {"input register", "50", "192.168.001.005", "7", "2", "new"};
     for (int c = 0; c < added.size(); ++c)
@@ -184,24 +185,24 @@ TEST_F(Editors, TranslateLoadEditSaveMatchesFixture) {
     table.setCell(3, TranslateTableModel::IpAddressTcp, "010.000.000.001");
     setCurrentRow(dialog, 5);
     boxes.answers = {true};
-    click(dialog, "Btn_DelRow");
+    click(dialog, "deleteRowButton");
     EXPECT_EQ(boxes.lastText(), "Are you sure to delete the Row number 5");
 
-    click(dialog, "Btn_OK");
+    click(dialog, "okButton");
     EXPECT_TRUE(boxes.errors().isEmpty()) << boxes.lastText().toStdString();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), fixture("var_edited.xml"));
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile), fixture("var_edited.xml"));
 }
 
 TEST_F(Editors, RoutingLoadEditSaveMatchesFixture) {
     writeParGen(ws, "1");
-    TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("routing_in.xml"));
-    TFRouting_Slave_Address dialog(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.routingTableFile, fixture("routing_in.xml"));
+    RoutingTableDialog dialog(ws.ctx);
     QAbstractItemModelTester tester(&dialog.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     showNow(dialog);
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
-    EXPECT_TRUE(dialog.Broadcast_Enable());
+    EXPECT_TRUE(dialog.broadcastEnabled());
 
     auto& table = dialog.table();
     // The older row without the optional attributes reads as unticked boxes and no error count.
@@ -219,30 +220,30 @@ TEST_F(Editors, RoutingLoadEditSaveMatchesFixture) {
     table.setData(table.index(1, RoutingTableModel::ReservedSock), Qt::Checked, Qt::CheckStateRole);
     table.setCell(1, RoutingTableModel::ErrorsSock, "0");
 
-    click(dialog, "Btn_OK");
+    click(dialog, "okButton");
     EXPECT_TRUE(boxes.errors().isEmpty()) << boxes.lastText().toStdString();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Routing), fixture("routing_edited.xml"));
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.routingTableFile), fixture("routing_edited.xml"));
 }
 
 TEST_F(Editors, MissingFilesOpenEmptyAndOkCreatesEmptyTables) {
-    TFTranslateTable_863 translate(ws.ctx);
-    TFRouting_Slave_Address routing(ws.ctx);
+    TranslateTableDialog translate(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     showNow(translate);
     showNow(routing);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(translate.table().extent(), 0);
-    EXPECT_FALSE(routing.Broadcast_Enable());
-    click(translate, "Btn_OK");
-    click(routing, "Btn_OK");
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var),
+    EXPECT_FALSE(routing.broadcastEnabled());
+    click(translate, "okButton");
+    click(routing, "okButton");
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile),
               "<TCP_MASTER_TO_RTU_SLAVE/>\n<!--SW_VERSION = 2.500-->\n");
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Routing),
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.routingTableFile),
               "<Routing_Slave_Address/>\n<!--SW_VERSION = 2.500-->\n");
 }
 
 TEST_F(Editors, RoutingRowBelowBlankIsCheckedButNotSaved) {
-    TFRouting_Slave_Address dialog(ws.ctx);
+    RoutingTableDialog dialog(ws.ctx);
     showNow(dialog);
     auto& table = dialog.table();
     const QStringList row = {"1", "10.1.2.3", "1", "N", "", "N", "N", "first"};
@@ -252,35 +253,35 @@ TEST_F(Editors, RoutingRowBelowBlankIsCheckedButNotSaved) {
     }
     table.setCell(2, RoutingTableModel::SlaveId, "2");
     table.setCell(2, RoutingTableModel::SlaveIdTcp, "256");
-    click(dialog, "Btn_OK");
+    click(dialog, "okButton");
     EXPECT_EQ(boxes.errors(), QStringList{"Error in Row 3!! Slave ID TCP must be between 0 and 255"});
-    EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.File_Routing));
+    EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.routingTableFile));
     EXPECT_TRUE(dialog.isVisible());
 
     table.setCell(2, RoutingTableModel::SlaveIdTcp, "255");
-    click(dialog, "Btn_OK");
+    click(dialog, "okButton");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(project::readTable(ws.ctx.state.File_Routing, project::routingFormat()).size(), 1u);
+    EXPECT_EQ(project::readTable(ws.ctx.state.routingTableFile, project::routingFormat()).size(), 1u);
 }
 
 // ---- OK, Cancel, close box ------------------------------------------------------------
 
 TEST_F(Editors, FailingCheckShowsOneErrorAndWritesNothing) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
-    TFTranslateTable_863 dialog(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
+    TranslateTableDialog dialog(ws.ctx);
     showNow(dialog);
     dialog.table().setCell(2, TranslateTableModel::AddressTcp, "70000");
     dialog.table().setCell(3, TranslateTableModel::Address, "x");
-    click(dialog, "Btn_OK");
+    click(dialog, "okButton");
     EXPECT_EQ(boxes.errors(), QStringList{"Error in Row 3!! Address TCP must be between 0 and 65535"});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), fixture("var_in.xml"));
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile), fixture("var_in.xml"));
 }
 
 TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
-    TFTranslateTable_863 dialog(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
+    TranslateTableDialog dialog(ws.ctx);
     for (const bool viaCloseBox : {false, true}) {
         showNow(dialog);
         EXPECT_EQ(dialog.table().cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
@@ -289,11 +290,11 @@ TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
         if (viaCloseBox)
             dialog.close();
         else
-            click(dialog, "Btn_Cancel");
+            click(dialog, "cancelButton");
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_TRUE(boxes.shown.isEmpty()); // no question on leaving
-        EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.File_Var), fixture("var_in.xml"));
+        EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile), fixture("var_in.xml"));
     }
     showNow(dialog);
     EXPECT_EQ(dialog.table().cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
@@ -301,15 +302,15 @@ TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
 }
 
 TEST_F(Editors, WriteFailureNamesTheFileAndKeepsTheDialogOpen) {
-    TFTranslateTable_863 translate(ws.ctx);
-    TFRouting_Slave_Address routing(ws.ctx);
+    TranslateTableDialog translate(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     showNow(translate);
     showNow(routing);
     // A folder where the file should be: the rename over it fails.
-    QDir().mkpath(ws.ctx.state.File_Var + "/x");
-    QDir().mkpath(ws.ctx.state.File_Routing + "/x");
-    click(translate, "Btn_OK");
-    click(routing, "Btn_OK");
+    QDir().mkpath(ws.ctx.state.translateTableFile + "/x");
+    QDir().mkpath(ws.ctx.state.routingTableFile + "/x");
+    click(translate, "okButton");
+    click(routing, "okButton");
     ASSERT_EQ(boxes.errors().size(), 2);
     EXPECT_TRUE(boxes.errors()[0].contains("var.xml")) << boxes.errors()[0].toStdString();
     EXPECT_TRUE(boxes.errors()[1].contains("Routing.xml")) << boxes.errors()[1].toStdString();
@@ -321,9 +322,9 @@ TEST_F(Editors, WriteFailureNamesTheFileAndKeepsTheDialogOpen) {
 // ---- row buttons ------------------------------------------------------------------------
 
 TEST_F(Editors, DeleteRowAsksWithTheRowNumberAndNoChangesNothing) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_in.xml"));
-    TFTranslateTable_863 translate(ws.ctx);
-    TFRouting_Slave_Address routing(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
+    TranslateTableDialog translate(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     showNow(translate);
     showNow(routing);
     for (int r = 0; r < 10; ++r) {
@@ -340,37 +341,37 @@ TEST_F(Editors, DeleteRowAsksWithTheRowNumberAndNoChangesNothing) {
         setCurrentRow(*e.dialog, 7);
         boxes.clear();
         boxes.answers = {false};
-        click(*e.dialog, "Btn_DelRow");
+        click(*e.dialog, "deleteRowButton");
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_TRUE(boxes.shown[0].question);
         EXPECT_EQ(boxes.shown[0].text, e.question);
         EXPECT_EQ(e.dialog->model().cell(6, e.column), "m7");
         boxes.answers = {true};
-        click(*e.dialog, "Btn_DelRow");
+        click(*e.dialog, "deleteRowButton");
         EXPECT_EQ(e.dialog->model().cell(6, e.column), "m8");
         EXPECT_EQ(e.dialog->model().cell(5, e.column), "m6");
         // The question comes for an empty row too.
         setCurrentRow(*e.dialog, 200);
         boxes.answers = {false};
-        click(*e.dialog, "Btn_DelRow");
+        click(*e.dialog, "deleteRowButton");
         EXPECT_EQ(boxes.lastText(), "Are you sure to delete the Row number 200");
     }
 }
 
 TEST_F(Editors, InsertRowAtTheCurrentRowWithoutQuestion) {
-    TFRouting_Slave_Address dialog(ws.ctx);
+    RoutingTableDialog dialog(ws.ctx);
     showNow(dialog);
     for (int r = 0; r < 247; ++r)
         dialog.table().setCell(r, RoutingTableModel::Mnemonic, QString("m%1").arg(r + 1));
     setCurrentRow(dialog, 5);
-    click(dialog, "Btn_InsRow");
+    click(dialog, "insertRowButton");
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(dialog.table().cell(3, RoutingTableModel::Mnemonic), "m4");
     EXPECT_EQ(dialog.table().cell(4, RoutingTableModel::Mnemonic), "");
     EXPECT_EQ(dialog.table().cell(5, RoutingTableModel::Mnemonic), "m5");
     EXPECT_EQ(dialog.table().cell(246, RoutingTableModel::Mnemonic), "m246");
     // The static operation works on any grid of the same shape.
-    TFRouting_Slave_Address::Delete_Row(247, dialog.table());
+    RoutingTableDialog::deleteRow(247, dialog.table());
     EXPECT_EQ(dialog.table().cell(246, RoutingTableModel::Mnemonic), "");
     EXPECT_EQ(dialog.table().cell(245, RoutingTableModel::Mnemonic), "m245");
 }
@@ -378,9 +379,9 @@ TEST_F(Editors, InsertRowAtTheCurrentRowWithoutQuestion) {
 // ---- load errors --------------------------------------------------------------------------
 
 TEST_F(Editors, RowLackingARequiredAttributeStopsLoadingThere) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("var_missing_attribute.xml"));
-    TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("routing_missing_attribute.xml"));
-    TFTranslateTable_863 translate(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_missing_attribute.xml"));
+    TempWorkspace::writeFile(ws.ctx.state.routingTableFile, fixture("routing_missing_attribute.xml"));
+    TranslateTableDialog translate(ws.ctx);
     translate.show();
     EXPECT_TRUE(boxes.shown.isEmpty()); // the box waits until the editor is on screen
     QCoreApplication::processEvents();
@@ -396,12 +397,12 @@ TEST_F(Editors, RowLackingARequiredAttributeStopsLoadingThere) {
     // DATA_TYPE 9 loads as an empty Data Type, which OK then refuses.
     EXPECT_EQ(translate.table().cell(1, TranslateTableModel::DataType), "");
     boxes.clear();
-    click(translate, "Btn_OK");
+    click(translate, "okButton");
     EXPECT_EQ(boxes.errors(),
               QStringList{"Error in Row 2" + MessageTable::defaultText(MessageId::TranslateErrorDataType)});
 
     boxes.clear();
-    TFRouting_Slave_Address routing(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     showNow(routing);
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors()[0].contains("Routing.xml"));
@@ -412,23 +413,23 @@ TEST_F(Editors, RowLackingARequiredAttributeStopsLoadingThere) {
 }
 
 TEST_F(Editors, MalformedFilesAreNamedAndOpenEmpty) {
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, fixture("malformed.xml"));
-    TempWorkspace::writeFile(ws.ctx.state.File_Routing, fixture("malformed.xml"));
-    TempWorkspace::writeFile(ws.ctx.state.File_ParGen,
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("malformed.xml"));
+    TempWorkspace::writeFile(ws.ctx.state.routingTableFile, fixture("malformed.xml"));
+    TempWorkspace::writeFile(ws.ctx.state.parGenFile,
                              "<General_Parameter><ENABLE_BROADCAST>1</General_Parameter>");
-    TFTranslateTable_863 translate(ws.ctx);
+    TranslateTableDialog translate(ws.ctx);
     showNow(translate);
     ASSERT_EQ(boxes.errors().size(), 1);
-    EXPECT_TRUE(boxes.errors()[0].contains(QDir::toNativeSeparators(ws.ctx.state.File_Var)));
+    EXPECT_TRUE(boxes.errors()[0].contains(QDir::toNativeSeparators(ws.ctx.state.translateTableFile)));
     EXPECT_EQ(translate.table().extent(), 0);
 
     boxes.clear();
-    TFRouting_Slave_Address routing(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
     showNow(routing);
     ASSERT_EQ(boxes.errors().size(), 2);
     EXPECT_TRUE(boxes.errors()[0].contains("ParGen.xml"));
     EXPECT_TRUE(boxes.errors()[1].contains("Routing.xml"));
-    EXPECT_FALSE(routing.Broadcast_Enable());
+    EXPECT_FALSE(routing.broadcastEnabled());
     EXPECT_EQ(routing.table().extent(), 0);
 }
 
@@ -438,14 +439,14 @@ TEST_F(Editors, MalformedFilesAreNamedAndOpenEmpty) {
 TEST_F(Editors, TableFileThatIsNoRegularFileIsNamedAndOpensEmpty) {
     for (const test_support::OddFile& odd : test_support::oddFiles()) {
         SCOPED_TRACE(odd.kind);
-        QFile::remove(ws.ctx.state.File_Var);
-        QDir(ws.ctx.state.File_Var).removeRecursively();
-        ASSERT_TRUE(odd.make(ws.ctx.state.File_Var));
+        QFile::remove(ws.ctx.state.translateTableFile);
+        QDir(ws.ctx.state.translateTableFile).removeRecursively();
+        ASSERT_TRUE(odd.make(ws.ctx.state.translateTableFile));
         boxes.clear();
-        TFTranslateTable_863 translate(ws.ctx);
+        TranslateTableDialog translate(ws.ctx);
         showNow(translate);
         ASSERT_EQ(boxes.errors().size(), 1);
-        EXPECT_TRUE(boxes.errors()[0].contains(QDir::toNativeSeparators(ws.ctx.state.File_Var)));
+        EXPECT_TRUE(boxes.errors()[0].contains(QDir::toNativeSeparators(ws.ctx.state.translateTableFile)));
         EXPECT_TRUE(boxes.errors()[0].contains(odd.says)) << boxes.errors()[0].toStdString();
         EXPECT_EQ(translate.table().extent(), 0);
     }
@@ -461,8 +462,8 @@ TEST_F(Editors, MoreRowsThanTheGridHoldsAreReportedAndTheFirstOnesLoaded) {
                 .arg(r)
                 .toUtf8();
     bytes += "</TCP_MASTER_TO_RTU_SLAVE>\n";
-    TempWorkspace::writeFile(ws.ctx.state.File_Var, bytes);
-    TFTranslateTable_863 dialog(ws.ctx);
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, bytes);
+    TranslateTableDialog dialog(ws.ctx);
     showNow(dialog);
     ASSERT_EQ(boxes.errors().size(), 1);
     EXPECT_TRUE(boxes.errors()[0].contains("1401 rows")) << boxes.errors()[0].toStdString();
@@ -485,18 +486,18 @@ TEST_F(Editors, BroadcastEnableFollowsParGen) {
         {"comment before the root",
          "<!--x--><General_Parameter><ENABLE_BROADCAST>1</ENABLE_BROADCAST></General_Parameter>", false},
     };
-    TFRouting_Slave_Address dialog(ws.ctx);
+    RoutingTableDialog dialog(ws.ctx);
     for (const auto& c : cases) {
-        QFile::remove(ws.ctx.state.File_ParGen);
+        QFile::remove(ws.ctx.state.parGenFile);
         if (c.bytes)
-            TempWorkspace::writeFile(ws.ctx.state.File_ParGen, c.bytes);
+            TempWorkspace::writeFile(ws.ctx.state.parGenFile, c.bytes);
         showNow(dialog);
-        EXPECT_EQ(dialog.Broadcast_Enable(), c.enabled) << c.name;
+        EXPECT_EQ(dialog.broadcastEnabled(), c.enabled) << c.name;
         dialog.table().setCell(0, RoutingTableModel::SlaveId, "0");
         dialog.table().setCell(0, RoutingTableModel::IpAddressTcp, "1.1.1.1");
         dialog.table().setCell(0, RoutingTableModel::SlaveIdTcp, "0");
         boxes.clear();
-        EXPECT_EQ(dialog.Controllo_dati(), c.enabled) << c.name;
+        EXPECT_EQ(dialog.checkAndSave(), c.enabled) << c.name;
         if (!c.enabled) {
             EXPECT_EQ(boxes.lastText(),
                       "Error in Row 1" + MessageTable::defaultText(MessageId::RoutingErrorSlaveId))
@@ -510,7 +511,7 @@ TEST_F(Editors, BroadcastEnableFollowsParGen) {
 // ---- grid editors --------------------------------------------------------------------------
 
 TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
-    TFTranslateTable_863 dialog(ws.ctx);
+    TranslateTableDialog dialog(ws.ctx);
     showNow(dialog);
     QTableView* grid = dialog.grid();
     const QModelIndex cell = dialog.model().index(0, TranslateTableModel::DataType);
@@ -541,11 +542,11 @@ TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog.model().cell(0, TranslateTableModel::DataType).toUpper(), "INPUT REGISTER");
     EXPECT_TRUE(dialog.isVisible()); // Enter in the grid neither saves nor closes
-    EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.File_Var));
+    EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.translateTableFile));
 }
 
 TEST_F(Editors, TypingOnAFilledCellReplacesItsText) {
-    TFTranslateTable_863 dialog(ws.ctx);
+    TranslateTableDialog dialog(ws.ctx);
     showNow(dialog);
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -573,7 +574,7 @@ TEST_F(Editors, TypingOnAFilledCellReplacesItsText) {
 }
 
 TEST_F(Editors, OkTakesTheTextOfAnOpenCellEditor) {
-    TFTranslateTable_863 dialog(ws.ctx);
+    TranslateTableDialog dialog(ws.ctx);
     showNow(dialog);
     const QStringList row = {"Coil Status", "1", "1.2.3.4", "0", "1", ""};
     for (int c = 0; c < row.size(); ++c)
@@ -585,15 +586,15 @@ TEST_F(Editors, OkTakesTheTextOfAnOpenCellEditor) {
     auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(mnemonic));
     ASSERT_NE(editor, nullptr);
     editor->setText("typed last");
-    dialog.Btn_OKClick(); // no focus change on the way
+    dialog.confirm(); // no focus change on the way
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const auto saved = project::readTable(ws.ctx.state.File_Var, project::varFormat());
+    const auto saved = project::readTable(ws.ctx.state.translateTableFile, project::varFormat());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0][8], QString("typed last"));
 }
 
 TEST_F(Editors, CheckBoxCellsToggleWithMouseAndSpace) {
-    TFRouting_Slave_Address dialog(ws.ctx);
+    RoutingTableDialog dialog(ws.ctx);
     showNow(dialog);
     QTableView* grid = dialog.grid();
     const QModelIndex reserved = dialog.model().index(3, RoutingTableModel::ReservedSock);

@@ -1,11 +1,11 @@
 // The table editors' models without a window: cell parsing, the row checks of
 // both tables, the rows they save, and the row shifting of Insert/Delete.
-#include "configurator/tables/RoutingTableModel.h"
-#include "configurator/tables/TableCells.h"
-#include "configurator/tables/TranslateTableModel.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/DecimalInteger.h"
+#include "configurator/tables/RoutingTableModel.h"
+#include "configurator/tables/TableCells.h"
+#include "configurator/tables/TranslateTableModel.h"
 
 #include <QAbstractItemModelTester>
 
@@ -16,7 +16,7 @@
 #include <ostream>
 #include <vector>
 
-using namespace editors;
+using namespace tables;
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -26,7 +26,7 @@ namespace {
 
 MessageTable englishMessages() {
     MessageTable messages;
-    messages.Set_Default_Messages();
+    messages.setDefaultMessages();
     return messages;
 }
 
@@ -41,24 +41,14 @@ TEST(TableCells, CellIntegerAcceptsPlainDecimalOnly) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"0", 0},
-                 {"65535", 65535},
-                 {"-5", -5},
-                 {"007", 7},
-                 {"", -1},
-                 {"-", -1},
-                 {" 5", -1},
-                 {"5 ", -1},
-                 {"+5", -1},
-                 {"0x10", -1},
-                 {"1.5", -1},
-                 {"abc", -1},
-                 {"99999999999", -1}};
+    } cases[] = {{"0", 0},    {"65535", 65535}, {"-5", -5},         {"007", 7}, {"", -1},
+                 {"-", -1},   {" 5", -1},       {"5 ", -1},         {"+5", -1}, {"0x10", -1},
+                 {"1.5", -1}, {"abc", -1},      {"99999999999", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(project::integerOrMinusOne(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
-TEST(TableCells, ControlloTcpIpAddress) {
+TEST(TableCells, ParseTableIpAddress) {
     const struct {
         const char* text;
         bool ok;
@@ -82,14 +72,13 @@ TEST(TableCells, ControlloTcpIpAddress) {
     };
     for (const auto& c : cases) {
         quint8 ip[4] = {99, 99, 99, 99};
-        EXPECT_EQ(Controllo_TCP_IP_Address(QString::fromUtf8(c.text), ip[0], ip[1], ip[2], ip[3]), c.ok)
-            << c.text;
+        EXPECT_EQ(parseTableIpAddress(QString::fromUtf8(c.text), ip[0], ip[1], ip[2], ip[3]), c.ok) << c.text;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(ip[i], c.bytes[static_cast<std::size_t>(i)]) << c.text << " byte " << i;
     }
 
     quint8 ip[4] = {7, 8, 9, 10};
-    EXPECT_FALSE(Controllo_TCP_IP_Address(QString(), ip[0], ip[1], ip[2], ip[3]));
+    EXPECT_FALSE(parseTableIpAddress(QString(), ip[0], ip[1], ip[2], ip[3]));
     EXPECT_EQ(ip[0], 7); // an empty text leaves the outputs alone
     EXPECT_EQ(ip[3], 10);
 }

@@ -2,8 +2,8 @@
 // tables, "Update via Serial" (compile, then the dialog), the simulated device's
 // pseudo-terminal typed in as the port, "Execute Update Firmware", and the real
 // serial updater writing into the simulated device.
-#include "configurator/app/LumaroneFirmWare.h"
-#include "configurator/update/BootSer.h"
+#include "configurator/app/MainWindow.h"
+#include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "platform/ProcessLauncher.h"
 
 #include "tests/support/FakeMessageBoxes.h"
@@ -85,28 +85,29 @@ TEST(SerialUpdatePath, FromTheMainWindowIntoTheDevice) {
     platform::ProcessLauncher launcher(std::chrono::seconds(8));
     FakeMessageBoxes boxes;
     RecordingDialogFactory dialogs;
-    TFLumaroneFirmWare window(ws.path(), &launcher, nullptr, &dialogs);
+    MainWindow window(ws.path(), &launcher, nullptr, &dialogs);
     window.createDialogs();
-    auto* dialog = dynamic_cast<TFBootSer*>(dialogs.FBootSer());
+    auto* dialog = dynamic_cast<SerialUpdateDialog*>(dialogs.serialUpdateDialog());
     ASSERT_NE(dialog, nullptr);
 
     bool executed = false;
     QTimer::singleShot(0, dialog, [&] {
         // The machine's own ports are listed; the pseudo-terminal is not, so it is typed.
-        QLineEdit* port = dialog->findChild<QComboBox*>("CB_Com")->lineEdit();
+        QLineEdit* port = dialog->findChild<QComboBox*>("portCombo")->lineEdit();
         port->selectAll();
         QTest::keyClicks(port, device.path);
-        QTest::mouseClick(dialog->findChild<QPushButton*>("Btn_Next"), Qt::LeftButton);
-        for (const char* box : {"CB_Firmware", "CB_Read_Firm", "CB_Conf", "CB_Read_Conf"})
+        QTest::mouseClick(dialog->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+        for (const char* box :
+             {"firmwareCheck", "readFirmwareCheck", "configurationCheck", "readConfigurationCheck"})
             dialog->findChild<QCheckBox*>(box)->setChecked(true);
-        dialog->findChild<QPushButton*>("Btn_Update")->click();
+        dialog->findChild<QPushButton*>("updateButton")->click();
         executed = true;
         dialog->reject();
     });
-    window.findChild<QPushButton*>("Btn_CreateBin_Serial")->click();
+    window.findChild<QPushButton*>("serialUpdateButton")->click();
     ASSERT_TRUE(executed) << "the serial update dialog did not open";
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
-    EXPECT_EQ(window.ctx().state.Last_Serial_Port, device.path);
+    EXPECT_EQ(window.ctx().state.lastSerialPort, device.path);
     const QByteArray bank = TempWorkspace::readFile(ws.filePath("PROJECTS/Example/bin/bank_A.bin"));
     ASSERT_FALSE(bank.isEmpty()) << "the compile wrote no bank file";
 

@@ -1,7 +1,7 @@
 // The configurator as a whole: the main window with every real dialog.
-#include "configurator/app/LumaroneFirmWare.h"
-#include "configurator/app/SoftOptions.h"
-#include "configurator/editors/ParGen2.h"
+#include "configurator/app/MainWindow.h"
+#include "configurator/app/OptionsDialog.h"
+#include "configurator/editors/CommunicationSettingsDialog.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/state/VersionCheck.h"
 #include "configurator/state/VersionCheckTimer.h"
@@ -29,7 +29,7 @@ public:
 
 struct Program {
     explicit Program(QByteArray versionReply = "VER. 0.000") : http(std::move(versionReply)) {
-        window = std::make_unique<TFLumaroneFirmWare>(dir.path(), &launcher, &http, &dialogs);
+        window = std::make_unique<MainWindow>(dir.path(), &launcher, &http, &dialogs);
         window->createDialogs();
     }
     QPushButton* button(const char* name) {
@@ -41,7 +41,7 @@ struct Program {
     ReplyHttp http;
     FakeMessageBoxes boxes;
     RecordingDialogFactory dialogs;
-    std::unique_ptr<TFLumaroneFirmWare> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST(WholeProgram, ChosenLanguageChangesMainWindowAndExistingDialogsAtOnce) {
@@ -49,27 +49,27 @@ TEST(WholeProgram, ChosenLanguageChangesMainWindowAndExistingDialogsAtOnce) {
     TempWorkspace::writeFile(p.dir.filePath("LANGUAGE/Deutsch.lng"),
                              "STR15 =Neue Konfiguration\nSTR225 =Speichern\n");
     TempWorkspace::writeFile(p.dir.filePath("LANGUAGE/English.lng"), "; defaults\n");
-    auto* options = p.dialogs.FSoftOptions();
-    auto* parGen = p.dialogs.FParGen2();
+    auto* options = p.dialogs.optionsDialog();
+    auto* parGen = p.dialogs.communicationSettingsDialog();
     ASSERT_TRUE(options && parGen);
-    auto* parGenOk = parGen->findChild<QPushButton*>("Btn_OK");
+    auto* parGenOk = parGen->findChild<QPushButton*>("okButton");
     ASSERT_NE(parGenOk, nullptr);
     EXPECT_EQ(parGenOk->text(), "OK");
 
-    options->FormShow();
-    const int slot = static_cast<int>(options->SL_Languages.indexOf("Deutsch.lng")) + 1;
+    options->prepareToShow();
+    const int slot = static_cast<int>(options->languageNames.indexOf("Deutsch.lng")) + 1;
     ASSERT_GE(slot, 1);
     p.boxes.answers = {true};
-    options->LangClick(slot);
+    options->chooseLanguage(slot);
 
-    EXPECT_EQ(p.button("Btn_New")->text(), "Neue Konfiguration");
+    EXPECT_EQ(p.button("newButton")->text(), "Neue Konfiguration");
     EXPECT_EQ(parGenOk->text(), "Speichern");
-    EXPECT_EQ(p.window->ctx().state.Cur_Language, "English") << "only OK commits the language";
+    EXPECT_EQ(p.window->ctx().state.currentLanguage, "English") << "only OK commits the language";
 }
 
 TEST(WholeProgram, PeriodicCheckShowsTheNewVersionLink) {
     Program p("VER. 9.999");
-    auto* link = p.window->findChild<QLabel*>("LL_Update");
+    auto* link = p.window->findChild<QLabel*>("newerVersionLink");
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->isHidden());
     p.window->versionCheck().checkNow();

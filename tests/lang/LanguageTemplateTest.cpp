@@ -17,11 +17,11 @@ TEST(LanguageTemplate, EnglishFileSetsEveryMessageToItsDefault) {
     const QString file = QDir(kLanguageDir).filePath(QStringLiteral("English.lng"));
     ASSERT_TRUE(QFile::exists(file));
     MessageTable table;
-    table.Set_Default_Messages();
+    table.setDefaultMessages();
     // Start from texts that differ everywhere: each line must set its entry.
     for (int n = 0; n < MessageTable::Count; ++n)
         table.setText(n, QStringLiteral("<not set %1>").arg(n));
-    table.Read_Lang_File(file);
+    table.readLanguageFile(file);
     for (int n = 0; n < MessageTable::Count; ++n)
         EXPECT_EQ(table.text(n), MessageTable::defaultText(n)) << "message " << n;
 }
@@ -29,7 +29,7 @@ TEST(LanguageTemplate, EnglishFileSetsEveryMessageToItsDefault) {
 TEST(LanguageTemplate, LoadingEnglishGivesTheDefaults) {
     MessageTable table;
     QString language = QStringLiteral("English");
-    table.Load_Language(kLanguageDir, language);
+    table.loadLanguage(kLanguageDir, language);
     EXPECT_EQ(language, QStringLiteral("English"));
     ASSERT_EQ(table.size(), MessageTable::Count);
     for (int n = 0; n < MessageTable::Count; ++n)

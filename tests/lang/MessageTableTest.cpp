@@ -17,7 +17,7 @@ namespace {
 
 TEST(MessageTable, DefaultsHoldTheFirstSevenHundredTextsAsWritten) {
     MessageTable t;
-    t.Set_Default_Messages();
+    t.setDefaultMessages();
     // The first table's 700 texts, then the numbers that came after it.
     ASSERT_EQ(t.size(), MessageTable::Count);
     ASSERT_GT(MessageTable::Count, 700);
@@ -44,14 +44,14 @@ TEST(MessageTable, LanguageFileOverridesAndRestartsFromDefaults) {
     TempWorkspace::writeFile(ws.file("LANGUAGE/Deutsch.lng"), "STR1 =Schritt 1\n");
     MessageTable t;
     QString lang = "Italiano";
-    t.Load_Language(ws.ctx.state.Dir_Language, lang);
+    t.loadLanguage(ws.ctx.state.languageDir, lang);
     EXPECT_EQ(lang, "Italiano");
     EXPECT_EQ(t.text(0), "Inizio");
     EXPECT_EQ(t.text(15), "Nuova Configurazione");
     EXPECT_EQ(t.text(16), "Open Configuration");
 
     lang = "Deutsch";
-    t.Load_Language(ws.ctx.state.Dir_Language, lang);
+    t.loadLanguage(ws.ctx.state.languageDir, lang);
     EXPECT_EQ(t.text(0), "Begin") << "an entry the file does not set shows the English text";
     EXPECT_EQ(t.text(1), "Schritt 1");
 }
@@ -60,13 +60,13 @@ TEST(MessageTable, MissingLanguageFallsBackToEnglish) {
     TempWorkspace ws;
     MessageTable t;
     QString lang = "Klingon";
-    t.Load_Language(ws.ctx.state.Dir_Language, lang);
+    t.loadLanguage(ws.ctx.state.languageDir, lang);
     EXPECT_EQ(lang, "English");
     EXPECT_EQ(t.text(0), "Begin");
 
     TempWorkspace::writeFile(ws.file("LANGUAGE/English.lng"), "STR0 =Start\n");
     lang = "Klingon";
-    t.Load_Language(ws.ctx.state.Dir_Language, lang);
+    t.loadLanguage(ws.ctx.state.languageDir, lang);
     EXPECT_EQ(lang, "English");
     EXPECT_EQ(t.text(0), "Start");
 }
@@ -83,7 +83,7 @@ TEST(MessageTable, Utf16FileWithCrLineEnds) {
     TempWorkspace::writeFile(ws.file("LANGUAGE/Fr.lng"), bytes);
     MessageTable t;
     QString lang = "Fr";
-    t.Load_Language(ws.ctx.state.Dir_Language, lang);
+    t.loadLanguage(ws.ctx.state.languageDir, lang);
     EXPECT_EQ(t.text(0), QString("B") + QChar(0xE9) + "gin");
     EXPECT_EQ(t.text(2), " two ");
 }
@@ -127,7 +127,7 @@ TEST(MessageTable, OversizedOrOddLanguageFileIsRefusedAndEnglishUsed) {
         MessageTable t;
         QString lang = "Huge";
         const long before = peakResidentKb();
-        const QString problem = t.Load_Language(ws.ctx.state.Dir_Language, lang);
+        const QString problem = t.loadLanguage(ws.ctx.state.languageDir, lang);
         EXPECT_LT(peakResidentKb() - before, 64 * 1024) << "kilobytes more at the peak";
         EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(path))) << problem.toStdString();
         EXPECT_EQ(lang, "English");
@@ -143,7 +143,7 @@ TEST(MessageTable, OversizedOrOddLanguageFileIsRefusedAndEnglishUsed) {
     ASSERT_EQ(QFileInfo(path).size(), MessageTable::kMaxFileBytes);
     MessageTable t;
     QString lang = "Big";
-    EXPECT_EQ(t.Load_Language(ws.ctx.state.Dir_Language, lang), "");
+    EXPECT_EQ(t.loadLanguage(ws.ctx.state.languageDir, lang), "");
     EXPECT_EQ(lang, "Big");
     EXPECT_EQ(t.text(0), "Big");
 
@@ -152,7 +152,7 @@ TEST(MessageTable, OversizedOrOddLanguageFileIsRefusedAndEnglishUsed) {
     ASSERT_EQ(::truncate(QFile::encodeName(ws.file("LANGUAGE/English.lng")).constData(), 1LL << 30), 0);
     for (const QString chosen : {"English", "Missing"}) {
         lang = chosen;
-        const QString problem = t.Load_Language(ws.ctx.state.Dir_Language, lang);
+        const QString problem = t.loadLanguage(ws.ctx.state.languageDir, lang);
         EXPECT_EQ(problem.count("English.lng"), 1) << problem.toStdString();
         EXPECT_EQ(lang, "English");
         EXPECT_EQ(t.text(0), "Begin");

@@ -53,7 +53,7 @@ TEST(ProcessLauncher, ProgramThatEndsAtOnceReturnsAtOnceAndIsReaped) {
     ProcessLauncher launcher(10s);
     QElapsedTimer clock;
     clock.start();
-    launcher.Start_Program(kShell, QStringLiteral("-c \"exit 3\""), 0);
+    launcher.startProgram(kShell, QStringLiteral("-c \"exit 3\""), 0);
     EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_GT(launcher.lastPid(), 0);
     EXPECT_FALSE(launcher.lastLeftRunning());
@@ -67,7 +67,7 @@ TEST(ProcessLauncher, WaitsUntilTheProgramEnds) {
     ProcessLauncher launcher(20s);
     QElapsedTimer clock;
     clock.start();
-    launcher.Start_Program(kShell, QStringLiteral("-c \"sleep 0.4\""), 0);
+    launcher.startProgram(kShell, QStringLiteral("-c \"sleep 0.4\""), 0);
     EXPECT_GE(clock.elapsed(), 400);
     EXPECT_FALSE(launcher.lastLeftRunning());
     EXPECT_TRUE(goneWithin(launcher.lastPid(), 1s));
@@ -77,7 +77,7 @@ TEST(ProcessLauncher, ProgramRunningPastTheBoundIsLeftRunningThenReapedWhenItEnd
     ProcessLauncher launcher(300ms);
     QElapsedTimer clock;
     clock.start();
-    launcher.Start_Program(kShell, QStringLiteral("-c \"exec sleep 30\""), 0);
+    launcher.startProgram(kShell, QStringLiteral("-c \"exec sleep 30\""), 0);
     const qint64 waited = clock.elapsed();
     EXPECT_GE(waited, 300);
     EXPECT_LT(waited, 5000);
@@ -96,7 +96,7 @@ TEST(ProcessLauncher, ProgramThatDoesNotExistReturnsAtOnce) {
     ProcessLauncher launcher(10s);
     QElapsedTimer clock;
     clock.start();
-    launcher.Start_Program(QStringLiteral("/nonexistent/folder/Ser_94863_Update"), QStringLiteral("a b"), 0);
+    launcher.startProgram(QStringLiteral("/nonexistent/folder/Ser_94863_Update"), QStringLiteral("a b"), 0);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(launcher.lastPid(), 0);
     EXPECT_FALSE(launcher.lastLeftRunning());
@@ -108,10 +108,10 @@ TEST(ProcessLauncher, NoShellIsInvolved) {
     const QString out = dir.filePath("argv.txt");
     const QString marker = dir.filePath("marker");
     ProcessLauncher launcher(10s);
-    launcher.Start_Program(argvDump(),
-                           platform::joinCommandLine({out}) + QStringLiteral(" ;touch ") + marker +
-                               QStringLiteral(" $(id) `id` > x"),
-                           0);
+    launcher.startProgram(argvDump(),
+                          platform::joinCommandLine({out}) + QStringLiteral(" ;touch ") + marker +
+                              QStringLiteral(" $(id) `id` > x"),
+                          0);
     EXPECT_FALSE(QFile::exists(marker));
     const QStringList lines = readLines(out);
     ASSERT_GE(lines.size(), 6);
@@ -130,7 +130,7 @@ TEST_P(ProcessLauncherArguments, ReachTheProgramAsSplit) {
     QTemporaryDir dir;
     const QString out = dir.filePath("argv file.txt");
     ProcessLauncher launcher(10s);
-    launcher.Start_Program(argvDump(), "\"" + out + "\" " + QString::fromUtf8(GetParam().parameter), 0);
+    launcher.startProgram(argvDump(), "\"" + out + "\" " + QString::fromUtf8(GetParam().parameter), 0);
     QStringList args;
     for (const QString& line : readLines(out)) {
         if (line.startsWith("arg:"))
@@ -156,8 +156,8 @@ TEST(ProcessLauncher, HiddenStartRunsQtProgramsOffscreenAndShownStartInheritsThe
     ProcessLauncher launcher(10s);
     const QString shown = dir.filePath("shown.txt");
     const QString hidden = dir.filePath("hidden.txt");
-    launcher.Start_Program(argvDump(), platform::joinCommandLine({shown}), 0);
-    launcher.Start_Program(argvDump(), platform::joinCommandLine({hidden}), 1);
+    launcher.startProgram(argvDump(), platform::joinCommandLine({shown}), 0);
+    launcher.startProgram(argvDump(), platform::joinCommandLine({hidden}), 1);
     qputenv("QT_QPA_PLATFORM", saved);
     EXPECT_TRUE(readLines(shown).contains("qpa:xcb"));
     EXPECT_TRUE(readLines(hidden).contains("qpa:offscreen"));
@@ -168,7 +168,7 @@ TEST(ProcessLauncher, WorkingDirectoryIsInherited) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     ProcessLauncher launcher(10s);
-    launcher.Start_Program(argvDump(), platform::joinCommandLine({dir.filePath("out.txt")}), 0);
+    launcher.startProgram(argvDump(), platform::joinCommandLine({dir.filePath("out.txt")}), 0);
     QDir::setCurrent(before);
     EXPECT_TRUE(readLines(dir.filePath("out.txt")).contains("cwd:" + QDir(dir.path()).canonicalPath()));
 }
@@ -178,6 +178,6 @@ TEST(ProcessLauncher, WindowEventsAreProcessedWhileWaiting) {
     bool fired = false;
     QTimer::singleShot(50, [&] { fired = true; });
     ProcessLauncher launcher(10s);
-    launcher.Start_Program(kShell, QStringLiteral("-c \"sleep 0.5\""), 0);
+    launcher.startProgram(kShell, QStringLiteral("-c \"sleep 0.5\""), 0);
     EXPECT_TRUE(fired);
 }

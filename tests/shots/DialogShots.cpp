@@ -3,19 +3,19 @@
 //   dialog_shots OUTPUT_DIR
 // and compares two such folders picture by picture (differing pixels per file):
 //   dialog_shots --compare BEFORE_DIR AFTER_DIR
-#include "configurator/app/About.h"
-#include "configurator/app/LumaroneFirmWare.h"
-#include "configurator/app/New_Project.h"
-#include "configurator/app/OpenConf.h"
-#include "configurator/app/SoftOptions.h"
-#include "configurator/editors/ParGen2.h"
-#include "configurator/editors/TFRouting_Slave_Address.h"
-#include "configurator/editors/TFTranslateTable_863.h"
+#include "configurator/app/AboutDialog.h"
+#include "configurator/app/MainWindow.h"
+#include "configurator/app/NewConfigurationDialog.h"
+#include "configurator/app/OpenConfigurationDialog.h"
+#include "configurator/app/OptionsDialog.h"
+#include "configurator/editors/CommunicationSettingsDialog.h"
+#include "configurator/editors/RoutingTableDialog.h"
+#include "configurator/editors/TranslateTableDialog.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/state/VersionCheckTimer.h"
 #include "configurator/ui/DialogLook.h"
-#include "configurator/update/BootSer.h"
-#include "configurator/update/BootTCP.h"
+#include "configurator/updatedialogs/EthernetUpdateDialog.h"
+#include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "platform/SerialPortList.h"
 #include "tests/app/ShellProbes.h"
 #include "tests/support/AppContextTestAccess.h"
@@ -23,7 +23,7 @@
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/RecordingDialogFactory.h"
 #include "tests/support/TempWorkspace.h"
-#include "tests/update/UpdateFakes.h"
+#include "tests/updatedialogs/UpdateFakes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -106,13 +106,13 @@ int main(int argc, char** argv) {
         FakeLauncher launcher;
         FixedReplyHttp newer("VER. 9.999"); // answers the version check, never the network
         RecordingDialogFactory dialogs;
-        TFLumaroneFirmWare w(dir.path(), &launcher, &newer, &dialogs);
+        MainWindow w(dir.path(), &launcher, &newer, &dialogs);
         w.createDialogs();
         w.show();
         save(w, "main_none");
-        testState(w.ctx()).Active_Conf = "Boiler House";
-        testState(w.ctx()).Dir_Conf = w.ctx().state.Dir_Projects + "/Boiler House";
-        w.Set_Lang();
+        testState(w.ctx()).activeConfiguration = "Boiler House";
+        testState(w.ctx()).configurationDir = w.ctx().state.projectsDir + "/Boiler House";
+        w.retranslate();
         save(w, "main_active");
         // A newer version found: its link takes the room beside the configuration.
         w.versionCheck().checkNow();
@@ -120,38 +120,38 @@ int main(int argc, char** argv) {
         // A language whose texts are longer than the window's design sizes.
         for (const int n : {0, 1, 2, 3, 4, 11, 15, 16, 17, 20, 21, 22})
             w.ctx().messages.setText(n, w.ctx().msg(n) + QStringLiteral(" (extended)"));
-        w.Change_Language();
+        w.applyLanguage();
         save(w, "main_long_texts");
 
-        dialogs.FNew_Project()->show();
-        dialogs.FNew_Project()->E_New_Proj->setText("Water Plant South");
-        save(*dialogs.FNew_Project(), "new_project");
-        dialogs.FNew_Project()->hide();
-        dialogs.FOpenConf()->show();
-        save(*dialogs.FOpenConf(), "open_conf");
-        dialogs.FOpenConf()->hide();
+        dialogs.newConfigurationDialog()->show();
+        dialogs.newConfigurationDialog()->nameEdit->setText("Water Plant South");
+        save(*dialogs.newConfigurationDialog(), "new_project");
+        dialogs.newConfigurationDialog()->hide();
+        dialogs.openConfigurationDialog()->show();
+        save(*dialogs.openConfigurationDialog(), "open_conf");
+        dialogs.openConfigurationDialog()->hide();
         // The About box names the workspace: a fixed one keeps two runs comparable.
-        const QString workspace = w.ctx().state.Dir_Program;
-        testState(w.ctx()).Dir_Program = QStringLiteral("/home/user/.local/share/Lumaro_MTCPs_Mm");
-        dialogs.FAbout()->show();
-        save(*dialogs.FAbout(), "about");
-        testState(w.ctx()).Dir_Program = workspace;
-        dialogs.FAbout()->hide();
+        const QString workspace = w.ctx().state.workspaceDir;
+        testState(w.ctx()).workspaceDir = QStringLiteral("/home/user/.local/share/Lumaro_MTCPs_Mm");
+        dialogs.aboutDialog()->show();
+        save(*dialogs.aboutDialog(), "about");
+        testState(w.ctx()).workspaceDir = workspace;
+        dialogs.aboutDialog()->hide();
 
-        dialogs.FSoftOptions()->show();
-        save(*dialogs.FSoftOptions(), "options_language");
-        auto* tabs = dialogs.FSoftOptions()->findChild<QTabWidget*>("PC_Options");
+        dialogs.optionsDialog()->show();
+        save(*dialogs.optionsDialog(), "options_language");
+        auto* tabs = dialogs.optionsDialog()->findChild<QTabWidget*>("optionTabs");
         tabs->setCurrentIndex(1);
-        save(*dialogs.FSoftOptions(), "options_connection");
-        dialogs.FSoftOptions()->hide();
+        save(*dialogs.optionsDialog(), "options_connection");
+        dialogs.optionsDialog()->hide();
     }
 
     TempWorkspace ws;
     ws.makeConfiguration(QStringLiteral("Plant 1"));
     {
-        TFParGen2 dlg(ws.ctx);
+        CommunicationSettingsDialog dlg(ws.ctx);
         dlg.show();
-        auto* mode = dlg.findChild<QComboBox*>("CB_OperationMode_OperationMode_863");
+        auto* mode = dlg.findChild<QComboBox*>("operationModeCombo");
         const char* names[] = {"pargen_mode0", "pargen_mode1", "pargen_mode2"};
         for (int m = 0; m < 3; ++m) {
             mode->setCurrentIndex(m);
@@ -159,19 +159,19 @@ int main(int argc, char** argv) {
         }
     }
     {
-        TempWorkspace::writeFile(ws.ctx.state.File_Var,
+        TempWorkspace::writeFile(ws.ctx.state.translateTableFile,
                                  TempWorkspace::readFile(testDataPath("editors/var_in.xml")));
-        TFTranslateTable_863 translate(ws.ctx);
+        TranslateTableDialog translate(ws.ctx);
         translate.show();
         save(translate, "translate");
     }
     {
         project::ParGen parGen;
         parGen.set("ENABLE_BROADCAST", "1");
-        project::writeParGen(ws.ctx.state.File_ParGen, parGen);
-        TempWorkspace::writeFile(ws.ctx.state.File_Routing,
+        project::writeParGen(ws.ctx.state.parGenFile, parGen);
+        TempWorkspace::writeFile(ws.ctx.state.routingTableFile,
                                  TempWorkspace::readFile(testDataPath("editors/routing_edited.xml")));
-        TFRouting_Slave_Address routing(ws.ctx);
+        RoutingTableDialog routing(ws.ctx);
         routing.show();
         save(routing, "routing");
     }
@@ -186,30 +186,30 @@ int main(int argc, char** argv) {
             {"ttyUSB1", "/dev/ttyUSB1", "/dev/ttyUSB1",
              "Prolific Technology Inc. USB-Serial Controller D, serial P9K3, USB 067b:2303", false},
             {"ttyS0", "/dev/ttyS0", "/dev/ttyS0", "on-board serial port", true}};
-        TFBootSer ser(ws.ctx);
+        SerialUpdateDialog ser(ws.ctx);
         ser.setPortLister(&ports);
         ser.show();
         save(ser, "serial_page1");
-        ser.Btn_NextClick();
+        ser.goToNextPage();
         save(ser, "serial_page2");
     }
     {
         FakeCheckClock clock;
         FakeEchoClient echo(clock);
         echo.answer = [](int, qint64) { return 0; };
-        TFBootTCP tcp(ws.ctx);
+        EthernetUpdateDialog tcp(ws.ctx);
         tcp.setEchoClient(&echo);
         tcp.setCheckClock(&clock);
         tcp.show();
         save(tcp, "ethernet_page1");
-        tcp.LbButton1Click();
+        tcp.checkConnection();
         save(tcp, "ethernet_page1_found");
         echo.answer = nullptr;
-        tcp.LbButton1Click();
+        tcp.checkConnection();
         save(tcp, "ethernet_page1_notfound");
         echo.answer = [](int, qint64) { return 0; };
-        tcp.LbButton1Click();
-        tcp.LbButton2Click();
+        tcp.checkConnection();
+        tcp.goToNextPage();
         save(tcp, "ethernet_page2");
     }
     return g_ok ? 0 : 1;

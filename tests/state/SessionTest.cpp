@@ -37,20 +37,20 @@ TEST_F(SessionTest, OpeningSetsTheFolderTheFilesAndTheMode) {
     const QByteArray routing = parGenWithMode("2");
     configuration("Plant", &routing);
     session().openConfiguration("Plant");
-    EXPECT_EQ(state().Active_Conf, "Plant");
-    EXPECT_EQ(state().Dir_Conf, state().Dir_Projects + "/Plant");
-    EXPECT_EQ(state().File_ParGen, state().Dir_Projects + "/Plant/ParGen.xml");
-    EXPECT_EQ(state().File_Var, state().Dir_Projects + "/Plant/var.xml");
-    EXPECT_EQ(state().File_Routing, state().Dir_Projects + "/Plant/Routing.xml");
+    EXPECT_EQ(state().activeConfiguration, "Plant");
+    EXPECT_EQ(state().configurationDir, state().projectsDir + "/Plant");
+    EXPECT_EQ(state().parGenFile, state().projectsDir + "/Plant/ParGen.xml");
+    EXPECT_EQ(state().translateTableFile, state().projectsDir + "/Plant/var.xml");
+    EXPECT_EQ(state().routingTableFile, state().projectsDir + "/Plant/Routing.xml");
     EXPECT_TRUE(session().hasConfiguration());
     EXPECT_EQ(session().operationMode(), 2);
     EXPECT_EQ(session().step3Editor(), Session::Step3Editor::Routing);
 
     // Empty: none.
     session().openConfiguration("");
-    EXPECT_EQ(state().Active_Conf, "");
+    EXPECT_EQ(state().activeConfiguration, "");
     EXPECT_FALSE(session().hasConfiguration());
-    EXPECT_EQ(state().File_ParGen, "");
+    EXPECT_EQ(state().parGenFile, "");
 }
 
 // The name may come from a file: only a folder directly inside PROJECTS is used;
@@ -60,9 +60,9 @@ TEST_F(SessionTest, ANameThatIsNoFolderInsideProjectsIsNotUsed) {
     for (const char* name : {"../outside", "Gone", ".hidden", "a/b"}) {
         SCOPED_TRACE(name);
         session().openConfiguration(QString::fromLatin1(name));
-        EXPECT_EQ(state().Active_Conf, name);
-        EXPECT_EQ(state().Dir_Conf, "");
-        EXPECT_EQ(state().File_Var, "");
+        EXPECT_EQ(state().activeConfiguration, name);
+        EXPECT_EQ(state().configurationDir, "");
+        EXPECT_EQ(state().translateTableFile, "");
         EXPECT_FALSE(session().hasConfiguration());
     }
 }
@@ -93,7 +93,7 @@ TEST_F(SessionTest, ADamagedParGenIsAnErrorNamingTheFile) {
     } catch (const FileError& e) {
         EXPECT_TRUE(e.text().contains("ParGen.xml")) << e.text().toStdString();
     }
-    EXPECT_EQ(state().Active_Conf, "Plant");
+    EXPECT_EQ(state().activeConfiguration, "Plant");
     EXPECT_TRUE(session().hasConfiguration());
     EXPECT_EQ(session().operationMode(), 0);
     EXPECT_THROW(session().readMode(), FileError);
@@ -116,12 +116,12 @@ TEST_F(SessionTest, CreatingMakesTheFolderAndOpensItInNormalMode) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(session().createConfiguration(QString::fromLatin1(c.name)), c.problem);
         if (c.problem != 0) // a refused name leaves the active configuration alone
-            EXPECT_EQ(state().Active_Conf, "Existing");
+            EXPECT_EQ(state().activeConfiguration, "Existing");
     }
-    EXPECT_EQ(state().Active_Conf, "New Plant");
-    EXPECT_EQ(state().Dir_Conf, state().Dir_Projects + "/New Plant");
-    EXPECT_TRUE(QFileInfo(state().Dir_Conf + "/bin").isDir());
-    EXPECT_EQ(state().File_ParGen, state().Dir_Conf + "/ParGen.xml");
+    EXPECT_EQ(state().activeConfiguration, "New Plant");
+    EXPECT_EQ(state().configurationDir, state().projectsDir + "/New Plant");
+    EXPECT_TRUE(QFileInfo(state().configurationDir + "/bin").isDir());
+    EXPECT_EQ(state().parGenFile, state().configurationDir + "/ParGen.xml");
     EXPECT_EQ(session().operationMode(), 0);
     EXPECT_TRUE(session().translateTableEnabled());
 }
@@ -140,13 +140,13 @@ TEST_F(SessionTest, ChoicesOfTheDialogsAreSavedAndReadBack) {
     again.ctx.session.setWorkspace(ws.path());
     ASSERT_FALSE(again.ctx.session.loadSettings().malformed);
     const AppState& s = again.ctx.state;
-    EXPECT_EQ(s.Active_Conf, "Plant");
-    EXPECT_EQ(s.Dir_Conf, ws.file("PROJECTS/Plant"));
-    EXPECT_EQ(s.Cur_Language, "Deutsch");
-    EXPECT_TRUE(s.En_Internet);
-    EXPECT_TRUE(s.En_Update);
-    EXPECT_EQ(s.Last_IP_Address, "10.1.2.3");
-    EXPECT_EQ(s.Last_Serial_Port, "/dev/ttyUSB3");
+    EXPECT_EQ(s.activeConfiguration, "Plant");
+    EXPECT_EQ(s.configurationDir, ws.file("PROJECTS/Plant"));
+    EXPECT_EQ(s.currentLanguage, "Deutsch");
+    EXPECT_TRUE(s.internetEnabled);
+    EXPECT_TRUE(s.updateCheckEnabled);
+    EXPECT_EQ(s.lastIpAddress, "10.1.2.3");
+    EXPECT_EQ(s.lastSerialPort, "/dev/ttyUSB3");
 
     for (const auto& [internet, update] : {std::pair{true, false}, std::pair{false, true}}) {
         session().setOptions("Deutsch", internet, update);
@@ -161,7 +161,7 @@ TEST_F(SessionTest, CompileBeforeUpdate) {
     session().compile = [&](const AppState& s) {
         ++compiles;
         for (int i = 0; i < 3; ++i)
-            TempWorkspace::writeFile(s.Dir_Conf + QStringLiteral("/bin/bank%1.bin").arg(i), "x");
+            TempWorkspace::writeFile(s.configurationDir + QStringLiteral("/bin/bank%1.bin").arg(i), "x");
     };
 
     // Without a configuration: no compile, no update.

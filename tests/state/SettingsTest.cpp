@@ -1,7 +1,7 @@
 #include "configurator/state/Settings.h"
 #include "configurator/project/FileError.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/OddFiles.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,13 +45,13 @@ struct ReadCase {
 AppState dirtyState() {
     // Values that a reader must overwrite, whatever the file holds.
     AppState s;
-    s.Active_Conf = "Stale";
-    s.Dir_Conf = "/stale";
-    s.Last_IP_Address = "10.0.0.1";
-    s.Cur_Language = "Italiano";
-    s.En_Internet = true;
-    s.En_Update = true;
-    s.Last_Serial_Port = "/dev/stale";
+    s.activeConfiguration = "Stale";
+    s.configurationDir = "/stale";
+    s.lastIpAddress = "10.0.0.1";
+    s.currentLanguage = "Italiano";
+    s.internetEnabled = true;
+    s.updateCheckEnabled = true;
+    s.lastSerialPort = "/dev/stale";
     return s;
 }
 
@@ -75,12 +75,12 @@ TEST_P(SettingsRead, ValuesAndDefaults) {
     EXPECT_EQ(result.found, GetParam().file.has_value());
     EXPECT_FALSE(result.malformed);
     const Expected& e = GetParam().expected;
-    EXPECT_EQ(state.Active_Conf, e.projectName);
-    EXPECT_EQ(state.Last_IP_Address, e.ip);
-    EXPECT_EQ(state.Cur_Language, e.language);
-    EXPECT_EQ(state.En_Internet, e.internet);
-    EXPECT_EQ(state.En_Update, e.update);
-    EXPECT_EQ(state.Last_Serial_Port, e.port);
+    EXPECT_EQ(state.activeConfiguration, e.projectName);
+    EXPECT_EQ(state.lastIpAddress, e.ip);
+    EXPECT_EQ(state.currentLanguage, e.language);
+    EXPECT_EQ(state.internetEnabled, e.internet);
+    EXPECT_EQ(state.updateCheckEnabled, e.update);
+    EXPECT_EQ(state.lastSerialPort, e.port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,13 +156,13 @@ TEST(Settings, NotWellFormedFileGivesDefaultsAndSaysWhy) {
         EXPECT_TRUE(result.found);
         EXPECT_TRUE(result.malformed);
         EXPECT_TRUE(result.problem.contains("Lumaro.xml")) << result.problem.toStdString();
-        EXPECT_EQ(state.Active_Conf, "");
-        EXPECT_EQ(state.Dir_Conf, "");
-        EXPECT_EQ(state.Last_IP_Address, "192.168.2.205");
-        EXPECT_EQ(state.Cur_Language, "English");
-        EXPECT_FALSE(state.En_Internet);
-        EXPECT_FALSE(state.En_Update);
-        EXPECT_EQ(state.Last_Serial_Port, "");
+        EXPECT_EQ(state.activeConfiguration, "");
+        EXPECT_EQ(state.configurationDir, "");
+        EXPECT_EQ(state.lastIpAddress, "192.168.2.205");
+        EXPECT_EQ(state.currentLanguage, "English");
+        EXPECT_FALSE(state.internetEnabled);
+        EXPECT_FALSE(state.updateCheckEnabled);
+        EXPECT_EQ(state.lastSerialPort, "");
     }
 }
 
@@ -179,19 +179,19 @@ TEST(Settings, SomethingElseThanAFileGivesDefaultsAndSaysWhat) {
         EXPECT_TRUE(result.malformed);
         EXPECT_TRUE(result.problem.contains("Lumaro.xml") && result.problem.contains(odd.says))
             << result.problem.toStdString();
-        EXPECT_EQ(state.Last_IP_Address, "192.168.2.205");
-        EXPECT_EQ(state.Active_Conf, "");
+        EXPECT_EQ(state.lastIpAddress, "192.168.2.205");
+        EXPECT_EQ(state.activeConfiguration, "");
     }
 }
 
 TEST(Settings, WriterEmitsTheGroupsInOrderWithoutDeclaration) {
     AppState state;
-    state.Active_Conf = "Plant A";
-    state.Last_IP_Address = "10.1.2.3";
-    state.Cur_Language = "Deutsch";
-    state.En_Internet = true;
-    state.En_Update = false;
-    state.Last_Serial_Port = "/dev/ttyUSB0";
+    state.activeConfiguration = "Plant A";
+    state.lastIpAddress = "10.1.2.3";
+    state.currentLanguage = "Deutsch";
+    state.internetEnabled = true;
+    state.updateCheckEnabled = false;
+    state.lastSerialPort = "/dev/ttyUSB0";
     EXPECT_EQ(settings::serialiseSettings(state), QByteArray("<Conf_Settings>\n"
                                                              "  <lastproj>\n"
                                                              "    <projectname>Plant A</projectname>\n"
@@ -232,21 +232,21 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     const bool flags[][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const auto& f : flags) {
         AppState written;
-        written.Active_Conf = QString::fromUtf8(" <Anlage & \"Süd\"> ");
-        written.Last_IP_Address = "";
-        written.Cur_Language = "Español";
-        written.En_Internet = f[0];
-        written.En_Update = f[1];
-        written.Last_Serial_Port = "/dev/serial/by-id/usb-Prolific_USB-Serial_Controller_P1-if00-port0";
+        written.activeConfiguration = QString::fromUtf8(" <Anlage & \"Süd\"> ");
+        written.lastIpAddress = "";
+        written.currentLanguage = "Español";
+        written.internetEnabled = f[0];
+        written.updateCheckEnabled = f[1];
+        written.lastSerialPort = "/dev/serial/by-id/usb-Prolific_USB-Serial_Controller_P1-if00-port0";
         settings::writeSettings(path, written);
         AppState read = dirtyState();
         settings::readSettings(path, read);
-        EXPECT_EQ(read.Active_Conf, written.Active_Conf);
-        EXPECT_EQ(read.Last_IP_Address, written.Last_IP_Address);
-        EXPECT_EQ(read.Cur_Language, written.Cur_Language);
-        EXPECT_EQ(read.En_Internet, f[0]);
-        EXPECT_EQ(read.En_Update, f[1]);
-        EXPECT_EQ(read.Last_Serial_Port, written.Last_Serial_Port);
+        EXPECT_EQ(read.activeConfiguration, written.activeConfiguration);
+        EXPECT_EQ(read.lastIpAddress, written.lastIpAddress);
+        EXPECT_EQ(read.currentLanguage, written.currentLanguage);
+        EXPECT_EQ(read.internetEnabled, f[0]);
+        EXPECT_EQ(read.updateCheckEnabled, f[1]);
+        EXPECT_EQ(read.lastSerialPort, written.lastSerialPort);
     }
 }
 

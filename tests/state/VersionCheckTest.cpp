@@ -15,7 +15,7 @@ struct ConvCase {
     int expected;
 };
 
-TEST(ConvVersion, ReadsTheFourDigitsAroundThePoint) {
+TEST(VersionNumber, ReadsTheFourDigitsAroundThePoint) {
     const ConvCase cases[] = {
         {"2.500", 2500},
         {"2.301", 2301},
@@ -35,7 +35,7 @@ TEST(ConvVersion, ReadsTheFourDigitsAroundThePoint) {
         {"VER. -.500", -500}, // a sign is still a decimal integer
     };
     for (const ConvCase& c : cases)
-        EXPECT_EQ(Conv_Version(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(versionNumber(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';
 }
 
 // Test limits: generous for a server that answers, so that a busy machine slow to run its
@@ -87,14 +87,15 @@ TEST(CheckVersion, AgainstALoopbackServer) {
     for (const CheckCase& c : cases) {
         LoopbackHttpServer server(c.reply);
         TcpHttpClient client(replyLimits());
-        EXPECT_EQ(Check_Version(client, QStringLiteral("127.0.0.1"), server.port()), c.expected) << c.name;
+        EXPECT_EQ(checkForNewerVersion(client, QStringLiteral("127.0.0.1"), server.port()), c.expected)
+            << c.name;
     }
 }
 
 TEST(CheckVersion, SendsAPlainHttp10GetForTheVersionPage) {
     LoopbackHttpServer server(LoopbackHttpServer::reply(200, "VER. 2.600"));
     TcpHttpClient client(replyLimits());
-    ASSERT_TRUE(Check_Version(client, QStringLiteral("127.0.0.1"), server.port()));
+    ASSERT_TRUE(checkForNewerVersion(client, QStringLiteral("127.0.0.1"), server.port()));
     const QByteArray request = server.request();
     EXPECT_TRUE(request.startsWith("GET /home/download/GetversionSW.asp?nomesw=DI94863 HTTP/1.0\r\n"))
         << request.constData();
@@ -108,7 +109,7 @@ TEST(CheckVersion, ASilentServerEndsInTime) {
     TcpHttpClient client(silentServerLimits());
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(Check_Version(client, QStringLiteral("127.0.0.1"), server.port()));
+    EXPECT_FALSE(checkForNewerVersion(client, QStringLiteral("127.0.0.1"), server.port()));
     // Bounded by the client's total time (1.5 s here), with room for a slow machine.
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(server.request().isEmpty()); // it did connect and ask
@@ -141,7 +142,7 @@ TEST(HttpClient, LooksUpHostNames) {
         GTEST_SKIP() << "no hosts file entry for localhost";
     LoopbackHttpServer server(LoopbackHttpServer::reply(200, "VER. 2.600"));
     TcpHttpClient client(replyLimits());
-    EXPECT_TRUE(Check_Version(client, QStringLiteral("localhost"), server.port()));
+    EXPECT_TRUE(checkForNewerVersion(client, QStringLiteral("localhost"), server.port()));
     EXPECT_TRUE(
         server.request().contains("\r\nHost: localhost:" + QByteArray::number(server.port()) + "\r\n"));
 }
@@ -159,10 +160,10 @@ TEST(HttpClient, RefusedConnectionGivesNothingAtOnce) {
 }
 
 TEST(VersionCheck, AddressesOnTheWebServer) {
-    EXPECT_EQ(Program_Version(), QStringLiteral("2.500"));
-    EXPECT_TRUE(Download_Page_Url().endsWith("/Home/download/download.asp#VI94863"));
-    EXPECT_TRUE(Download_Page_Url().contains(QStringLiteral(LUMARO_WEB_HOST)));
-    EXPECT_TRUE(Home_Page_Url().endsWith("/HOME/default.asp?frompg=DI94863"));
+    EXPECT_EQ(programVersion(), QStringLiteral("2.500"));
+    EXPECT_TRUE(downloadPageUrl().endsWith("/Home/download/download.asp#VI94863"));
+    EXPECT_TRUE(downloadPageUrl().contains(QStringLiteral(LUMARO_WEB_HOST)));
+    EXPECT_TRUE(homePageUrl().endsWith("/HOME/default.asp?frompg=DI94863"));
 }
 
 } // namespace

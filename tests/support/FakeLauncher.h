@@ -13,7 +13,7 @@ public:
         QString parameter;
         quint8 tipo;
     };
-    void Start_Program(const QString& NomeSW, const QString& Parameter, quint8 tipo) override {
+    void startProgram(const QString& NomeSW, const QString& Parameter, quint8 tipo) override {
         calls.append({NomeSW, Parameter, tipo});
     }
     QList<Call> calls;

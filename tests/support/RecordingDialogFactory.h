@@ -1,15 +1,15 @@
 #pragma once
 
-#include "configurator/app/About.h"
+#include "configurator/app/AboutDialog.h"
 #include "configurator/app/DialogFactory.h"
-#include "configurator/app/New_Project.h"
-#include "configurator/app/OpenConf.h"
-#include "configurator/app/SoftOptions.h"
-#include "configurator/editors/ParGen2.h"
-#include "configurator/editors/TFRouting_Slave_Address.h"
-#include "configurator/editors/TFTranslateTable_863.h"
-#include "configurator/update/BootSer.h"
-#include "configurator/update/BootTCP.h"
+#include "configurator/app/NewConfigurationDialog.h"
+#include "configurator/app/OpenConfigurationDialog.h"
+#include "configurator/app/OptionsDialog.h"
+#include "configurator/editors/CommunicationSettingsDialog.h"
+#include "configurator/editors/RoutingTableDialog.h"
+#include "configurator/editors/TranslateTableDialog.h"
+#include "configurator/updatedialogs/EthernetUpdateDialog.h"
+#include "configurator/updatedialogs/SerialUpdateDialog.h"
 
 #include <QDialog>
 
@@ -31,19 +31,25 @@ public:
         const auto found = made.find(kind);
         return found == made.end() ? nullptr : dynamic_cast<Dialog*>(found->second);
     }
-    TFNew_Project* FNew_Project() const { return dialog<TFNew_Project>(Kind::NewProject); }
-    TFOpenConf* FOpenConf() const { return dialog<TFOpenConf>(Kind::OpenConfiguration); }
-    TFSoftOptions* FSoftOptions() const { return dialog<TFSoftOptions>(Kind::Options); }
-    TFAbout* FAbout() const { return dialog<TFAbout>(Kind::About); }
-    TFTranslateTable_863* FTranslateTable_863() const {
-        return dialog<TFTranslateTable_863>(Kind::TranslateTable);
+    NewConfigurationDialog* newConfigurationDialog() const {
+        return dialog<NewConfigurationDialog>(Kind::NewConfiguration);
     }
-    TFRouting_Slave_Address* FRouting_Slave_Address() const {
-        return dialog<TFRouting_Slave_Address>(Kind::Routing);
+    OpenConfigurationDialog* openConfigurationDialog() const {
+        return dialog<OpenConfigurationDialog>(Kind::OpenConfiguration);
     }
-    TFBootSer* FBootSer() const { return dialog<TFBootSer>(Kind::SerialUpdate); }
-    TFBootTCP* FBootTCP() const { return dialog<TFBootTCP>(Kind::EthernetUpdate); }
-    TFParGen2* FParGen2() const { return dialog<TFParGen2>(Kind::CommunicationSettings); }
+    OptionsDialog* optionsDialog() const { return dialog<OptionsDialog>(Kind::Options); }
+    AboutDialog* aboutDialog() const { return dialog<AboutDialog>(Kind::About); }
+    TranslateTableDialog* translateTableDialog() const {
+        return dialog<TranslateTableDialog>(Kind::TranslateTable);
+    }
+    RoutingTableDialog* routingTableDialog() const { return dialog<RoutingTableDialog>(Kind::Routing); }
+    SerialUpdateDialog* serialUpdateDialog() const { return dialog<SerialUpdateDialog>(Kind::SerialUpdate); }
+    EthernetUpdateDialog* ethernetUpdateDialog() const {
+        return dialog<EthernetUpdateDialog>(Kind::EthernetUpdate);
+    }
+    CommunicationSettingsDialog* communicationSettingsDialog() const {
+        return dialog<CommunicationSettingsDialog>(Kind::CommunicationSettings);
+    }
 
     std::map<Kind, QDialog*> standIns; // not owned; a stand-in outlives the window
     std::map<Kind, QDialog*> made;

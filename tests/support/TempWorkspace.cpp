@@ -11,20 +11,20 @@ TempWorkspace::TempWorkspace() {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
     ctx.session.setWorkspace(m_dir.path());
-    QDir().mkpath(ctx.state.Dir_Master);
-    QDir().mkpath(ctx.state.Dir_Projects);
-    QDir().mkpath(ctx.state.Dir_Language);
-    ctx.messages.Set_Default_Messages();
+    QDir().mkpath(ctx.state.masterDir);
+    QDir().mkpath(ctx.state.projectsDir);
+    QDir().mkpath(ctx.state.languageDir);
+    ctx.messages.setDefaultMessages();
 }
 
 QString TempWorkspace::makeConfiguration(const QString& name) {
     // Any name a test likes, also one the program would refuse.
     AppState& state = testState(ctx);
-    state.Active_Conf = name;
-    state.Dir_Conf = state.Dir_Projects + "/" + name;
-    QDir().mkpath(state.Dir_Conf + "/bin");
-    state.Set_Files();
-    return state.Dir_Conf;
+    state.activeConfiguration = name;
+    state.configurationDir = state.projectsDir + "/" + name;
+    QDir().mkpath(state.configurationDir + "/bin");
+    state.setProjectFiles();
+    return state.configurationDir;
 }
 
 void TempWorkspace::writeFile(const QString& path, const QByteArray& bytes) {

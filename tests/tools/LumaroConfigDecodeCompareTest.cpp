@@ -67,7 +67,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 std::unique_ptr<compiler::ConfigurationCompiler> compile(const QString& dir) {
     auto c = std::make_unique<compiler::ConfigurationCompiler>(
         compiler::ProjectPaths{dir + "/ParGen.xml", dir + "/var.xml", dir + "/Routing.xml"});
-    c->Compile_Configuration();
+    c->compileConfiguration();
     return c;
 }
 

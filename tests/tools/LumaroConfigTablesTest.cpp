@@ -135,10 +135,10 @@ TEST_F(LumaroConfigTables, ExportThenImportGivesTheSameTablesAndBankFiles) {
         EXPECT_EQ(project::readTable(copy + "/Routing.xml", project::routingFormat()), c.routing)
             << "seed " << seed;
 
-        compiler::Compile_And_Save(original + "/ParGen.xml", original + "/var.xml", original + "/Routing.xml",
-                                   original + "/bin");
-        compiler::Compile_And_Save(copy + "/ParGen.xml", copy + "/var.xml", copy + "/Routing.xml",
-                                   copy + "/bin");
+        compiler::compileAndSave(original + "/ParGen.xml", original + "/var.xml", original + "/Routing.xml",
+                                 original + "/bin");
+        compiler::compileAndSave(copy + "/ParGen.xml", copy + "/var.xml", copy + "/Routing.xml",
+                                 copy + "/bin");
         const auto banks = filesIn(original + "/bin");
         EXPECT_EQ(banks.size(), 6u);
         EXPECT_EQ(filesIn(copy + "/bin"), banks) << "seed " << seed;
@@ -572,8 +572,8 @@ TEST_F(LumaroConfigTables, CheckReadsParGenAsTheCompilerDoes) {
             << QJsonDocument(report).toJson().toStdString();
         EXPECT_TRUE(report.value("warnings").toArray().isEmpty())
             << QJsonDocument(report).toJson().toStdString();
-        compiler::Compile_And_Save(broadcast + "/ParGen.xml", broadcast + "/var.xml",
-                                   broadcast + "/Routing.xml", broadcast + "/bin");
+        compiler::compileAndSave(broadcast + "/ParGen.xml", broadcast + "/var.xml",
+                                 broadcast + "/Routing.xml", broadcast + "/bin");
         EXPECT_EQ(TempWorkspace::readFile(broadcast + "/bin/bank2.bin").size(), 2 * 16)
             << "one routing, one broadcast";
     }

@@ -21,7 +21,7 @@ protected:
         compiler_test::RandomConfiguration::make(seed, rows, routing, true).write(dir.path());
         compiler::ConfigurationCompiler c(compiler::ProjectPaths{
             dir.filePath("ParGen.xml"), dir.filePath("var.xml"), dir.filePath("Routing.xml")});
-        c.Compile_Configuration();
+        c.compileConfiguration();
         return c.image(variant == 'A' ? compiler::BankImage::A : compiler::BankImage::K);
     }
     QString out() const { return root.filePath("read.bin"); }

@@ -197,7 +197,7 @@ protected:
         boot::LinkTimings t;
         t.ackSilenceMs = 300; // short silences keep the test quick; the rules are the same
         link = std::make_unique<boot::LinkProtocol>(t);
-        ASSERT_TRUE(link->Open_Port(pty.slave));
+        ASSERT_TRUE(link->openPort(pty.slave));
         EXPECT_TRUE(link->portError().isEmpty());
     }
     // For a device played by a thread of the test that sends an answer in two pieces: the
@@ -209,7 +209,7 @@ protected:
         t.ackSilenceMs = 300;
         t.ackSettleMs = kPieceSettleMs;
         link = std::make_unique<boot::LinkProtocol>(t);
-        ASSERT_TRUE(link->Open_Port(pty.slave));
+        ASSERT_TRUE(link->openPort(pty.slave));
     }
     static constexpr int kPieceSettleMs = 1000;
     Pty pty;
@@ -217,11 +217,11 @@ protected:
 };
 
 TEST_F(LinkOnPty, FramesLeaveAsWritten) {
-    ASSERT_TRUE(link->Send_Request(0, 0x3F000, 128, boot::kCmdReadBlock));
+    ASSERT_TRUE(link->sendRequest(0, 0x3F000, 128, boot::kCmdReadBlock));
     EXPECT_EQ(pty.receive(15), "0003F000030080\r");
     link->block().clear();
     link->block().bytes[0] = 0x5A;
-    ASSERT_TRUE(link->Send_Data(0, 0x24080, 128, boot::kCmdWriteBlock));
+    ASSERT_TRUE(link->sendData(0, 0x24080, 128, boot::kCmdWriteBlock));
     const std::string frame = pty.receive(273);
     ASSERT_EQ(frame.size(), 273u);
     EXPECT_EQ(frame.substr(0, 18), "000240800200805A00");
@@ -246,8 +246,8 @@ TEST_F(LinkOnPty, AcknowledgementAtTheVariantsOffset) {
         link->setAckOffset(ackOffsetOf(c.variant));
         if (!c.answer.empty())
             pty.send(c.answer);
-        EXPECT_EQ(link->Wait_Ack(), c.acknowledged) << c.answer;
-        link->Send_Request(0, 0, 0, 0); // clears the queues for the next case
+        EXPECT_EQ(link->waitAcknowledge(), c.acknowledged) << c.answer;
+        link->sendRequest(0, 0, 0, 0); // clears the queues for the next case
         pty.receive(15);
     }
 }
@@ -260,7 +260,7 @@ TEST_F(LinkOnPty, AcknowledgementArrivingInPiecesIsWaitedFor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         pty.send("K.\r\n");
     });
-    EXPECT_TRUE(link->Wait_Ack());
+    EXPECT_TRUE(link->waitAcknowledge());
     device.join();
 }
 
@@ -271,11 +271,11 @@ TEST_F(LinkOnPty, AcknowledgementLineEndIsLearnedAndWaitedFor) {
     settleLonger();
     for (const std::string end : {"\r\n", "\r", "\n", ""}) {
         SCOPED_TRACE(::testing::PrintToString(end));
-        ASSERT_TRUE(link->Open_Port(pty.slave)); // a fresh device: nothing learned yet
+        ASSERT_TRUE(link->openPort(pty.slave)); // a fresh device: nothing learned yet
         EXPECT_FALSE(link->ackTailLearned());
         link->setAckOffset(ackOffsetOf(device::Variant::K));
         pty.send("O.K." + end);
-        EXPECT_TRUE(link->Wait_Ack());
+        EXPECT_TRUE(link->waitAcknowledge());
         EXPECT_TRUE(link->ackTailLearned());
         EXPECT_EQ(link->ackTail(), end);
         for (int i = 0; i < 3; ++i) {
@@ -284,7 +284,7 @@ TEST_F(LinkOnPty, AcknowledgementLineEndIsLearnedAndWaitedFor) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 pty.send(end);
             });
-            EXPECT_TRUE(link->Wait_Ack()) << "answer " << i;
+            EXPECT_TRUE(link->waitAcknowledge()) << "answer " << i;
             device.join();
         }
     }
@@ -295,13 +295,13 @@ TEST_F(LinkOnPty, AcknowledgementLineEndIsLearnedAndWaitedFor) {
 TEST_F(LinkOnPty, AcknowledgementWithAnotherEndIsRelearned) {
     link->setAckOffset(ackOffsetOf(device::Variant::A));
     pty.send("\r\n>O.K.\r");
-    EXPECT_TRUE(link->Wait_Ack());
+    EXPECT_TRUE(link->waitAcknowledge());
     EXPECT_EQ(link->ackTail(), "\r");
     pty.send("\r\n>O.K.\r\n");
-    EXPECT_TRUE(link->Wait_Ack());
+    EXPECT_TRUE(link->waitAcknowledge());
     EXPECT_EQ(link->ackTail(), "\r\n");
     pty.send("\r\n>ERR.\r\n"); // a refusal teaches nothing
-    EXPECT_FALSE(link->Wait_Ack());
+    EXPECT_FALSE(link->waitAcknowledge());
     EXPECT_EQ(link->ackTail(), "\r\n");
 }
 
@@ -319,7 +319,7 @@ TEST_F(LinkOnPty, BlockReplyRules) {
     };
     for (const Case& c : cases) {
         pty.send(c.reply);
-        EXPECT_EQ(link->Receive_Block(), c.good) << c.name;
+        EXPECT_EQ(link->receiveDataBlock(), c.good) << c.name;
         EXPECT_EQ(link->block().count, c.count) << c.name;
         if (c.count == 128) {
             EXPECT_EQ(link->block().bytes[5], 0x15) << c.name;
@@ -334,7 +334,7 @@ TEST_F(LinkOnPty, BlockReplyInTwoPieces) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         pty.send(reply.substr(100));
     });
-    EXPECT_TRUE(link->Receive_Block());
+    EXPECT_TRUE(link->receiveDataBlock());
     EXPECT_EQ(link->block().bytes[127], 0x9F);
     device.join();
 }
@@ -343,18 +343,18 @@ TEST_F(LinkOnPty, BlockReplyInTwoPieces) {
 // answer; silence counts none (the retry bounds time it).
 TEST_F(LinkOnPty, ExchangesAreTimedOncePerAnswer) {
     link->setAckOffset(ackOffsetOf(device::Variant::K));
-    ASSERT_TRUE(link->Send_Request(0, 0x78000, 128, boot::kCmdReadBlock));
+    ASSERT_TRUE(link->sendRequest(0, 0x78000, 128, boot::kCmdReadBlock));
     pty.receive(15);
     pty.send(hexBlock(0x30));
-    EXPECT_TRUE(link->Receive_Block());
+    EXPECT_TRUE(link->receiveDataBlock());
     link->block().clear();
-    ASSERT_TRUE(link->Send_Data(0, 0x68000, 12, boot::kCmdWriteDescriptor));
+    ASSERT_TRUE(link->sendData(0, 0x68000, 12, boot::kCmdWriteDescriptor));
     pty.receive(boot::dataFrameLength(12));
     pty.send("O.K.\r\n");
-    EXPECT_TRUE(link->Wait_Ack());
-    ASSERT_TRUE(link->Send_Request(0, 0x78000, 128, boot::kCmdReadBlock));
+    EXPECT_TRUE(link->waitAcknowledge());
+    ASSERT_TRUE(link->sendRequest(0, 0x78000, 128, boot::kCmdReadBlock));
     pty.receive(15);
-    EXPECT_FALSE(link->Wait_Ack()); // silence
+    EXPECT_FALSE(link->waitAcknowledge()); // silence
 
     const boot::ExchangeTiming timing = link->takeTiming();
     EXPECT_EQ(timing.exchanges, 2);
@@ -371,15 +371,15 @@ TEST(LinkProtocol, InterruptEndsTheWaits) {
     t.ackSilenceMs = 60000;
     t.replyLimitMs = 60000;
     boot::LinkProtocol link(t);
-    ASSERT_TRUE(link.Open_Port(pty.slave));
+    ASSERT_TRUE(link.openPort(pty.slave));
     const auto started = std::chrono::steady_clock::now();
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         link.interrupt();
     });
-    EXPECT_FALSE(link.Wait_Ack());
+    EXPECT_FALSE(link.waitAcknowledge());
     stopper.join();
-    EXPECT_FALSE(link.Receive_Block());
+    EXPECT_FALSE(link.receiveDataBlock());
     EXPECT_FALSE(link.pause(60000));
     EXPECT_TRUE(link.interrupted());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
@@ -387,7 +387,7 @@ TEST(LinkProtocol, InterruptEndsTheWaits) {
 
 TEST(LinkProtocol, PortThatCannotOpenSaysWhy) {
     boot::LinkProtocol link;
-    EXPECT_FALSE(link.Open_Port("/nonexistent/ttyX"));
+    EXPECT_FALSE(link.openPort("/nonexistent/ttyX"));
     EXPECT_TRUE(link.portError().contains("does not exist")) << link.portError().toStdString();
 }
 

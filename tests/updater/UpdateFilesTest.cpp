@@ -34,17 +34,17 @@ TEST(UpdateOptions, OptionWordsWholeAndInAnyCase) {
         const UpdateOptions o = parseUpdateArguments(c.parameters);
         const QString name = c.parameters.join(QLatin1Char('|'));
         EXPECT_TRUE(o.hasParameters);
-        EXPECT_EQ(o.Write_Firm, c.fw) << name.toStdString();
-        EXPECT_EQ(o.Read_Firm, c.fr) << name.toStdString();
-        EXPECT_EQ(o.Write_Proj, c.pw) << name.toStdString();
-        EXPECT_EQ(o.Read_Proj, c.pr) << name.toStdString();
-        EXPECT_EQ(o.Port_Param, QStringLiteral("/dev/ttyUSB0"));
+        EXPECT_EQ(o.writeFirmware, c.fw) << name.toStdString();
+        EXPECT_EQ(o.readFirmware, c.fr) << name.toStdString();
+        EXPECT_EQ(o.writeConfiguration, c.pw) << name.toStdString();
+        EXPECT_EQ(o.readConfiguration, c.pr) << name.toStdString();
+        EXPECT_EQ(o.portPath, QStringLiteral("/dev/ttyUSB0"));
     }
     const UpdateOptions full = parseUpdateArguments(cases[0].parameters);
-    EXPECT_EQ(full.Master_Folder, m);
-    EXPECT_EQ(full.Bin_Folder, b);
+    EXPECT_EQ(full.masterFolder, m);
+    EXPECT_EQ(full.binFolder, b);
     EXPECT_FALSE(parseUpdateArguments({}).hasParameters);
-    EXPECT_TRUE(parseUpdateArguments({}).Bin_Folder.isEmpty());
+    EXPECT_TRUE(parseUpdateArguments({}).binFolder.isEmpty());
 }
 
 class CompareTest : public ::testing::Test {
@@ -82,7 +82,7 @@ TEST(CompareFiles, ComparesTheWrittenFilesBytesOnly) {
         {"nothing read back", file, QByteArray(), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Compare_Files(c.written, c.copy), c.equal) << c.name;
+        EXPECT_EQ(sameBytes(c.written, c.copy), c.equal) << c.name;
 }
 
 // The file is read once, whole, and only when it is a regular file within the bound; a

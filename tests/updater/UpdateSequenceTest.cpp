@@ -172,7 +172,7 @@ protected:
     }
     UpdateSequence run(const UpdateOptions& o) {
         UpdateSequence s(o, link, host);
-        s.Run_Auto_Update();
+        s.runUpdate();
         return s;
     }
     std::vector<QString> readBackFiles() const {
@@ -220,9 +220,9 @@ TEST_P(ProtectionTest, WordsDecideVariantOrProtection) {
         EXPECT_EQ(host.statuses.back(), Status(InitStatus::Protection, StageStatus::FirmwareProtection,
                                                StageStatus::ProjectProtection));
         EXPECT_TRUE(link.calls.empty());
-        EXPECT_FALSE(s.Protection_OK);
+        EXPECT_FALSE(s.protectionOk);
     } else {
-        EXPECT_TRUE(s.Protection_OK);
+        EXPECT_TRUE(s.protectionOk);
         EXPECT_EQ(s.Variant, variantOf(c.variant));
         EXPECT_EQ(link.variantHandedOver, variantOf(c.variant));
         ASSERT_FALSE(link.calls.empty());
@@ -268,8 +268,8 @@ TEST_F(SequenceTest, GarbledProtectionReplyFailsInitWithItsReason) {
             garbledLink.garbledAtK = c.garbled;
         }
         UpdateSequence s(options("FW", "NO", "NO", "NO"), garbledLink, recording);
-        s.Run_Auto_Update();
-        EXPECT_FALSE(s.Protection_OK) << c.name;
+        s.runUpdate();
+        EXPECT_FALSE(s.protectionOk) << c.name;
         EXPECT_EQ(s.Variant, std::nullopt) << c.name;
         EXPECT_TRUE(garbledLink.calls.empty()) << c.name;
         EXPECT_EQ(garbledLink.protectionReads, c.reads) << c.name;
@@ -312,8 +312,8 @@ TEST_F(SequenceTest, ProtectionReadWithoutAnswerInTimeEndsTheCheck) {
         scripted.firstReadStillRunning = c.late;
         scripted.answersForAnotherAddress = c.otherAddress;
         UpdateSequence s(options("FW", "NO", "NO", "NO"), scripted, recording);
-        s.Run_Auto_Update();
-        EXPECT_FALSE(s.Protection_OK) << c.name;
+        s.runUpdate();
+        EXPECT_FALSE(s.protectionOk) << c.name;
         EXPECT_TRUE(scripted.calls.empty()) << c.name;
         EXPECT_EQ(scripted.protectionReads, c.reads) << c.name;
         ASSERT_FALSE(recording.details.empty()) << c.name;
@@ -359,7 +359,7 @@ TEST_F(SequenceTest, FullUpdateOnKWritesDescriptorAndFindsFilesWithoutRegardToCa
     EXPECT_EQ(host.statuses.back(), Status(InitStatus::Ok, StageStatus::Ok, StageStatus::Ok));
     EXPECT_TRUE(s.succeeded());
     EXPECT_TRUE(readBackFiles().empty());
-    EXPECT_EQ(s.Bank_Name, QStringLiteral("bank_K.bin"));
+    EXPECT_EQ(s.bankName, QStringLiteral("bank_K.bin"));
 }
 
 TEST_F(SequenceTest, ReadBackWithoutWriteIsNotUsed) {
@@ -452,7 +452,7 @@ TEST_F(SequenceTest, WhetherAnotherRunMayCureTheFailureBeforeAnyStage) {
         scripted.wordAtK = c.atK;
         scripted.firstReadStillRunning = c.late;
         UpdateSequence s(options("FW", "NO", "NO", "NO"), scripted, recording);
-        s.Run_Auto_Update();
+        s.runUpdate();
         EXPECT_EQ(recording.judged, c.judged) << c.name;
         EXPECT_EQ(s.retryable(), !c.judged.empty() && c.judged.back()) << c.name;
     }

@@ -2,10 +2,10 @@
 // simulated boot loader, with pictures of it during and after the update.
 #include "BootsimHarness.h"
 
+#include "program/Version.h"
 #include "updater/MemoryMap.h"
 #include "updater/StatusCodes.h"
-#include "program/Version.h"
-#include "updater/gui/TFUpdate.h"
+#include "updater/gui/UpdaterWindow.h"
 
 #include "configurator/lang/MessageIds.h"
 #include "tests/support/ShotFolder.h"
@@ -75,7 +75,7 @@ QRect rectIn(const QWidget& window, const QWidget* widget) {
 QList<QWidget*> shownWidgets(const QWidget& window) {
     QList<QWidget*> shown;
     for (QWidget* widget :
-         window.findChild<QWidget*>("Panel_Auto")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+         window.findChild<QWidget*>("statusPanel")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const auto* label = qobject_cast<const QLabel*>(widget);
         if (widget->isVisible() && !(label && label->text().isEmpty()))
             shown.append(widget);
@@ -159,17 +159,17 @@ QColor textColour(const QLabel* label) {
 TEST(UpdaterWindow, WithoutParametersAnEmptyYellowWindow) {
     auto link = std::make_unique<UntouchedLink>();
     UntouchedLink* seen = link.get();
-    TFUpdate window(parseUpdateArguments({}), std::move(link));
+    UpdaterWindow window(parseUpdateArguments({}), std::move(link));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The link could only be started by the start timer, and that timer does not run.
-    auto* start = window.findChild<QTimer*>("T_Avvio_Auto");
+    auto* start = window.findChild<QTimer*>("startTimer");
     ASSERT_NE(start, nullptr);
     EXPECT_FALSE(start->isActive());
-    EXPECT_TRUE(window.findChild<QWidget*>("Panel_Button")->isVisible());
-    EXPECT_FALSE(window.findChild<QWidget*>("Panel_Auto")->isVisible());
+    EXPECT_TRUE(window.findChild<QWidget*>("buttonPanel")->isVisible());
+    EXPECT_FALSE(window.findChild<QWidget*>("statusPanel")->isVisible());
     EXPECT_EQ(window.size(), QSize(442, 237));
-    EXPECT_EQ(window.findChild<QWidget*>("Panel_Button")->palette().color(QPalette::Window),
+    EXPECT_EQ(window.findChild<QWidget*>("buttonPanel")->palette().color(QPalette::Window),
               QColor(Qt::yellow));
     EXPECT_EQ(window.windowTitle(), "DI94863 Serial Update");
     EXPECT_FALSE(seen->started);
@@ -177,8 +177,8 @@ TEST(UpdaterWindow, WithoutParametersAnEmptyYellowWindow) {
 }
 
 TEST(UpdaterWindow, StatusLabelsTextAndColour) {
-    TFUpdate window(parseUpdateArguments({"/dev/null", "NO", "NO", "NO", "NO"}),
-                    std::make_unique<UntouchedLink>());
+    UpdaterWindow window(parseUpdateArguments({"/dev/null", "NO", "NO", "NO", "NO"}),
+                         std::make_unique<UntouchedLink>());
     EXPECT_EQ(window.size(), QSize(402, 162));
     auto* init = window.findChild<QLabel*>("LInit");
     auto* firm = window.findChild<QLabel*>("LFirm");
@@ -204,7 +204,7 @@ TEST(UpdaterWindow, StatusLabelsTextAndColour) {
          QColor(kLimeGreen), QColor(kRed), QColor(kRed)},
     };
     for (const Case& c : cases) {
-        window.Show_Status(c.i, c.f, c.p);
+        window.paintStatus(c.i, c.f, c.p);
         EXPECT_EQ(init->text(), c.it);
         EXPECT_EQ(firm->text(), c.ft);
         EXPECT_EQ(proj->text(), c.pt);
@@ -214,7 +214,7 @@ TEST(UpdaterWindow, StatusLabelsTextAndColour) {
     }
     window.setProgramVersion(QLatin1String(program::kVersion));
     window.show();
-    window.Show_Status(InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Waiting);
+    window.paintStatus(InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Waiting);
     EXPECT_TRUE(saveShot(window.grab(), "error-after-read.png"));
 }
 
@@ -227,9 +227,9 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     Bootsim device;
     ASSERT_TRUE(device.start('K', {"--baud", "115200"}));
 
-    auto owned = std::make_unique<TFUpdate>(parseUpdateArguments(
+    auto owned = std::make_unique<UpdaterWindow>(parseUpdateArguments(
         {device.slave(), "FW", "FR", "PW", "PR", root.filePath("MASTER"), root.filePath("bin") + "/"}));
-    TFUpdate& window = *owned;
+    UpdaterWindow& window = *owned;
     window.setProgramVersion(QLatin1String(program::kVersion));
     auto* firm = window.findChild<QLabel*>("LFirm");
     auto* bar = window.findChild<QProgressBar*>("GPB");
@@ -253,8 +253,8 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.sequenceDone(); }, 60000));
     watcher.stop();
     EXPECT_TRUE(grabbedDuring);
-    EXPECT_EQ(rowsDuring, QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
-                                       "L_Caption3 LProj", "GPB L_Percent"}));
+    EXPECT_EQ(rowsDuring, QStringList({"versionLabel", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                       "L_Caption3 LProj", "GPB percentLabel"}));
     EXPECT_GE(highestProgress, 40);
     EXPECT_EQ(window.findChild<QLabel*>("LInit")->text(), "OK");
     EXPECT_EQ(firm->text(), "OK");
@@ -265,8 +265,8 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     window.show();
     QTest::qWait(50);
     // No reason: the Close button right below the bar.
-    EXPECT_EQ(rowsSeen(window), QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
-                                             "L_Caption3 LProj", "GPB", "Btn_Close"}));
+    EXPECT_EQ(rowsSeen(window), QStringList({"versionLabel", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                             "L_Caption3 LProj", "GPB", "closeButton"}));
     expectWholeAndApart(window);
     EXPECT_TRUE(saveShot(window.grab(), "after-update.png"));
     owned.reset(); // the link lets go of the port; the device then writes what it holds
@@ -392,10 +392,10 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         QStringList arguments{port};
         arguments += c.words;
         arguments += {root.filePath("MASTER"), root.filePath("bin") + "/"};
-        auto window = std::make_unique<TFUpdate>(parseUpdateArguments(arguments));
+        auto window = std::make_unique<UpdaterWindow>(parseUpdateArguments(arguments));
         window->setProgramVersion(QLatin1String(program::kVersion));
-        auto* reason = window->findChild<QLabel*>("L_Reason");
-        auto* close = window->findChild<QPushButton*>("Btn_Close");
+        auto* reason = window->findChild<QLabel*>("reasonLabel");
+        auto* close = window->findChild<QPushButton*>("closeButton");
         ASSERT_TRUE(reason && close);
         EXPECT_FALSE(close->isVisible());
         {
@@ -417,8 +417,8 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         EXPECT_TRUE(window->rect().contains(close->geometry()));
         EXPECT_FALSE(reason->geometry().intersects(close->geometry()));
         EXPECT_GE(reason->geometry().top(), window->findChild<QProgressBar*>("GPB")->geometry().bottom());
-        EXPECT_EQ(rowsSeen(*window), QStringList({"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm",
-                                                  "L_Caption3 LProj", "GPB", "L_Reason", "Btn_Close"}));
+        EXPECT_EQ(rowsSeen(*window), QStringList({"versionLabel", "L_Caption1 LInit", "L_Caption2 LFirm",
+                                                  "L_Caption3 LProj", "GPB", "reasonLabel", "closeButton"}));
         expectWholeAndApart(*window);
         QTest::qWait(50);
         EXPECT_TRUE(saveShot(window->grab(), QStringLiteral("reason-%1.png").arg(c.name)));
@@ -441,9 +441,9 @@ TEST(UpdaterWindow, AnUpdateThatSucceededShowsNoReasonButCanBeClosed) {
     writeBytes(root.filePath("bin/bank_A.bin"), imageBytes(24 * 1024, 2));
     Bootsim device;
     ASSERT_TRUE(device.start('A', {"--baud", "115200"}));
-    TFUpdate window(parseUpdateArguments(
+    UpdaterWindow window(parseUpdateArguments(
         {device.slave(), "NO", "NO", "PW", "PR", root.filePath("MASTER"), root.filePath("bin") + "/"}));
-    auto* percent = window.findChild<QLabel*>("L_Percent");
+    auto* percent = window.findChild<QLabel*>("percentLabel");
     QStringList percentTexts;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -455,13 +455,13 @@ TEST(UpdaterWindow, AnUpdateThatSucceededShowsNoReasonButCanBeClosed) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.sequenceDone(); }, 60000));
     watcher.stop();
     EXPECT_EQ(window.findChild<QLabel*>("LProj")->text(), "OK");
-    EXPECT_FALSE(window.findChild<QLabel*>("L_Reason")->isVisible());
+    EXPECT_FALSE(window.findChild<QLabel*>("reasonLabel")->isVisible());
     EXPECT_TRUE(percent->text().isEmpty()); // only while it runs
     // While it ran, the percent stood beside the bar with the time left.
     ASSERT_FALSE(percentTexts.isEmpty());
     EXPECT_TRUE(percentTexts.first().contains(QRegularExpression("^\\d+ %  \\d+ s left$")))
         << percentTexts.first().toStdString();
-    auto* close = window.findChild<QPushButton*>("Btn_Close");
+    auto* close = window.findChild<QPushButton*>("closeButton");
     ASSERT_TRUE(close->isVisible());
     EXPECT_EQ(close->text(), "Close");
     close->click();
@@ -471,13 +471,13 @@ TEST(UpdaterWindow, AnUpdateThatSucceededShowsNoReasonButCanBeClosed) {
 
 TEST(UpdaterWindow, EveryTextComesFromTheLanguageGiven) {
     MessageTable texts;
-    texts.Set_Default_Messages();
+    texts.setDefaultMessages();
     for (int n = 700; n <= 730; ++n)
         texts.setText(n, QStringLiteral("«%1»").arg(n));
     texts.setText(MessageId::UpdaterTimeLeft, QStringLiteral("«%1 s»"));
-    TFUpdate window(parseUpdateArguments({"/dev/null", "FW", "NO", "NO", "NO"}),
-                    std::make_unique<UntouchedLink>());
-    window.Set_Lang(texts);
+    UpdaterWindow window(parseUpdateArguments({"/dev/null", "FW", "NO", "NO", "NO"}),
+                         std::make_unique<UntouchedLink>());
+    window.retranslate(texts);
     struct Case {
         InitStatus i;
         StageStatus f, p;
@@ -489,28 +489,28 @@ TEST(UpdaterWindow, EveryTextComesFromTheLanguageGiven) {
         {InitStatus::Ok, StageStatus::ErrorAfterRead, StageStatus::Error},
     };
     for (const Case& c : cases) {
-        window.Show_Status(c.i, c.f, c.p);
+        window.paintStatus(c.i, c.f, c.p);
         for (QLabel* label : window.findChildren<QLabel*>()) {
-            if (label->objectName() == "L_Version" || label->text().isEmpty())
+            if (label->objectName() == "versionLabel" || label->text().isEmpty())
                 continue;
             EXPECT_TRUE(label->text().startsWith(QStringLiteral("«"))) << label->text().toStdString();
         }
     }
     EXPECT_EQ(window.windowTitle(), "«700»");
-    EXPECT_EQ(window.findChild<QPushButton*>("Btn_Close")->text(), "«715»");
+    EXPECT_EQ(window.findChild<QPushButton*>("closeButton")->text(), "«715»");
     EXPECT_EQ(window.findChild<QLabel*>("LFirm")->text(), "«712»");
 }
 
 // A language three times as long: the window grows so that every label text is whole.
 TEST(UpdaterWindow, LongTextsAreWhole) {
     MessageTable texts;
-    texts.Set_Default_Messages();
+    texts.setDefaultMessages();
     for (int n = 700; n <= 730; ++n)
         texts.setText(n, MessageTable::defaultText(n).repeated(3));
-    TFUpdate window(parseUpdateArguments({"/dev/null", "FW", "NO", "PW", "NO"}),
-                    std::make_unique<UntouchedLink>());
+    UpdaterWindow window(parseUpdateArguments({"/dev/null", "FW", "NO", "PW", "NO"}),
+                         std::make_unique<UntouchedLink>());
     window.setProgramVersion(QLatin1String(program::kVersion));
-    window.Set_Lang(texts);
+    window.retranslate(texts);
     window.show();
     const InitStatus inits[] = {InitStatus::Waiting, InitStatus::Ok, InitStatus::DeviceNotFound,
                                 InitStatus::Protection};
@@ -519,7 +519,7 @@ TEST(UpdaterWindow, LongTextsAreWhole) {
                                   StageStatus::ErrorAfterRead, StageStatus::FileNotFound};
     for (InitStatus i : inits)
         for (StageStatus s : stages) {
-            window.Show_Status(i, s, s);
+            window.paintStatus(i, s, s);
             for (QLabel* label : window.findChildren<QLabel*>()) {
                 if (label->text().isEmpty() || label->wordWrap() || !label->isVisible())
                     continue;
@@ -528,7 +528,7 @@ TEST(UpdaterWindow, LongTextsAreWhole) {
                 EXPECT_TRUE(window.rect().contains(label->geometry())) << label->objectName().toStdString();
             }
         }
-    window.Show_Status(InitStatus::Ok, StageStatus::FileNotFound, StageStatus::Waiting);
+    window.paintStatus(InitStatus::Ok, StageStatus::FileNotFound, StageStatus::Waiting);
     EXPECT_TRUE(saveShot(window.grab(), "long-language.png"));
 }
 
@@ -546,7 +546,7 @@ void expectScaleTaken(const QWidget& window) {
 // reason and the Close button below. Every text whole, nothing over anything else, and the
 // width kept from the first status to the last: a reason wraps, it never widens the window.
 TEST(UpdaterWindowLayout, RowsInOrderWholeAndApart) {
-    const QStringList statusRows{"L_Version", "L_Caption1 LInit", "L_Caption2 LFirm", "L_Caption3 LProj",
+    const QStringList statusRows{"versionLabel", "L_Caption1 LInit", "L_Caption2 LFirm", "L_Caption3 LProj",
                                  "GPB"};
     const QString reason =
         QStringLiteral("Serial port /dev/ttyUSB0: permission denied; see the \"dialout\" group. ")
@@ -559,34 +559,34 @@ TEST(UpdaterWindowLayout, RowsInOrderWholeAndApart) {
     for (const bool longLanguage : {false, true}) {
         SCOPED_TRACE(longLanguage ? "long language" : "English");
         MessageTable texts;
-        texts.Set_Default_Messages();
+        texts.setDefaultMessages();
         if (longLanguage)
             for (int n = 700; n <= 730; ++n)
                 texts.setText(n, MessageTable::defaultText(n).repeated(3));
         // No write asked for, so that the sequence runs only when the test runs it.
-        TFUpdate window(parseUpdateArguments({"/tmp/no-such-port", "NO", "NO", "NO", "NO"}),
-                        std::make_unique<RefusedPortLink>(reason));
+        UpdaterWindow window(parseUpdateArguments({"/tmp/no-such-port", "NO", "NO", "NO", "NO"}),
+                             std::make_unique<RefusedPortLink>(reason));
         window.setProgramVersion("9.876");
-        window.Set_Lang(texts);
+        window.retranslate(texts);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         expectScaleTaken(window);
-        EXPECT_EQ(window.findChild<QLabel*>("L_Version")->text(), "Ver. 9.876");
+        EXPECT_EQ(window.findChild<QLabel*>("versionLabel")->text(), "Ver. 9.876");
         const QSize opened = window.size();
         EXPECT_EQ(opened.expandedTo(QSize(402, 162)), opened);
         for (InitStatus i : inits)
             for (StageStatus s : stages) {
-                window.Show_Status(i, s, s);
+                window.paintStatus(i, s, s);
                 EXPECT_EQ(rowsSeen(window), statusRows);
                 expectWholeAndApart(window);
                 EXPECT_EQ(window.size(), opened);
             }
 
-        window.Run_Auto_Update();
+        window.runUpdate();
         ASSERT_TRUE(window.sequenceDone());
         EXPECT_EQ(window.findChild<QLabel*>("LInit")->text(), texts.text(MessageId::StatusDeviceNotFound));
-        EXPECT_EQ(window.findChild<QLabel*>("L_Reason")->text(), reason);
-        EXPECT_EQ(rowsSeen(window), statusRows + QStringList({"L_Reason", "Btn_Close"}));
+        EXPECT_EQ(window.findChild<QLabel*>("reasonLabel")->text(), reason);
+        EXPECT_EQ(rowsSeen(window), statusRows + QStringList({"reasonLabel", "closeButton"}));
         expectWholeAndApart(window);
         EXPECT_EQ(window.width(), opened.width());
         EXPECT_GT(window.height(), opened.height());

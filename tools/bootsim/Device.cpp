@@ -91,36 +91,37 @@ std::string withLineEnd(const char* text, const std::string& lineEnd) {
 } // namespace
 
 Device::Device(const Options& options)
-    : options_(options), map_(variantMap(options.variant)),
-      protectionWord_(options.protectionWord.value_or(map_.defaultProtection)),
-      memory_(kMemorySize, options.fill), written_(kMemorySize, false),
-      blockWrites_(kMemorySize / kBlock, 0) {
-    const std::uint32_t p = map_.protectionAddress;
-    memory_[p] = static_cast<std::uint8_t>(protectionWord_ >> 24);
-    memory_[p + 1] = static_cast<std::uint8_t>(protectionWord_ >> 16);
-    memory_[p + 2] = static_cast<std::uint8_t>(protectionWord_ >> 8);
-    memory_[p + 3] = static_cast<std::uint8_t>(protectionWord_);
+    : m_options(options), m_map(variantMap(options.variant)),
+      m_protectionWord(options.protectionWord.value_or(m_map.defaultProtection)),
+      m_memory(kMemorySize, options.fill), m_written(kMemorySize, false),
+      m_blockWrites(kMemorySize / kBlock, 0) {
+    const std::uint32_t p = m_map.protectionAddress;
+    m_memory[p] = static_cast<std::uint8_t>(m_protectionWord >> 24);
+    m_memory[p + 1] = static_cast<std::uint8_t>(m_protectionWord >> 16);
+    m_memory[p + 2] = static_cast<std::uint8_t>(m_protectionWord >> 8);
+    m_memory[p + 3] = static_cast<std::uint8_t>(m_protectionWord);
     // main has checked that the image fits the region.
-    std::copy(options.projectImage.begin(), options.projectImage.end(), memory_.begin() + map_.project.start);
+    std::copy(options.projectImage.begin(), options.projectImage.end(),
+              m_memory.begin() + m_map.project.start);
 }
 
 std::optional<Answer> Device::handleFrame(std::string_view frame) {
     if (frame.empty())
         return std::nullopt; // a lone carriage return carries nothing to judge
-    const std::uint64_t n = ++counters_.frames;
+    const std::uint64_t n = ++m_counters.frames;
     auto memType = frame.size() >= kHeaderLength ? hexField(frame.substr(0, 2)) : std::nullopt;
     auto address = frame.size() >= kHeaderLength ? hexField(frame.substr(2, 6)) : std::nullopt;
     auto command = frame.size() >= kHeaderLength ? hexField(frame.substr(8, 2)) : std::nullopt;
     auto length = frame.size() >= kHeaderLength ? hexField(frame.substr(10, 4)) : std::nullopt;
     if (!memType || !address || !command || !length) {
-        ++counters_.malformed;
+        ++m_counters.malformed;
         log(n, "garbage", 0, 0, static_cast<std::uint32_t>(frame.size()), "ignored");
         return std::nullopt;
     }
-    const std::uint64_t wellFormed = ++counters_.wellFormed;
-    if (options_.silentAfter && wellFormed > *options_.silentAfter) {
-        ++counters_.unanswered;
-        ++faults_.silenced;
+    const std::uint64_t wellFormed = ++m_counters.wellFormed;
+    if (m_options.silentAfter && wellFormed > *m_options.silentAfter) {
+        ++m_counters.unanswered;
+        ++m_faults.silenced;
         log(n, "frame", *address, *command, *length, "silent");
         return std::nullopt;
     }
@@ -131,40 +132,40 @@ std::optional<Answer> Device::handleFrame(std::string_view frame) {
     else
         answer = handleData(n, *memType, *address, *command, *length, frame);
 
-    if (answer && !answer->bytes.empty() && options_.noise.contains(wellFormed)) {
+    if (answer && !answer->bytes.empty() && m_options.noise.contains(wellFormed)) {
         static const char kText[] = {'\0', '\xFF', '?', '\n', 'z', '\x7F', ' ', 'x'};
         static const char kHex[] = "7A3E9C15";
         std::string prefix;
-        for (unsigned i = 0; i < options_.noiseLength; ++i)
-            prefix.push_back(options_.noiseHex ? kHex[i % 8] : kText[i % 8]);
+        for (unsigned i = 0; i < m_options.noiseLength; ++i)
+            prefix.push_back(m_options.noiseHex ? kHex[i % 8] : kText[i % 8]);
         answer->bytes.insert(0, prefix);
-        ++faults_.noise;
+        ++m_faults.noise;
     }
     return answer;
 }
 
 void Device::noteOverlongLine() {
-    const std::uint64_t n = ++counters_.frames;
-    ++counters_.malformed;
+    const std::uint64_t n = ++m_counters.frames;
+    ++m_counters.malformed;
     log(n, "garbage", 0, 0, 0, "overlong line, ignored");
 }
 
 std::optional<Answer> Device::handleRead(std::uint64_t n, std::uint32_t memType, std::uint32_t address,
                                          std::uint32_t length, std::string_view frame) {
-    const std::uint64_t r = ++counters_.readRequests;
+    const std::uint64_t r = ++m_counters.readRequests;
     if (frame.size() != kHeaderLength) {
-        ++counters_.malformed;
+        ++m_counters.malformed;
         log(n, "read", address, kCmdRead, length, "bad length of frame, ignored");
         return std::nullopt;
     }
     if (memType != 0 || length == 0 || length > kMaxData) {
-        ++counters_.unsupported;
+        ++m_counters.unsupported;
         log(n, "read", address, kCmdRead, length, "unsupported, ignored");
         return std::nullopt;
     }
     Answer answer{Answer::Read, {}, {}};
-    if (options_.slowReads.contains(r))
-        answer.workMs = options_.slowReadTimeMs;
+    if (m_options.slowReads.contains(r))
+        answer.workMs = m_options.slowReadTimeMs;
     answer.bytes.reserve(2 * length + 2);
     std::uint8_t check = 0;
     for (std::uint32_t i = 0; i < length; ++i) {
@@ -175,19 +176,19 @@ std::optional<Answer> Device::handleRead(std::uint64_t n, std::uint32_t memType,
     if (RegionStats* s = statsFor(address))
         ++s->blocksRead;
     std::string outcome = "block";
-    if (options_.badCheck.contains(r)) {
+    if (m_options.badCheck.contains(r)) {
         check ^= 0x5A;
-        ++faults_.badChecks;
+        ++m_faults.badChecks;
         outcome = "block, wrong check byte";
     }
     appendHexByte(answer.bytes, check);
-    if (options_.garble.contains(r)) {
+    if (m_options.garble.contains(r)) {
         // Line trouble, as an updater meets it: a reply of the right length of which no
         // digit survived, so nothing decodes and the check byte is unreadable.
         static constexpr char kGarbage[] = "?z.x";
         for (std::size_t i = 0; i < answer.bytes.size(); ++i)
             answer.bytes[i] = kGarbage[i % 4];
-        ++faults_.garbled;
+        ++m_faults.garbled;
         outcome = "block, garbled";
     }
     log(n, "read", address, kCmdRead, length, outcome);
@@ -197,26 +198,26 @@ std::optional<Answer> Device::handleRead(std::uint64_t n, std::uint32_t memType,
 std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType, std::uint32_t address,
                                          std::uint32_t command, std::uint32_t length,
                                          std::string_view frame) {
-    const std::uint64_t d = ++counters_.dataFrames;
-    const bool resent = lastData_ && lastData_->first == command && lastData_->second == address;
-    lastData_ = std::make_pair(command, address);
+    const std::uint64_t d = ++m_counters.dataFrames;
+    const bool resent = m_lastData && m_lastData->first == command && m_lastData->second == address;
+    m_lastData = std::make_pair(command, address);
     if (resent)
-        ++counters_.resent;
+        ++m_counters.resent;
 
-    Answer answer{Answer::Write, withLineEnd(map_.nak, options_.lineEnd), {}};
+    Answer answer{Answer::Write, withLineEnd(m_map.nak, m_options.lineEnd), {}};
     std::string outcome;
     bool store = false;
     std::uint8_t data[kMaxData] = {};
-    if (command != kCmdWrite && !(command == kCmdDescriptor && map_.hasDescriptor)) {
-        ++counters_.unsupported;
+    if (command != kCmdWrite && !(command == kCmdDescriptor && m_map.hasDescriptor)) {
+        ++m_counters.unsupported;
         outcome = "unknown command, refused";
     } else if (memType != 0 || length == 0 || length > kMaxData ||
                (command == kCmdDescriptor &&
-                (length != kDescriptorLength || address != map_.descriptorAddress))) {
-        ++counters_.unsupported;
+                (length != kDescriptorLength || address != m_map.descriptorAddress))) {
+        ++m_counters.unsupported;
         outcome = "unsupported memory type, length or address, refused";
     } else if (frame.size() != kHeaderLength + 2 * length + 2) {
-        ++counters_.malformed;
+        ++m_counters.malformed;
         outcome = "frame length does not match its length field, refused";
     } else {
         std::uint8_t x = 0;
@@ -229,17 +230,17 @@ std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType,
         }
         auto check = hexField(frame.substr(kHeaderLength + 2 * length, 2));
         if (!digits || !check) {
-            ++counters_.malformed;
+            ++m_counters.malformed;
             outcome = "not hexadecimal, refused";
         } else if (*check != x) {
-            ++counters_.badCheck;
+            ++m_counters.badCheck;
             outcome = "wrong check byte, refused";
-        } else if (command == kCmdWrite && !map_.firmware.contains(address, length) &&
-                   !map_.project.contains(address, length)) {
-            ++counters_.outOfRegion;
+        } else if (command == kCmdWrite && !m_map.firmware.contains(address, length) &&
+                   !m_map.project.contains(address, length)) {
+            ++m_counters.outOfRegion;
             outcome = "outside the firmware and project regions, refused";
-        } else if (options_.nak.contains(d)) {
-            ++faults_.naks;
+        } else if (m_options.nak.contains(d)) {
+            ++m_faults.naks;
             outcome = "refused by fault";
         } else {
             store = true;
@@ -248,39 +249,39 @@ std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType,
 
     if (store) {
         for (std::uint32_t i = 0; i < length; ++i) {
-            memory_[address + i] = data[i];
-            written_[address + i] = true;
+            m_memory[address + i] = data[i];
+            m_written[address + i] = true;
         }
         if (command == kCmdDescriptor) {
-            ++descriptor_.received;
-            descriptor_.start = readLe32(data);
-            descriptor_.end = readLe32(data + 4);
-            descriptor_.sum = readLe32(data + 8);
+            ++m_descriptor.received;
+            m_descriptor.start = readLe32(data);
+            m_descriptor.end = readLe32(data + 4);
+            m_descriptor.sum = readLe32(data + 8);
             outcome = "descriptor stored";
         } else {
             RegionStats* s = statsFor(address);
             ++s->blocksWritten;
-            std::uint16_t& writes = blockWrites_[address / kBlock];
+            std::uint16_t& writes = m_blockWrites[address / kBlock];
             if (writes > 0)
                 ++s->rewrittenBlocks;
             if (writes < 0xFFFF)
                 ++writes;
             outcome = "stored";
         }
-        answer.bytes = withLineEnd(map_.ack, options_.lineEnd);
-        if (options_.wrongAck.contains(d)) {
-            answer.bytes = withLineEnd(map_.wrongAck, options_.lineEnd);
-            ++faults_.wrongAcks;
+        answer.bytes = withLineEnd(m_map.ack, m_options.lineEnd);
+        if (m_options.wrongAck.contains(d)) {
+            answer.bytes = withLineEnd(m_map.wrongAck, m_options.lineEnd);
+            ++m_faults.wrongAcks;
             outcome += ", O.K. at the wrong offset";
         } else {
-            ++counters_.acknowledged;
+            ++m_counters.acknowledged;
         }
     } else {
-        ++counters_.refused;
+        ++m_counters.refused;
     }
-    if (options_.dropAck.contains(d)) {
-        ++faults_.acksDropped;
-        ++counters_.unanswered;
+    if (m_options.dropAck.contains(d)) {
+        ++m_faults.acksDropped;
+        ++m_counters.unanswered;
         log(n, command == kCmdDescriptor ? "descriptor" : "write", address, command, length,
             outcome + ", answer dropped");
         return Answer{Answer::Write, {}, {}}; // the device did its work; only the answer is lost
@@ -290,10 +291,10 @@ std::optional<Answer> Device::handleData(std::uint64_t n, std::uint32_t memType,
 }
 
 std::uint8_t Device::readByte(std::uint32_t address) {
-    std::uint8_t b = address < kMemorySize ? memory_[address] : options_.fill;
-    for (const CorruptAddress& c : options_.corrupt) {
+    std::uint8_t b = address < kMemorySize ? m_memory[address] : m_options.fill;
+    for (const CorruptAddress& c : m_options.corrupt) {
         if (corruptAddress(c) == address) {
-            ++faults_.corrupted;
+            ++m_faults.corrupted;
             return static_cast<std::uint8_t>(~b);
         }
     }
@@ -303,19 +304,19 @@ std::uint8_t Device::readByte(std::uint32_t address) {
 std::uint32_t Device::corruptAddress(const CorruptAddress& c) const {
     switch (c.base) {
     case CorruptAddress::Firmware:
-        return map_.firmware.start + c.value;
+        return m_map.firmware.start + c.value;
     case CorruptAddress::Project:
-        return map_.project.start + c.value;
+        return m_map.project.start + c.value;
     default:
         return c.value;
     }
 }
 
 Device::RegionStats* Device::statsFor(std::uint32_t address) {
-    if (map_.firmware.contains(address, 1))
-        return &firmwareStats_;
-    if (map_.project.contains(address, 1))
-        return &projectStats_;
+    if (m_map.firmware.contains(address, 1))
+        return &m_firmwareStats;
+    if (m_map.project.contains(address, 1))
+        return &m_projectStats;
     return nullptr;
 }
 
@@ -327,12 +328,12 @@ void Device::log(std::uint64_t n, std::string_view kind, std::uint32_t address, 
                   hex(command, 2).c_str(), length);
     std::string line = head;
     line += outcome;
-    if (options_.verbose)
+    if (m_options.verbose)
         std::fprintf(stderr, "bootsim: %s\n", line.c_str());
-    if (log_.size() < kMaxLogLines)
-        log_.push_back(std::move(line));
+    if (m_log.size() < kMaxLogLines)
+        m_log.push_back(std::move(line));
     else
-        ++logDropped_;
+        ++m_logDropped;
 }
 
 std::string Device::writeDump(const std::string& dir, const LineStats& line) const {
@@ -343,14 +344,14 @@ std::string Device::writeDump(const std::string& dir, const LineStats& line) con
         return "cannot create " + dir + ": " + ec.message();
 
     std::ostringstream json;
-    json << "{\n  \"variant\": \"" << map_.id << "\",\n";
-    json << "  \"protection_word\": " << protectionWord_ << ",\n";
+    json << "{\n  \"variant\": \"" << m_map.id << "\",\n";
+    json << "  \"protection_word\": " << m_protectionWord << ",\n";
     json << "  \"line\": {\"baud\": " << line.baud << ", \"chars_in\": " << line.charsIn
          << ", \"chars_out\": " << line.charsOut << ", \"processing_ms\": " << line.processingMs << "},\n";
-    json << "  \"adapter\": {\"latency_ms\": " << options_.adapterLatencyMs
+    json << "  \"adapter\": {\"latency_ms\": " << m_options.adapterLatencyMs
          << ", \"timer_ms\": " << line.adapterTimerMs << ", \"held_answers\": " << line.heldAnswers
          << ", \"held_ms\": " << line.heldMs << "},\n";
-    const Counters& c = counters_;
+    const Counters& c = m_counters;
     json << "  \"frames\": {\"total\": " << c.frames << ", \"well_formed\": " << c.wellFormed
          << ", \"malformed\": " << c.malformed << ", \"read_requests\": " << c.readRequests
          << ", \"data_frames\": " << c.dataFrames << ", \"acknowledged\": " << c.acknowledged
@@ -364,8 +365,8 @@ std::string Device::writeDump(const std::string& dir, const LineStats& line) con
         const Region& region;
         const RegionStats& stats;
         const char* file;
-    } regions[] = {{map_.firmware, firmwareStats_, "firmware.bin"},
-                   {map_.project, projectStats_, "project.bin"}};
+    } regions[] = {{m_map.firmware, m_firmwareStats, "firmware.bin"},
+                   {m_map.project, m_projectStats, "project.bin"}};
     bool first = true;
     for (const auto& r : regions) {
         // The file runs from the region start to the last byte ever written in it.
@@ -373,7 +374,7 @@ std::string Device::writeDump(const std::string& dir, const LineStats& line) con
         std::ostringstream ranges;
         bool inRange = false, firstRange = true;
         for (std::uint32_t a = r.region.start; a <= r.region.end + 1; ++a) {
-            bool w = a <= r.region.end && written_[a];
+            bool w = a <= r.region.end && m_written[a];
             if (w) {
                 extent = a - r.region.start + 1;
                 if (!inRange) {
@@ -386,7 +387,7 @@ std::string Device::writeDump(const std::string& dir, const LineStats& line) con
                 inRange = false;
             }
         }
-        std::string bytes(reinterpret_cast<const char*>(memory_.data()) + r.region.start, extent);
+        std::string bytes(reinterpret_cast<const char*>(m_memory.data()) + r.region.start, extent);
         if (std::string err = writeFileAtomically(fs::path(dir) / r.file, bytes); !err.empty())
             return err;
         json << (first ? "" : ",\n") << "    \"" << r.region.name << "\": {\"start\": " << r.region.start
@@ -399,34 +400,34 @@ std::string Device::writeDump(const std::string& dir, const LineStats& line) con
     }
     json << "\n  },\n";
 
-    if (map_.hasDescriptor) {
+    if (m_map.hasDescriptor) {
         // The sum the descriptor should carry, taken from what the firmware region now holds.
         std::uint32_t memorySum = 0;
-        bool inRegion = descriptor_.received > 0 && descriptor_.start <= descriptor_.end &&
-                        (descriptor_.start == descriptor_.end ||
-                         map_.firmware.contains(descriptor_.start, descriptor_.end - descriptor_.start));
+        bool inRegion = m_descriptor.received > 0 && m_descriptor.start <= m_descriptor.end &&
+                        (m_descriptor.start == m_descriptor.end ||
+                         m_map.firmware.contains(m_descriptor.start, m_descriptor.end - m_descriptor.start));
         if (inRegion)
-            for (std::uint32_t a = descriptor_.start; a < descriptor_.end; ++a)
-                memorySum += memory_[a];
-        json << "  \"descriptor\": {\"received\": " << descriptor_.received
-             << ", \"start\": " << descriptor_.start << ", \"end\": " << descriptor_.end
-             << ", \"sum\": " << descriptor_.sum << ", \"memory_sum\": " << memorySum
-             << ", \"matches_memory\": " << (inRegion && memorySum == descriptor_.sum ? "true" : "false")
+            for (std::uint32_t a = m_descriptor.start; a < m_descriptor.end; ++a)
+                memorySum += m_memory[a];
+        json << "  \"descriptor\": {\"received\": " << m_descriptor.received
+             << ", \"start\": " << m_descriptor.start << ", \"end\": " << m_descriptor.end
+             << ", \"sum\": " << m_descriptor.sum << ", \"memory_sum\": " << memorySum
+             << ", \"matches_memory\": " << (inRegion && memorySum == m_descriptor.sum ? "true" : "false")
              << "},\n";
     } else {
         json << "  \"descriptor\": null,\n";
     }
-    const Faults& f = faults_;
+    const Faults& f = m_faults;
     json << "  \"faults\": {\"acks_dropped\": " << f.acksDropped << ", \"wrong_acks\": " << f.wrongAcks
          << ", \"naks\": " << f.naks << ", \"bad_checks\": " << f.badChecks << ", \"noise\": " << f.noise
          << ", \"corrupted_bytes_sent\": " << f.corrupted << ", \"silenced\": " << f.silenced
          << ", \"garbled\": " << f.garbled << "},\n";
-    json << "  \"frames_log_dropped\": " << logDropped_ << "\n}\n";
+    json << "  \"frames_log_dropped\": " << m_logDropped << "\n}\n";
 
     if (std::string err = writeFileAtomically(fs::path(dir) / "summary.json", json.str()); !err.empty())
         return err;
     std::string logText;
-    for (const std::string& l : log_)
+    for (const std::string& l : m_log)
         logText += l + "\n";
     return writeFileAtomically(fs::path(dir) / "frames.log", logText);
 }

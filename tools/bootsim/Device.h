@@ -47,7 +47,7 @@ public:
     // Writes the dump files into `dir` (created when missing). Returns an error text or "".
     std::string writeDump(const std::string& dir, const LineStats& line) const;
 
-    const VariantMap& map() const { return map_; }
+    const VariantMap& map() const { return m_map; }
 
 private:
     struct RegionStats {
@@ -88,19 +88,19 @@ private:
     void log(std::uint64_t n, std::string_view kind, std::uint32_t address, std::uint32_t command,
              std::uint32_t length, std::string_view outcome);
 
-    Options options_;
-    const VariantMap& map_;
-    std::uint32_t protectionWord_;
-    std::vector<std::uint8_t> memory_;
-    std::vector<bool> written_;
-    std::vector<std::uint16_t> blockWrites_; // per 128-byte block of memory
-    RegionStats firmwareStats_, projectStats_;
-    Counters counters_;
-    Faults faults_;
-    Descriptor descriptor_;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> lastData_; // command, address
-    std::vector<std::string> log_;
-    std::uint64_t logDropped_ = 0;
+    Options m_options;
+    const VariantMap& m_map;
+    std::uint32_t m_protectionWord;
+    std::vector<std::uint8_t> m_memory;
+    std::vector<bool> m_written;
+    std::vector<std::uint16_t> m_blockWrites; // per 128-byte block of memory
+    RegionStats m_firmwareStats, m_projectStats;
+    Counters m_counters;
+    Faults m_faults;
+    Descriptor m_descriptor;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> m_lastData; // command, address
+    std::vector<std::string> m_log;
+    std::uint64_t m_logDropped = 0;
 };
 
 } // namespace bootsim

@@ -32,11 +32,11 @@ double nowMs() {
 } // namespace
 
 LineLoop::LineLoop(const Options& options, Device& device, int masterFd, const sigset_t& waitMask)
-    : options_(options), device_(device), master_(masterFd), waitMask_(waitMask),
-      charMs_(options.baud ? 10000.0 / options.baud : 0.0) {
-    stats_.baud = options.baud;
-    stats_.adapterTimerMs = options.adapterLatencyMs;
-    lastActivity_ = nowMs();
+    : m_options(options), m_device(device), m_master(masterFd), m_waitMask(waitMask),
+      m_charMs(options.baud ? 10000.0 / options.baud : 0.0) {
+    m_stats.baud = options.baud;
+    m_stats.adapterTimerMs = options.adapterLatencyMs;
+    m_lastActivity = nowMs();
     if (!options.latencyTimerFile.empty()) {
         // The adapter as plugged in: its driver shows the default timer.
         if (std::FILE* f = std::fopen(options.latencyTimerFile.c_str(), "w")) {
@@ -47,58 +47,58 @@ LineLoop::LineLoop(const Options& options, Device& device, int masterFd, const s
 }
 
 double LineLoop::adapterTimer() {
-    if (!options_.latencyTimerFile.empty()) {
-        if (std::FILE* f = std::fopen(options_.latencyTimerFile.c_str(), "r")) {
+    if (!m_options.latencyTimerFile.empty()) {
+        if (std::FILE* f = std::fopen(m_options.latencyTimerFile.c_str(), "r")) {
             double ms = 0;
             if (std::fscanf(f, "%lf", &ms) == 1 && ms >= 0 && ms <= 255)
-                stats_.adapterTimerMs = ms;
+                m_stats.adapterTimerMs = ms;
             std::fclose(f);
         }
     }
-    return stats_.adapterTimerMs;
+    return m_stats.adapterTimerMs;
 }
 
 void LineLoop::receive(const char* data, std::size_t n, double now) {
-    stats_.charsIn += n;
+    m_stats.charsIn += n;
     for (std::size_t i = 0; i < n; ++i) {
         // A character is there for the device only once it has crossed the line.
-        rxFree_ = std::max(rxFree_, now) + charMs_;
+        m_rxFree = std::max(m_rxFree, now) + m_charMs;
         const char c = data[i];
         if (c != '\r') {
-            if (line_.size() < kMaxLine)
-                line_.push_back(c);
+            if (m_line.size() < kMaxLine)
+                m_line.push_back(c);
             else
-                overlong_ = true;
+                m_overlong = true;
             continue;
         }
-        if (overlong_) {
-            device_.noteOverlongLine();
-        } else if (auto answer = device_.handleFrame(line_)) {
-            enqueueAnswer(*answer, rxFree_);
+        if (m_overlong) {
+            m_device.noteOverlongLine();
+        } else if (auto answer = m_device.handleFrame(m_line)) {
+            enqueueAnswer(*answer, m_rxFree);
         }
-        line_.clear();
-        overlong_ = false;
+        m_line.clear();
+        m_overlong = false;
     }
 }
 
 void LineLoop::enqueueAnswer(const Answer& answer, double frameComplete) {
     const double work = answer.workMs                  ? *answer.workMs
-                        : answer.kind == Answer::Write ? options_.writeTimeMs
-                                                       : options_.readTimeMs;
-    const double ready = std::max(frameComplete, deviceFree_) + work;
-    deviceFree_ = ready;
-    stats_.processingMs += work;
+                        : answer.kind == Answer::Write ? m_options.writeTimeMs
+                                                       : m_options.readTimeMs;
+    const double ready = std::max(frameComplete, m_deviceFree) + work;
+    m_deviceFree = ready;
+    m_stats.processingMs += work;
     if (answer.bytes.empty())
         return;
-    if (out_.size() + answer.bytes.size() > kMaxQueued)
+    if (m_out.size() + answer.bytes.size() > kMaxQueued)
         return; // the client does not read: lose the answer, as a line would
-    const double start = std::max(ready, txFree_);
+    const double start = std::max(ready, m_txFree);
     const std::size_t n = answer.bytes.size();
-    auto crossed = [&](std::size_t i) { return start + static_cast<double>(i + 1) * charMs_; };
-    txFree_ = crossed(n - 1);
-    if (options_.adapterLatencyMs <= 0) {
+    auto crossed = [&](std::size_t i) { return start + static_cast<double>(i + 1) * m_charMs; };
+    m_txFree = crossed(n - 1);
+    if (m_options.adapterLatencyMs <= 0) {
         for (std::size_t i = 0; i < n; ++i)
-            out_.push_back({crossed(i), answer.bytes[i], i + 1 == n});
+            m_out.push_back({crossed(i), answer.bytes[i], i + 1 == n});
         return;
     }
     // The adapter passes each full packet on once its last character has crossed the line,
@@ -106,31 +106,31 @@ void LineLoop::enqueueAnswer(const Answer& answer, double frameComplete) {
     const double hold = adapterTimer();
     const std::size_t full = n / kAdapterPacket * kAdapterPacket;
     if (full < n && hold > 0) {
-        ++stats_.heldAnswers;
-        stats_.heldMs += hold;
+        ++m_stats.heldAnswers;
+        m_stats.heldMs += hold;
     }
     for (std::size_t i = 0; i < n; ++i) {
         const bool packetEnd = i < full ? (i + 1) % kAdapterPacket == 0 : i + 1 == n;
         const std::size_t lastOfPacket = i < full ? (i / kAdapterPacket + 1) * kAdapterPacket - 1 : n - 1;
-        const double due = std::max(hostFree_, crossed(lastOfPacket) + (i < full ? 0.0 : hold));
-        hostFree_ = due;
-        out_.push_back({due, answer.bytes[i], packetEnd});
+        const double due = std::max(m_hostFree, crossed(lastOfPacket) + (i < full ? 0.0 : hold));
+        m_hostFree = due;
+        m_out.push_back({due, answer.bytes[i], packetEnd});
     }
 }
 
 bool LineLoop::transmit(double now, std::string& error) {
     char buf[4096];
     std::size_t n = 0;
-    while (n < sizeof buf && n < out_.size() && out_[n].due <= now) {
-        buf[n] = out_[n].c;
+    while (n < sizeof buf && n < m_out.size() && m_out[n].due <= now) {
+        buf[n] = m_out[n].c;
         ++n;
     }
     if (n == 0)
         return true;
-    ssize_t w = ::write(master_, buf, n);
+    ssize_t w = ::write(m_master, buf, n);
     if (w < 0) {
         if (errno == EAGAIN || errno == EINTR) {
-            outBlocked_ = true;
+            m_outBlocked = true;
             return true;
         }
         if (errno == EIO) {
@@ -140,19 +140,19 @@ bool LineLoop::transmit(double now, std::string& error) {
         error = std::string("write to the pseudo-terminal failed: ") + std::strerror(errno);
         return false;
     }
-    outBlocked_ = static_cast<std::size_t>(w) < n;
-    stats_.charsOut += static_cast<std::size_t>(w);
-    out_.erase(out_.begin(), out_.begin() + w);
-    lastActivity_ = now;
+    m_outBlocked = static_cast<std::size_t>(w) < n;
+    m_stats.charsOut += static_cast<std::size_t>(w);
+    m_out.erase(m_out.begin(), m_out.begin() + w);
+    m_lastActivity = now;
     return true;
 }
 
 double LineLoop::nextWake(double now) const {
-    if (out_.empty() || outBlocked_)
+    if (m_out.empty() || m_outBlocked)
         return now + kMaxSleepMs;
     // Send in bursts of about a millisecond, but end each answer on time.
-    double wake = std::max(out_.front().due, now + kBurstMs);
-    for (const OutChar& c : out_) {
+    double wake = std::max(m_out.front().due, now + kBurstMs);
+    for (const OutChar& c : m_out) {
         if (c.due > wake)
             break;
         if (c.last)
@@ -162,42 +162,42 @@ double LineLoop::nextWake(double now) const {
 }
 
 bool LineLoop::hungUp() const {
-    pollfd probe{master_, POLLIN, 0};
+    pollfd probe{m_master, POLLIN, 0};
     return ::poll(&probe, 1, 0) >= 0 && (probe.revents & POLLHUP);
 }
 
 void LineLoop::lineClosed() {
-    hup_ = true;
-    out_.clear();
-    outBlocked_ = false;
-    line_.clear();
-    overlong_ = false;
+    m_hup = true;
+    m_out.clear();
+    m_outBlocked = false;
+    m_line.clear();
+    m_overlong = false;
 }
 
 LineLoop::End LineLoop::run(std::string& error) {
-    const double idleMs = options_.exitAfterIdleS * 1000.0;
+    const double idleMs = m_options.exitAfterIdleS * 1000.0;
     for (;;) {
         if (gStopRequested)
             return End::Signal;
         if (gDumpRequested) {
             gDumpRequested = 0;
-            if (!options_.dumpDir.empty())
-                device_.writeDump(options_.dumpDir, stats_);
+            if (!m_options.dumpDir.empty())
+                m_device.writeDump(m_options.dumpDir, m_stats);
         }
         double now = nowMs();
-        if (!hup_ && !out_.empty() && !transmit(now, error))
+        if (!m_hup && !m_out.empty() && !transmit(now, error))
             return End::Failure;
-        if (hup_ && clientSeen_ && options_.exitOnClose)
+        if (m_hup && m_clientSeen && m_options.exitOnClose)
             return End::Closed;
-        if (!out_.empty())
-            lastActivity_ = now;
-        if (idleMs > 0 && now - lastActivity_ >= idleMs)
+        if (!m_out.empty())
+            m_lastActivity = now;
+        if (idleMs > 0 && now - m_lastActivity >= idleMs)
             return End::Idle;
 
         double wake = nextWake(now);
         if (idleMs > 0)
-            wake = std::min(wake, lastActivity_ + idleMs);
-        if (hup_)
+            wake = std::min(wake, m_lastActivity + idleMs);
+        if (m_hup)
             wake = std::min(wake, now + kClosedProbeMs);
         wake = std::min(wake, now + kMaxSleepMs);
         const double waitMs = std::max(0.0, wake - now);
@@ -205,29 +205,29 @@ LineLoop::End LineLoop::run(std::string& error) {
 
         // While the slave side is closed the master reports a hang-up at once, so it is only
         // looked at again after a short sleep.
-        pollfd pfd{hup_ ? -1 : master_, static_cast<short>(POLLIN | (outBlocked_ ? POLLOUT : 0)), 0};
-        int rc = ::ppoll(&pfd, 1, &ts, &waitMask_);
+        pollfd pfd{m_hup ? -1 : m_master, static_cast<short>(POLLIN | (m_outBlocked ? POLLOUT : 0)), 0};
+        int rc = ::ppoll(&pfd, 1, &ts, &m_waitMask);
         if (rc < 0) {
             if (errno == EINTR)
                 continue;
             error = std::string("poll failed: ") + std::strerror(errno);
             return End::Failure;
         }
-        if (hup_) {
+        if (m_hup) {
             if (!hungUp())
-                hup_ = false;
+                m_hup = false;
             continue;
         }
         if (pfd.revents & POLLOUT)
-            outBlocked_ = false;
+            m_outBlocked = false;
         if (pfd.revents & (POLLIN | POLLHUP | POLLERR)) {
             char buf[4096];
             for (;;) {
-                ssize_t r = ::read(master_, buf, sizeof buf);
+                ssize_t r = ::read(m_master, buf, sizeof buf);
                 if (r > 0) {
-                    clientSeen_ = true;
-                    lastActivity_ = nowMs();
-                    receive(buf, static_cast<std::size_t>(r), lastActivity_);
+                    m_clientSeen = true;
+                    m_lastActivity = nowMs();
+                    receive(buf, static_cast<std::size_t>(r), m_lastActivity);
                     continue;
                 }
                 if (r < 0 && errno == EINTR)

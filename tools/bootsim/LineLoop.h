@@ -25,7 +25,7 @@ public:
     // I/O failure. `error` describes a failure.
     End run(std::string& error);
 
-    const LineStats& stats() const { return stats_; }
+    const LineStats& stats() const { return m_stats; }
 
 private:
     struct OutChar {
@@ -44,21 +44,21 @@ private:
     // Whether the master reports the client's side closed at this moment.
     bool hungUp() const;
 
-    const Options& options_;
-    Device& device_;
-    int master_;
-    sigset_t waitMask_;
-    double charMs_;
-    double rxFree_ = 0, txFree_ = 0, deviceFree_ = 0;
-    double hostFree_ = 0; // when the adapter has handed the host the last queued character
-    std::string line_;
-    bool overlong_ = false;
-    std::deque<OutChar> out_;
-    bool outBlocked_ = false;
-    bool hup_ = false;
-    bool clientSeen_ = false;
-    double lastActivity_ = 0;
-    LineStats stats_;
+    const Options& m_options;
+    Device& m_device;
+    int m_master;
+    sigset_t m_waitMask;
+    double m_charMs;
+    double m_rxFree = 0, m_txFree = 0, m_deviceFree = 0;
+    double m_hostFree = 0; // when the adapter has handed the host the last queued character
+    std::string m_line;
+    bool m_overlong = false;
+    std::deque<OutChar> m_out;
+    bool m_outBlocked = false;
+    bool m_hup = false;
+    bool m_clientSeen = false;
+    double m_lastActivity = 0;
+    LineStats m_stats;
 };
 
 } // namespace bootsim

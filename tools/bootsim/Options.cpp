@@ -120,23 +120,23 @@ std::optional<CountSet> CountSet::parse(const std::string& text) {
         std::size_t comma = text.find(',', pos);
         std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         if (item == "all") {
-            set.ranges_.push_back({1, kMax});
+            set.m_ranges.push_back({1, kMax});
         } else if (!item.empty() && item.back() == '+') {
             auto first = parseNumber(item.substr(0, item.size() - 1), kMax);
             if (!first || *first == 0)
                 return std::nullopt;
-            set.ranges_.push_back({*first, kMax});
+            set.m_ranges.push_back({*first, kMax});
         } else if (std::size_t dash = item.find('-'); dash != std::string::npos) {
             auto first = parseNumber(item.substr(0, dash), kMax);
             auto last = parseNumber(item.substr(dash + 1), kMax);
             if (!first || !last || *first == 0 || *last < *first)
                 return std::nullopt;
-            set.ranges_.push_back({*first, *last});
+            set.m_ranges.push_back({*first, *last});
         } else {
             auto n = parseNumber(item, kMax);
             if (!n || *n == 0)
                 return std::nullopt;
-            set.ranges_.push_back({*n, *n});
+            set.m_ranges.push_back({*n, *n});
         }
         if (comma == std::string::npos)
             break;
@@ -146,7 +146,7 @@ std::optional<CountSet> CountSet::parse(const std::string& text) {
 }
 
 bool CountSet::contains(std::uint64_t n) const {
-    for (const Range& r : ranges_)
+    for (const Range& r : m_ranges)
         if (n >= r.first && n <= r.last)
             return true;
     return false;
@@ -212,8 +212,9 @@ QString text(const char* latin1) {
 
 // The options in the order the help lists them.
 void describe(QCommandLineParser& parser) {
-    parser.setApplicationDescription(QStringLiteral("A simulated converter boot loader on a pseudo-terminal; it "
-                                                    "prints the pseudo-terminal's path."));
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated converter boot loader on a pseudo-terminal; it "
+                       "prints the pseudo-terminal's path."));
     for (const ValueOption& o : kValueOptions)
         parser.addOption(QCommandLineOption(text(o.name), text(o.description), text(o.valueName)));
     for (const FlagOption& o : kFlags) {

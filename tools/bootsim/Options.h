@@ -40,14 +40,14 @@ class CountSet {
 public:
     static std::optional<CountSet> parse(const std::string& text);
     bool contains(std::uint64_t n) const;
-    bool empty() const { return ranges_.empty(); }
+    bool empty() const { return m_ranges.empty(); }
 
 private:
     struct Range {
         std::uint64_t first;
         std::uint64_t last;
     };
-    std::vector<Range> ranges_;
+    std::vector<Range> m_ranges;
 };
 
 // An address given as a number or relative to a region ("fw+N", "proj+N").
@@ -93,7 +93,8 @@ struct Options {
 
 // Parses the command line (the program's name first); on error returns std::nullopt and
 // sets `error`. `help` is set for --help, `version` for --version.
-std::optional<Options> parseOptions(const QStringList& arguments, std::string& error, bool& help, bool& version);
+std::optional<Options> parseOptions(const QStringList& arguments, std::string& error, bool& help,
+                                    bool& version);
 
 // The help: every option (a QCoreApplication must exist).
 std::string usageText();

@@ -78,9 +78,9 @@ int main(int argc, char* argv[]) {
         if (!QDir().mkpath(binDir))
             throw FileError(
                 QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(binDir)));
-        compiler::Compile_And_Save(dir.filePath(QStringLiteral("ParGen.xml")),
-                                   dir.filePath(QStringLiteral("var.xml")),
-                                   dir.filePath(QStringLiteral("Routing.xml")), binDir);
+        compiler::compileAndSave(dir.filePath(QStringLiteral("ParGen.xml")),
+                                 dir.filePath(QStringLiteral("var.xml")),
+                                 dir.filePath(QStringLiteral("Routing.xml")), binDir);
     } catch (const FileError& e) {
         printError(e.text());
         return 1;

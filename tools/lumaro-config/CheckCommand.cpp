@@ -18,7 +18,7 @@ extern const Command kCheck;
 
 namespace {
 
-using editors::ConfigurationFinding;
+using tables::ConfigurationFinding;
 
 QJsonArray toJson(const std::vector<ConfigurationFinding>& findings) {
     QJsonArray array;
@@ -52,8 +52,8 @@ int run(const CommandLine& line) {
     if (!isConfigurationFolder(kCheck, positional.at(0)))
         return 2;
 
-    const editors::ConfigurationReport report =
-        editors::checkConfiguration(positional.at(0), englishMessages());
+    const tables::ConfigurationReport report =
+        tables::checkConfiguration(positional.at(0), englishMessages());
     if (json) {
         QJsonObject object;
         object.insert("errors", toJson(report.errors));

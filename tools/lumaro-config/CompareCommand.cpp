@@ -63,7 +63,7 @@ int run(const CommandLine& line) {
     }
 
     MessageTable texts;
-    texts.Set_Default_Messages();
+    texts.setDefaultMessages();
     compiler::DecodedConfiguration left;
     compiler::DecodedConfiguration right;
     QString leftName;

@@ -18,7 +18,7 @@ extern const Command kExport;
 
 namespace {
 
-using editors::TableKind;
+using tables::TableKind;
 
 int run(const CommandLine& line) {
     const QStringList& args = line.positional;
@@ -37,12 +37,12 @@ int run(const CommandLine& line) {
     std::vector<QStringList> rows;
     const QString tablePath = tableFilePath(args.at(0), *kind);
     if (*kind == TableKind::Translate) {
-        auto model = std::make_unique<editors::TranslateTableModel>();
+        auto model = std::make_unique<tables::TranslateTableModel>();
         errors = model->load(tablePath);
         rows = model->rowsOfCells(model->extent());
     } else {
-        // Broadcast_Enable only matters to the checks: no ParGen.xml is read for an export.
-        auto model = std::make_unique<editors::RoutingTableModel>();
+        // broadcastEnabled only matters to the checks: no ParGen.xml is read for an export.
+        auto model = std::make_unique<tables::RoutingTableModel>();
         errors = model->load(QString(), tablePath);
         rows = model->rowsOfCells(model->extent());
     }
@@ -53,7 +53,7 @@ int run(const CommandLine& line) {
         return 1;
     }
 
-    const QByteArray csv = editors::exportTableCsv(*kind, rows);
+    const QByteArray csv = tables::exportTableCsv(*kind, rows);
     if (args.size() == 2) {
         if (std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout) !=
                 static_cast<std::size_t>(csv.size()) ||

@@ -22,7 +22,7 @@ extern const Command kImport;
 
 namespace {
 
-using editors::TableKind;
+using tables::TableKind;
 
 int run(const CommandLine& line) {
     const bool dryRun = line.optionSet;
@@ -42,7 +42,7 @@ int run(const CommandLine& line) {
     if (*kind == TableKind::Routing) {
         try {
             broadcastEnable =
-                editors::RoutingTableModel::readBroadcastEnable(QDir(configDir).filePath("ParGen.xml"));
+                tables::RoutingTableModel::readBroadcastEnable(QDir(configDir).filePath("ParGen.xml"));
         } catch (const FileError& e) {
             printError(e.text());
             return 1;
@@ -58,8 +58,7 @@ int run(const CommandLine& line) {
                           : QStringLiteral("nothing imported; %1 is unchanged").arg(tablePath));
         return 1;
     };
-    const editors::CsvImport imported =
-        editors::importTableCsvFile(csvPath, *kind, messages, broadcastEnable);
+    const tables::CsvImport imported = tables::importTableCsvFile(csvPath, *kind, messages, broadcastEnable);
     if (!imported.passes()) {
         QStringList lines;
         for (const QString& line : imported.describe(messages))
@@ -72,11 +71,11 @@ int run(const CommandLine& line) {
     // is replaced, and by --dry-run alike.
     std::vector<project::TableRow> rows;
     if (*kind == TableKind::Translate) {
-        auto model = std::make_unique<editors::TranslateTableModel>();
+        auto model = std::make_unique<tables::TranslateTableModel>();
         model->setRows(imported.rows);
         rows = model->rowsToSave();
     } else {
-        auto model = std::make_unique<editors::RoutingTableModel>();
+        auto model = std::make_unique<tables::RoutingTableModel>();
         model->setRows(imported.rows);
         rows = model->rowsToSave();
     }
@@ -84,7 +83,7 @@ int run(const CommandLine& line) {
         *kind == TableKind::Translate ? project::varFormat() : project::routingFormat();
     QByteArray bytes;
     try {
-        bytes = editors::tableFileBytes(tablePath, format, rows);
+        bytes = tables::tableFileBytes(tablePath, format, rows);
     } catch (const FileError& e) {
         return refuse({e.text()});
     }

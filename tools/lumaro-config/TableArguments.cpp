@@ -8,17 +8,17 @@
 
 namespace lumaro_config {
 
-std::optional<editors::TableKind> tableKindNamed(const QString& name) {
+std::optional<tables::TableKind> tableKindNamed(const QString& name) {
     if (name == QLatin1String("translate"))
-        return editors::TableKind::Translate;
+        return tables::TableKind::Translate;
     if (name == QLatin1String("routing"))
-        return editors::TableKind::Routing;
+        return tables::TableKind::Routing;
     return std::nullopt;
 }
 
-QString tableFilePath(const QString& configDir, editors::TableKind kind) {
-    return QDir(configDir).filePath(kind == editors::TableKind::Translate ? QStringLiteral("var.xml")
-                                                                          : QStringLiteral("Routing.xml"));
+QString tableFilePath(const QString& configDir, tables::TableKind kind) {
+    return QDir(configDir).filePath(kind == tables::TableKind::Translate ? QStringLiteral("var.xml")
+                                                                         : QStringLiteral("Routing.xml"));
 }
 
 bool isConfigurationFolder(const Command& command, const QString& dir) {
@@ -31,7 +31,7 @@ bool isConfigurationFolder(const Command& command, const QString& dir) {
 const MessageTable& englishMessages() {
     static const MessageTable table = [] {
         MessageTable t;
-        t.Set_Default_Messages();
+        t.setDefaultMessages();
         return t;
     }();
     return table;

@@ -15,10 +15,10 @@ namespace lumaro_config {
 struct Command;
 
 // "translate" or "routing"; nullopt for anything else.
-std::optional<editors::TableKind> tableKindNamed(const QString& name);
+std::optional<tables::TableKind> tableKindNamed(const QString& name);
 
 // The project file of the table in `configDir`.
-QString tableFilePath(const QString& configDir, editors::TableKind kind);
+QString tableFilePath(const QString& configDir, tables::TableKind kind);
 
 // True when `dir` is a folder; otherwise prints the usage error and returns false.
 bool isConfigurationFolder(const Command& command, const QString& dir);
