@@ -52,7 +52,6 @@ NewConfigurationDialog::NewConfigurationDialog(AppContext& ctx, QWidget* parent)
     connect(nameEdit, &QLineEdit::returnPressed, this,
             &NewConfigurationDialog::confirm); // E_New_ProjKeyPress
 
-    // FormCreate
     productCodeLabel->setText(m_ctx.state.productCode);
     setDesignSize({331, 162});
     retranslate();

@@ -69,7 +69,6 @@ OpenConfigurationDialog::OpenConfigurationDialog(AppContext& ctx, QWidget* paren
     connect(configurationList, &QListWidget::currentRowChanged, this,
             &OpenConfigurationDialog::selectConfiguration);
 
-    // FormCreate
     productCodeLabel->setText(m_ctx.state.productCode);
     resize(377, 351);
     retranslate();

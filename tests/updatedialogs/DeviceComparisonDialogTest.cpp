@@ -7,6 +7,7 @@
 #include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "platform/SerialPortList.h"
 #include "tests/compiler/RandomConfiguration.h"
+#include "tests/updatedialogs/DeviceReadFakes.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/ShotFolder.h"
 #include "tests/support/TempWorkspace.h"
@@ -24,26 +25,6 @@
 using compiler_test::RandomConfiguration;
 
 namespace {
-
-// Stands in for the updater: answers with what the test puts here.
-class FakeDeviceReader : public DeviceReader {
-public:
-    DeviceReadout readProject(const QString& updaterPath, const QString& portPath) override {
-        calls.append({updaterPath, portPath});
-        return answer;
-    }
-    DeviceReadout answer;
-    QList<QPair<QString, QString>> calls;
-};
-
-QByteArray compiledImage(const RandomConfiguration& config, compiler::BankImage kind) {
-    QTemporaryDir dir;
-    config.write(dir.path());
-    compiler::ConfigurationCompiler c(compiler::ProjectPaths{
-        dir.filePath("ParGen.xml"), dir.filePath("var.xml"), dir.filePath("Routing.xml")});
-    c.compileConfiguration();
-    return c.image(kind);
-}
 
 class DeviceComparisonDialogTest : public ::testing::Test {
 protected:
