@@ -21,7 +21,6 @@ public:
     explicit Ipv4Edit(const QString& namePrefix, QWidget* parent = nullptr);
 
     QLineEdit* octetField(int index) const { return m_octets[static_cast<std::size_t>(index)]; }
-    QLabel* dotLabel(int index) const { return m_dots[static_cast<std::size_t>(index)]; }
 
     Octets octetTexts() const;
     void setOctetTexts(const Octets& texts);

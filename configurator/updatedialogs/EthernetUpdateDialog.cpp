@@ -56,14 +56,12 @@ EthernetUpdateDialog::EthernetUpdateDialog(AppContext& ctx, QWidget* parent)
     ipAddressCaption->setObjectName(QStringLiteral("ipAddressCaption"));
     column->addWidget(ipAddressCaption);
 
-    m_address = new Ipv4Edit(QStringLiteral("E_IP"), addressPage);
+    m_address = new Ipv4Edit(QStringLiteral("ipAddressEdit"), addressPage);
     m_address->setAlignment(Qt::AlignCenter);
     // "." is typed into the last box, as there is no address after it.
     m_address->setDotTypedAtEnd(true);
     m_address->setOctetTexts(
         {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
-    for (int i = 0; i < 3; ++i)
-        m_address->dotLabel(i)->setObjectName(QStringLiteral("Label%1").arg(i + 2));
     auto* addressRow = new QHBoxLayout;
     addressRow->setContentsMargins(16, 0, 0, 0);
     addressRow->addWidget(m_address);

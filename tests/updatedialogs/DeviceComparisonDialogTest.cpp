@@ -31,13 +31,7 @@ protected:
     DeviceComparisonDialogTest() {
         ws.makeConfiguration(QStringLiteral("Plant 1"));
         TempWorkspace::writeProgram(ws.file(QStringLiteral("Ser_94863_Update")));
-        project = RandomConfiguration::make(3, 14, 4, true);
-        project.parGen.set("BAUD", "4");
-        project.parGen.set("TCP_MODE", "2");
-        project.parGen.set("ENABLE_BROADCAST", "0");
-        for (std::size_t i = 0; i < project.routing.size(); ++i)
-            project.routing[i][0] = QString::number(i + 1);
-        project.var[11][1] = "40001";
+        project = comparedConfiguration();
         project.write(ws.ctx.state.configurationDir);
         ports.names = QStringList{"ttyUSB0"};
         dlg = std::make_unique<SerialUpdateDialog>(ws.ctx);

@@ -18,13 +18,7 @@ namespace {
 class DeviceComparisonTest : public ::testing::Test {
 protected:
     DeviceComparisonTest() {
-        project = RandomConfiguration::make(3, 14, 4, true);
-        project.parGen.set("BAUD", "4");
-        project.parGen.set("TCP_MODE", "2");
-        project.parGen.set("ENABLE_BROADCAST", "0");
-        for (std::size_t i = 0; i < project.routing.size(); ++i)
-            project.routing[i][0] = QString::number(i + 1);
-        project.var[11][1] = "40001";
+        project = comparedConfiguration();
         project.write(projectDir.path());
         texts.setDefaultMessages();
     }

@@ -21,6 +21,19 @@ public:
     QList<QPair<QString, QString>> calls;
 };
 
+// The configuration the device tests compare: a few rows of each table, values that
+// differ visibly from a random device (baud, TCP mode, broadcast), numbered routing rows.
+inline compiler_test::RandomConfiguration comparedConfiguration() {
+    auto project = compiler_test::RandomConfiguration::make(3, 14, 4, true);
+    project.parGen.set("BAUD", "4");
+    project.parGen.set("TCP_MODE", "2");
+    project.parGen.set("ENABLE_BROADCAST", "0");
+    for (std::size_t i = 0; i < project.routing.size(); ++i)
+        project.routing[i][0] = QString::number(i + 1);
+    project.var[11][1] = "40001";
+    return project;
+}
+
 // The image of `kind` that `config` compiles to, as a device would hold it.
 inline QByteArray compiledImage(const compiler_test::RandomConfiguration& config, compiler::BankImage kind) {
     QTemporaryDir dir;

@@ -46,7 +46,7 @@ protected:
         return w;
     }
     QLineEdit* edit(int i) {
-        return child<QLineEdit>(QStringLiteral("E_IP%1").arg(i).toLatin1().constData());
+        return child<QLineEdit>(QStringLiteral("ipAddressEdit%1").arg(i).toLatin1().constData());
     }
     QString boxes() {
         return QStringList{edit(1)->text(), edit(2)->text(), edit(3)->text(), edit(4)->text()}.join('|');
@@ -276,7 +276,7 @@ TEST_F(EthernetUpdateDialogTest, NextAfterTheCheckShowsTheOptionsAndKeepsTheAddr
     EXPECT_TRUE(boxesShown.shown.isEmpty());
     EXPECT_FALSE(onFirstPage());
     EXPECT_FALSE(shown(child<QPushButton>("cancelButton")));
-    EXPECT_FALSE(shown(child<QLineEdit>("E_IP1")));
+    EXPECT_FALSE(shown(child<QLineEdit>("ipAddressEdit1")));
     EXPECT_EQ(ws.ctx.state.lastIpAddress, QStringLiteral("172.1.2.3"));
 }
 
