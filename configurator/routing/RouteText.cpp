@@ -22,10 +22,16 @@ QString tableName(RouteTable table) {
     return {};
 }
 
-QString rowName(const Route& route) {
+// "translate row 3", with what is known of it in brackets: ("Boiler", Holding Register 100..119)
+QString rowName(const Route& route, const QString& span = {}) {
     QString text = QStringLiteral("%1 row %2").arg(tableName(route.table)).arg(route.row);
+    QStringList known;
     if (!route.description.isEmpty())
-        text += QStringLiteral(" (\"%1\")").arg(route.description);
+        known << QStringLiteral("\"%1\"").arg(route.description);
+    if (!span.isEmpty())
+        known << span;
+    if (!known.isEmpty())
+        text += QStringLiteral(" (%1)").arg(known.join(QStringLiteral(", ")));
     return text;
 }
 
@@ -142,9 +148,9 @@ QString describeRoute(const ModbusRequest& request, const Route& route, const Co
                                                                     requestRange(request));
     case RouteReason::CrossesRow: {
         const TranslateRow* t = translateRow(config, route.row);
-        return QStringLiteral("%1: %2 crosses the bounds of %3 (%4) and no row of its data type holds it whole")
-            .arg(exceptionText(route.exception), requestRange(request), rowName(route),
-                 t ? rowSpan(*t) : QString());
+        return QStringLiteral("%1: %2 crosses the bounds of %3 and no row of its data type holds it whole")
+            .arg(exceptionText(route.exception), requestRange(request),
+                 rowName(route, t ? rowSpan(*t) : QString()));
     }
     case RouteReason::NoRow: {
         const FunctionInfo* f = functionInfo(request.function);
@@ -154,8 +160,8 @@ QString describeRoute(const ModbusRequest& request, const Route& route, const Co
     }
     case RouteReason::PastDeviceAddressSpace: {
         const TranslateRow* t = translateRow(config, route.row);
-        return QStringLiteral("%1: %2 (%3) would reach past address 65535 of the device")
-            .arg(exceptionText(route.exception), rowName(route), t ? rowSpan(*t) : QString());
+        return QStringLiteral("%1: %2 would move %3 past address 65535 of the device")
+            .arg(exceptionText(route.exception), rowName(route, t ? rowSpan(*t) : QString()), requestRange(request));
     }
     case RouteReason::OtherSlave:
         if (config.mode == project::OperationMode::Routing)
