@@ -159,7 +159,7 @@ TEST(RequestRouter, UnitOptionReplacesTheSlaveAddressInModeZeroOnly) {
     EXPECT_EQ(routed.route({5, 3, 1, 1}).targets.at(0).unit, 9);
 }
 
-TEST(RequestRouter, BroadcastGoesToEveryRowMarkedBroadcastInTableOrder) {
+TEST(RequestRouter, BroadcastGoesToEveryRowMarkedBroadcastInTheConvertersOrder) {
     const RequestRouter router(routingMode(true));
     const Route r = router.route({0, 16, 10, 2});
     EXPECT_EQ(r.kind, RouteKind::Broadcast);
