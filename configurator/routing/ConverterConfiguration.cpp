@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace routing {
 
@@ -149,6 +150,19 @@ ConverterConfiguration loadConverterConfiguration(const QString& folderOrImage) 
     ConverterConfiguration c = fromDecoded(decoded);
     c.notInImage = decoded.notInImage;
     return c;
+}
+
+ConverterConfiguration loadConverterConfiguration(const project::ParGen& parGen,
+                                                  const std::vector<project::TableRow>& var,
+                                                  const std::vector<project::TableRow>& routing) {
+    // Through files, so that nothing but the compiler decides what the converter holds.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw FileError(QStringLiteral("No temporary folder for the configuration: %1.").arg(dir.errorString()));
+    project::writeParGen(dir.filePath(QStringLiteral("ParGen.xml")), parGen);
+    project::writeTable(dir.filePath(QStringLiteral("var.xml")), project::varFormat(), var);
+    project::writeTable(dir.filePath(QStringLiteral("Routing.xml")), project::routingFormat(), routing);
+    return loadConverterConfiguration(dir.path());
 }
 
 } // namespace routing

@@ -2,6 +2,8 @@
 
 #include "configurator/project/CommunicationTypes.h"
 #include "configurator/project/FileError.h"
+#include "configurator/project/ParGenFile.h"
+#include "configurator/project/TableFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,6 +61,12 @@ struct ConverterConfiguration {
 // decoded as `lumaro-config decode` does. Throws FileError with the compile's or the
 // decoder's text, or when the operation mode is none the converter has.
 ConverterConfiguration loadConverterConfiguration(const QString& folderOrImage);
+
+// The same for the values an editor holds and has not saved yet (the translate editor's
+// "Where does a request go?" box): they are compiled exactly as the files they would be.
+ConverterConfiguration loadConverterConfiguration(const project::ParGen& parGen,
+                                                  const std::vector<project::TableRow>& var,
+                                                  const std::vector<project::TableRow>& routing);
 
 // "192.168.1.5"
 QString ipText(std::uint32_t ip);

@@ -279,6 +279,16 @@ TEST(ConverterConfiguration, FolderRowsKeepTheEditorsNumbersAndDescriptions) {
     EXPECT_EQ(broadcastRows, (std::vector<int>{3, 2}));
 }
 
+TEST(ConverterConfiguration, UnsavedRowsAreTakenAsTheirFilesWouldBe) {
+    const TestConfiguration t = routedFolder(true);
+    const ConverterConfiguration c = loadConverterConfiguration(t.parGen, t.var, t.routing);
+    const RequestRouter router(c);
+    const Route r = router.route({7, 3, 0, 1});
+    EXPECT_EQ(r.row, 3);
+    EXPECT_EQ(r.description, "meter 7");
+    EXPECT_TRUE(r.targets.at(0).udp);
+}
+
 TEST(ConverterConfiguration, BroadcastRowsAreLeftOutWhileBroadcastIsOff) {
     QTemporaryDir dir;
     routedFolder(false).write(dir.path());
