@@ -128,8 +128,8 @@ std::vector<double> direct(int port, int requests) {
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::vector<double> us;
     for (int i = 0; i < requests; ++i) {
-        const unsigned char frame[12] = {static_cast<unsigned char>(i >> 8), static_cast<unsigned char>(i), 0, 0, 0, 6,
-                                         1, 3, 0, 10, 0, 1};
+        const unsigned char frame[12] = {
+            static_cast<unsigned char>(i >> 8), static_cast<unsigned char>(i), 0, 0, 0, 6, 1, 3, 0, 10, 0, 1};
         const auto start = Clock::now();
         if (::write(s, frame, sizeof frame) != sizeof frame || !readFull(s, 11, 2000))
             break;
@@ -155,9 +155,9 @@ std::vector<double> throughGateway(const QString& configuration, const QString& 
         ::tcgetattr(fd, &raw);
         ::cfmakeraw(&raw);
         ::tcsetattr(fd, TCSANOW, &raw);
-        const QByteArray frame = gateway::withCrc(QByteArray::fromHex(
-            QByteArray::number(slave, 16).rightJustified(2, '0') + "03" +
-            QByteArray::number(address, 16).rightJustified(4, '0') + "0001"));
+        const QByteArray frame = gateway::withCrc(
+            QByteArray::fromHex(QByteArray::number(slave, 16).rightJustified(2, '0') + "03" +
+                                QByteArray::number(address, 16).rightJustified(4, '0') + "0001"));
         for (int i = 0; i < requests; ++i) {
             const auto start = Clock::now();
             if (::write(fd, frame.constData(), static_cast<std::size_t>(frame.size())) != frame.size() ||
@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
     }
     std::printf("lumaro-gateway added latency, %d requests each (after %d to warm up), load average %.2f\n",
                 requests, warmUp, load[0]);
-    std::printf("%-30s %22s %22s %22s\n", "", "straight median/p99", "through median/p99", "added median/p99");
+    std::printf("%-30s %22s %22s %22s\n", "", "straight median/p99", "through median/p99",
+                "added median/p99");
     int failures = 0;
     for (Case& c : cases) {
         const QString dir = work.filePath(QString::number(&c - cases.data()));
@@ -244,8 +245,8 @@ int main(int argc, char** argv) {
         straight.erase(straight.begin(), straight.begin() + warmUp);
         const Figures s = figures(straight);
         const Figures t = figures(through);
-        std::printf("%-30s %10.0f us %7.0f us %10.0f us %7.0f us %10.0f us %7.0f us\n", c.name, s.median, s.p99,
-                    t.median, t.p99, t.median - s.median, t.p99 - s.p99);
+        std::printf("%-30s %10.0f us %7.0f us %10.0f us %7.0f us %10.0f us %7.0f us\n", c.name, s.median,
+                    s.p99, t.median, t.p99, t.median - s.median, t.p99 - s.p99);
     }
     std::printf("goal: added at most 300 us median and 2000 us at the 99th percentile\n");
     return failures == 0 ? 0 : 1;

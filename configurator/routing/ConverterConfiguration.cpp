@@ -50,9 +50,10 @@ ConverterConfiguration fromDecoded(const compiler::DecodedConfiguration& d) {
     const int modeCode = number(p, pargen::kMode);
     const auto mode = project::operationModeFromCode(modeCode);
     if (!mode)
-        throw FileError(QStringLiteral("The operation mode (TCP_MODE) is %1; the converter has the modes 0, 1 "
-                                       "and 2 only.")
-                            .arg(modeCode));
+        throw FileError(
+            QStringLiteral("The operation mode (TCP_MODE) is %1; the converter has the modes 0, 1 "
+                           "and 2 only.")
+                .arg(modeCode));
     c.mode = *mode;
     c.slaveAddress = number(p, pargen::kSlaveAddress);
     c.tcpPort = number(p, pargen::kPort);
@@ -131,7 +132,11 @@ void numberAsTheEditorsDo(ConverterConfiguration& c, const QString& dir) {
 } // namespace
 
 QString ipText(std::uint32_t ip) {
-    return QStringLiteral("%1.%2.%3.%4").arg(ip >> 24).arg((ip >> 16) & 0xFF).arg((ip >> 8) & 0xFF).arg(ip & 0xFF);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(ip >> 24)
+        .arg((ip >> 16) & 0xFF)
+        .arg((ip >> 8) & 0xFF)
+        .arg(ip & 0xFF);
 }
 
 std::uint32_t ipValue(int a, int b, int c, int d) {
@@ -142,7 +147,8 @@ std::uint32_t ipValue(int a, int b, int c, int d) {
 ConverterConfiguration loadConverterConfiguration(const QString& folderOrImage) {
     const QFileInfo info(folderOrImage);
     if (info.isDir()) {
-        ConverterConfiguration c = fromDecoded(compiler::compileAndDecode(folderOrImage, compiler::ImageKind::K));
+        ConverterConfiguration c =
+            fromDecoded(compiler::compileAndDecode(folderOrImage, compiler::ImageKind::K));
         numberAsTheEditorsDo(c, folderOrImage);
         return c;
     }
@@ -158,7 +164,8 @@ ConverterConfiguration loadConverterConfiguration(const project::ParGen& parGen,
     // Through files, so that nothing but the compiler decides what the converter holds.
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw FileError(QStringLiteral("No temporary folder for the configuration: %1.").arg(dir.errorString()));
+        throw FileError(
+            QStringLiteral("No temporary folder for the configuration: %1.").arg(dir.errorString()));
     project::writeParGen(dir.filePath(QStringLiteral("ParGen.xml")), parGen);
     project::writeTable(dir.filePath(QStringLiteral("var.xml")), project::varFormat(), var);
     project::writeTable(dir.filePath(QStringLiteral("Routing.xml")), project::routingFormat(), routing);

@@ -26,10 +26,10 @@ struct TranslateRow {
 
 // One entry of the routing table (a row with its Slave ID 0 only while broadcast is on).
 struct RoutingRow {
-    int row = 0;    // 1-based, as the routing editor numbers it
-    int rtuSa = 0;  // slave address on the serial side; 0 for a broadcast row
+    int row = 0;   // 1-based, as the routing editor numbers it
+    int rtuSa = 0; // slave address on the serial side; 0 for a broadcast row
     std::uint32_t ip = 0;
-    int tcpSa = 0;  // unit address on the TCP side
+    int tcpSa = 0; // unit address on the TCP side
     bool udp = false;
     bool broadcast = false; // receives the broadcasts (slave 0)
     QString description;
@@ -39,8 +39,8 @@ struct RoutingRow {
 // with the rows numbered as the editors show them.
 struct ConverterConfiguration {
     project::OperationMode mode = project::OperationMode::Normal;
-    int slaveAddress = 1;       // ADDRESS_RTU
-    int tcpPort = 502;          // TCP_PORT
+    int slaveAddress = 1;           // ADDRESS_RTU
+    int tcpPort = 502;              // TCP_PORT
     std::uint32_t timeoutMs = 1000; // TIME_OUT
     bool keepConnections = false;   // TCP_NO_DIS
     bool broadcastEnabled = false;  // ENABLE_BROADCAST

@@ -9,7 +9,12 @@
 namespace routing {
 
 // The four kinds of Modbus data a translate row maps; the values are DATA_TYPE's codes.
-enum class DataType : std::uint8_t { Coils = 1, DiscreteInputs = 2, HoldingRegisters = 3, InputRegisters = 4 };
+enum class DataType : std::uint8_t {
+    Coils = 1,
+    DiscreteInputs = 2,
+    HoldingRegisters = 3,
+    InputRegisters = 4
+};
 
 // What the converter knows of a function code. It serves the eight data functions;
 // every other function addressed to it is answered with exception 1.

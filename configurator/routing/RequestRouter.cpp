@@ -59,7 +59,8 @@ void RequestRouter::buildTranslateIndex() {
             for (int index : rows) {
                 const TranslateRow& t = m_config.translate[static_cast<std::size_t>(index)];
                 const int end = t.rtuAddress + t.points;
-                if (t.rtuAddress <= s.start && end > s.start && (s.stair.empty() || end > s.stair.back().first))
+                if (t.rtuAddress <= s.start && end > s.start &&
+                    (s.stair.empty() || end > s.stair.back().first))
                     s.stair.emplace_back(end, index);
             }
             segments.push_back(std::move(s));
@@ -166,8 +167,8 @@ Route RequestRouter::routeFixedIp(const ModbusRequest& request) const {
     Route r;
     r.kind = RouteKind::Forward;
     r.reason = RouteReason::FixedIp;
-    r.targets.push_back(
-        RouteTarget{0, m_config.fixedIp, m_config.tcpPort, request.slave, request.address, request.count, false});
+    r.targets.push_back(RouteTarget{0, m_config.fixedIp, m_config.tcpPort, request.slave, request.address,
+                                    request.count, false});
     return r;
 }
 
@@ -194,8 +195,8 @@ Route RequestRouter::routeBroadcast(const ModbusRequest& request) const {
     r.table = RouteTable::Routing;
     for (int index : m_broadcastRows) {
         const RoutingRow& row = m_config.routing[static_cast<std::size_t>(index)];
-        r.targets.push_back(
-            RouteTarget{row.row, row.ip, m_config.tcpPort, row.tcpSa, request.address, request.count, row.udp});
+        r.targets.push_back(RouteTarget{row.row, row.ip, m_config.tcpPort, row.tcpSa, request.address,
+                                        request.count, row.udp});
     }
     return r;
 }

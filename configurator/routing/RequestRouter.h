@@ -18,19 +18,19 @@ enum class RouteKind {
 };
 
 enum class RouteReason {
-    TranslateRow,         // mode 0: the row that holds the whole range
-    FixedIp,              // mode 1
-    RoutingRow,           // mode 2: the row of the slave address
-    BroadcastRows,        // mode 2, slave 0, broadcast on
-    IllegalFunction,      // exception 1: not one of the eight data functions
-    IllegalValue,         // exception 3: quantity out of range, or a malformed write
-    PastAddressSpace,     // exception 2: the range runs past address 65535
-    CrossesRow,           // exception 2: the range overlaps a row but no row holds it whole
-    NoRow,                // exception 2: no row of the data type touches the range
+    TranslateRow,           // mode 0: the row that holds the whole range
+    FixedIp,                // mode 1
+    RoutingRow,             // mode 2: the row of the slave address
+    BroadcastRows,          // mode 2, slave 0, broadcast on
+    IllegalFunction,        // exception 1: not one of the eight data functions
+    IllegalValue,           // exception 3: quantity out of range, or a malformed write
+    PastAddressSpace,       // exception 2: the range runs past address 65535
+    CrossesRow,             // exception 2: the range overlaps a row but no row holds it whole
+    NoRow,                  // exception 2: no row of the data type touches the range
     PastDeviceAddressSpace, // exception 2: the row would move the range past 65535 on the device
-    OtherSlave,           // no answer: a slave address the converter does not serve
-    BroadcastOff,         // no answer: slave 0 while broadcast is off or not in mode 2
-    BroadcastNotWrite,    // no answer: only the write functions can be broadcast
+    OtherSlave,             // no answer: a slave address the converter does not serve
+    BroadcastOff,           // no answer: slave 0 while broadcast is off or not in mode 2
+    BroadcastNotWrite,      // no answer: only the write functions can be broadcast
 };
 
 enum class RouteTable { None, Translate, Routing };
@@ -51,7 +51,7 @@ struct Route {
     RouteReason reason = RouteReason::OtherSlave;
     int exception = 0; // the code of an Exception route
     RouteTable table = RouteTable::None;
-    int row = 0; // the row that routes it or, for CrossesRow, the first row it crosses
+    int row = 0;         // the row that routes it or, for CrossesRow, the first row it crosses
     QString description; // that row's description
     std::vector<RouteTarget> targets;
 };
@@ -95,8 +95,8 @@ private:
     ConverterConfiguration m_config;
     RouterOptions m_options;
     std::array<std::vector<Segment>, 5> m_segments; // by data type code 1..4
-    std::array<int, 256> m_routingBySlave{};          // index into the routing rows, -1 none
-    std::vector<int> m_broadcastRows;                 // indexes of the rows marked Broadcast
+    std::array<int, 256> m_routingBySlave{};        // index into the routing rows, -1 none
+    std::vector<int> m_broadcastRows;               // indexes of the rows marked Broadcast
 };
 
 } // namespace routing

@@ -111,19 +111,22 @@ QString routeReasonKey(RouteReason reason) {
     return {};
 }
 
-QString describeRoute(const ModbusRequest& request, const Route& route, const ConverterConfiguration& config) {
+QString describeRoute(const ModbusRequest& request, const Route& route,
+                      const ConverterConfiguration& config) {
     const int mode = project::operationModeCode(config.mode);
     switch (route.reason) {
     case RouteReason::TranslateRow: {
         const TranslateRow* t = translateRow(config, route.row);
-        return QStringLiteral("%1: %2 -> %3").arg(rowName(route), t ? rowSpan(*t) : QString(),
-                                                 targetText(route.targets.front()));
+        return QStringLiteral("%1: %2 -> %3")
+            .arg(rowName(route), t ? rowSpan(*t) : QString(), targetText(route.targets.front()));
     }
     case RouteReason::FixedIp:
         return QStringLiteral("mode 1, the fixed IP address: -> %1").arg(targetText(route.targets.front()));
     case RouteReason::RoutingRow:
-        return QStringLiteral("%1: slave %2 -> %3").arg(rowName(route)).arg(request.slave).arg(
-            targetText(route.targets.front()));
+        return QStringLiteral("%1: slave %2 -> %3")
+            .arg(rowName(route))
+            .arg(request.slave)
+            .arg(targetText(route.targets.front()));
     case RouteReason::BroadcastRows: {
         if (route.targets.empty())
             return QStringLiteral("broadcast, not answered: no routing row is marked Broadcast, so it goes "
@@ -134,18 +137,20 @@ QString describeRoute(const ModbusRequest& request, const Route& route, const Co
         return QStringLiteral("broadcast, not answered: ") + to.join(QStringLiteral("; "));
     }
     case RouteReason::IllegalFunction:
-        return QStringLiteral("%1: the converter serves the functions 1, 2, 3, 4, 5, 6, 15 and 16 only, not %2")
+        return QStringLiteral(
+                   "%1: the converter serves the functions 1, 2, 3, 4, 5, 6, 15 and 16 only, not %2")
             .arg(exceptionText(route.exception))
             .arg(request.function);
     case RouteReason::IllegalValue:
-        return QStringLiteral("%1: a quantity of %2 is outside what one request of function %3 may name, or the "
-                              "request is malformed")
+        return QStringLiteral(
+                   "%1: a quantity of %2 is outside what one request of function %3 may name, or the "
+                   "request is malformed")
             .arg(exceptionText(route.exception))
             .arg(request.count)
             .arg(request.function);
     case RouteReason::PastAddressSpace:
-        return QStringLiteral("%1: %2 runs past address 65535").arg(exceptionText(route.exception),
-                                                                    requestRange(request));
+        return QStringLiteral("%1: %2 runs past address 65535")
+            .arg(exceptionText(route.exception), requestRange(request));
     case RouteReason::CrossesRow: {
         const TranslateRow* t = translateRow(config, route.row);
         return QStringLiteral("%1: %2 crosses the bounds of %3 and no row of its data type holds it whole")
@@ -156,12 +161,14 @@ QString describeRoute(const ModbusRequest& request, const Route& route, const Co
         const FunctionInfo* f = functionInfo(request.function);
         return QStringLiteral("%1: no translate row maps %2 %3")
             .arg(exceptionText(route.exception),
-                 f ? dataTypeName(static_cast<int>(f->dataType)) : QStringLiteral("data"), requestRange(request));
+                 f ? dataTypeName(static_cast<int>(f->dataType)) : QStringLiteral("data"),
+                 requestRange(request));
     }
     case RouteReason::PastDeviceAddressSpace: {
         const TranslateRow* t = translateRow(config, route.row);
         return QStringLiteral("%1: %2 would move %3 past address 65535 of the device")
-            .arg(exceptionText(route.exception), rowName(route, t ? rowSpan(*t) : QString()), requestRange(request));
+            .arg(exceptionText(route.exception), rowName(route, t ? rowSpan(*t) : QString()),
+                 requestRange(request));
     }
     case RouteReason::OtherSlave:
         if (config.mode == project::OperationMode::Routing)
@@ -177,7 +184,8 @@ QString describeRoute(const ModbusRequest& request, const Route& route, const Co
                    ? QStringLiteral("no answer: slave 0 is a broadcast, and broadcast is off")
                    : QStringLiteral("no answer: slave 0 is a broadcast, which only mode 2 forwards");
     case RouteReason::BroadcastNotWrite:
-        return QStringLiteral("no answer, not forwarded: function %1 cannot be broadcast (only 5, 6, 15 and 16)")
+        return QStringLiteral(
+                   "no answer, not forwarded: function %1 cannot be broadcast (only 5, 6, 15 and 16)")
             .arg(request.function);
     }
     return {};
@@ -195,7 +203,8 @@ QJsonObject targetToJson(const RouteTarget& t) {
     return o;
 }
 
-QJsonObject routeToJson(const ModbusRequest& request, const Route& route, const ConverterConfiguration& config) {
+QJsonObject routeToJson(const ModbusRequest& request, const Route& route,
+                        const ConverterConfiguration& config) {
     QJsonObject o;
     o[QStringLiteral("slave")] = request.slave;
     o[QStringLiteral("function")] = request.function;
@@ -203,7 +212,8 @@ QJsonObject routeToJson(const ModbusRequest& request, const Route& route, const 
     o[QStringLiteral("count")] = request.count >= 0 ? QJsonValue(request.count) : QJsonValue();
     o[QStringLiteral("route")] = routeKindKey(route.kind);
     o[QStringLiteral("reason")] = routeReasonKey(route.reason);
-    o[QStringLiteral("table")] = route.table == RouteTable::None ? QJsonValue() : QJsonValue(tableName(route.table));
+    o[QStringLiteral("table")] =
+        route.table == RouteTable::None ? QJsonValue() : QJsonValue(tableName(route.table));
     o[QStringLiteral("row")] = route.row > 0 ? QJsonValue(route.row) : QJsonValue();
     if (route.row > 0)
         o[QStringLiteral("description")] = route.description;

@@ -32,7 +32,8 @@ QString describeRoute(const ModbusRequest& request, const Route& route, const Co
 //   target     {row, ip, port, unit, address, count, udp} (Forward routes)
 //   targets    [target...] (Broadcast routes)
 //   text       describeRoute
-QJsonObject routeToJson(const ModbusRequest& request, const Route& route, const ConverterConfiguration& config);
+QJsonObject routeToJson(const ModbusRequest& request, const Route& route,
+                        const ConverterConfiguration& config);
 QJsonObject targetToJson(const RouteTarget& target);
 
 } // namespace routing

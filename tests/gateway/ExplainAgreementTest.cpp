@@ -13,7 +13,8 @@ using namespace gateway_test;
 
 namespace {
 
-const char* const kDevices[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}; // live, live, silent, dead
+const char* const kDevices[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4",
+                                "127.0.0.5"}; // live, live, silent, dead
 
 struct Generated {
     TestConfiguration configuration;
@@ -34,7 +35,9 @@ Generated generate(unsigned seed, int port) {
     g.slave = pick(1, 247);
     TestConfiguration& t = g.configuration;
     t.set("TCP_MODE", g.mode).set("TCP_PORT", port).set("TIME_OUT", 200).set("ADDRESS_RTU", g.slave);
-    t.set("ENABLE_BROADCAST", seed % 2 == 0 ? 1 : 0).set("ENABLE_NOEXCEPTION", pick(0, 1)).set("TCP_NO_DIS", pick(0, 1));
+    t.set("ENABLE_BROADCAST", seed % 2 == 0 ? 1 : 0)
+        .set("ENABLE_NOEXCEPTION", pick(0, 1))
+        .set("TCP_NO_DIS", pick(0, 1));
     const QStringList fixed = QString::fromLatin1(kDevices[pick(0, 3)]).split('.');
     for (int i = 0; i < 4; ++i)
         t.set(QStringLiteral("TCP_FIX1_%1").arg(i + 1).toLatin1().constData(), fixed[i]);
@@ -73,10 +76,11 @@ Request randomRequest(std::mt19937& rng, const Generated& g) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Request r{};
     const int who = pick(0, 9);
-    r.slave = who == 0 ? pick(0, 247)
+    r.slave = who == 0                  ? pick(0, 247)
               : who <= 2 && g.mode == 2 ? 0
-              : g.mode == 2 ? g.routed[static_cast<std::size_t>(pick(0, static_cast<int>(g.routed.size()) - 1))]
-                            : g.slave;
+              : g.mode == 2
+                  ? g.routed[static_cast<std::size_t>(pick(0, static_cast<int>(g.routed.size()) - 1))]
+                  : g.slave;
     const int functions[] = {1, 2, 3, 4, 5, 6, 15, 16, 1, 3, 16, 8, 17, 43};
     r.function = functions[pick(0, 13)];
     if (r.slave == 0 && pick(0, 3) > 0)
@@ -103,7 +107,10 @@ Request randomRequest(std::mt19937& rng, const Generated& g) {
     }
     QByteArray pdu(1, static_cast<char>(r.function));
     switch (r.function) {
-    case 1: case 2: case 3: case 4:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
         pdu += word(r.address) + word(r.count);
         break;
     case 5:
@@ -151,8 +158,8 @@ TEST(ExplainAgreement, ExplainSaysWhatTheEmulatorDid) {
     ASSERT_NE(port, 0);
     const QString p = QString::number(port);
     Devices devices;
-    ASSERT_TRUE(devices.start({"tcp:127.0.0.2:" + p + ":2", "tcp:127.0.0.3:" + p + ":3", "silent:127.0.0.4:" + p,
-                               "udp:127.0.0.6:" + p + ":6"}));
+    ASSERT_TRUE(devices.start({"tcp:127.0.0.2:" + p + ":2", "tcp:127.0.0.3:" + p + ":3",
+                               "silent:127.0.0.4:" + p, "udp:127.0.0.6:" + p + ":6"}));
     int compared = 0;
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -174,8 +181,8 @@ TEST(ExplainAgreement, ExplainSaysWhatTheEmulatorDid) {
             ASSERT_FALSE(trace.isEmpty());
             const ToolRun run = runBuiltProgram(
                 "lumaro-config", {"explain", configuration, "--json", "--slave", QString::number(r.slave),
-                                  "--function", QString::number(r.function), "--address", QString::number(r.address),
-                                  "--count", QString::number(r.count)});
+                                  "--function", QString::number(r.function), "--address",
+                                  QString::number(r.address), "--count", QString::number(r.count)});
             ASSERT_EQ(run.exitCode, 0) << run.err.constData();
             const QJsonObject explain = QJsonDocument::fromJson(run.out).object();
             for (const char* key : {"route", "reason", "table", "row", "slave", "function"})
@@ -186,7 +193,8 @@ TEST(ExplainAgreement, ExplainSaysWhatTheEmulatorDid) {
                 EXPECT_EQ(trace.value("exception_from").toString(), "converter");
             }
             if (route == QLatin1String("forward")) {
-                EXPECT_EQ(targetPart(trace.value("target").toObject()), targetPart(explain.value("target").toObject()));
+                EXPECT_EQ(targetPart(trace.value("target").toObject()),
+                          targetPart(explain.value("target").toObject()));
             }
             if (route == QLatin1String("broadcast")) {
                 const QJsonArray a = trace.value("targets").toArray();
@@ -198,8 +206,9 @@ TEST(ExplainAgreement, ExplainSaysWhatTheEmulatorDid) {
             // What went back on the line is what the trace says went back.
             const QString result = trace.value("result").toString();
             if (result == QLatin1String("data") || result == QLatin1String("exception")) {
-                const QByteArray expected = gateway::withCrc(QByteArray(1, static_cast<char>(r.slave)) +
-                                                             QByteArray::fromHex(trace.value("data").toString().toLatin1()));
+                const QByteArray expected =
+                    gateway::withCrc(QByteArray(1, static_cast<char>(r.slave)) +
+                                     QByteArray::fromHex(trace.value("data").toString().toLatin1()));
                 EXPECT_EQ(master.receive(static_cast<int>(expected.size()), 5000).toHex(), expected.toHex());
             } else {
                 EXPECT_TRUE(route == QLatin1String("no answer") || route == QLatin1String("broadcast") ||

@@ -78,8 +78,9 @@ protected:
             s_devices->clearLog();
             // Values to write stand after "--".
             const qsizetype dashes = c.arguments.indexOf("--");
-            const MasterRun run = dashes < 0 ? mbpoll(gateway.link(), c.arguments)
-                                             : mbpoll(gateway.link(), c.arguments.mid(0, dashes), c.arguments.mid(dashes + 1));
+            const MasterRun run =
+                dashes < 0 ? mbpoll(gateway.link(), c.arguments)
+                           : mbpoll(gateway.link(), c.arguments.mid(0, dashes), c.arguments.mid(dashes + 1));
             if (c.masterSays.isEmpty()) {
                 EXPECT_EQ(run.exitCode, 0) << run.err.constData();
             } else {
@@ -115,37 +116,127 @@ TEST_F(GatewayEndToEnd, ModeZeroServesEveryDataTypeAndRefusesAsTheTableSays) {
     const QByteArray two = device("tcp", "127.0.0.2");
     const QByteArray three = device("tcp", "127.0.0.3");
     runCases(gateway, {
-        {"holding registers", {"-a", "1", "-t", "4", "-r", "105", "-c", "3"}, series(holding, 2, 45, 3),
-         "REQ " + two + " unit=1 fc=3 address=45 count=3", {}, "data", 1, nullptr},
-        {"input registers", {"-a", "1", "-t", "3", "-r", "12", "-c", "2"}, series(inputRegister, 2, 1002, 2),
-         "REQ " + two + " unit=1 fc=4 address=1002 count=2", {}, "data", 5, nullptr},
-        {"coils", {"-a", "1", "-t", "0", "-r", "3", "-c", "5"}, series(coil, 2, 103, 5),
-         "REQ " + two + " unit=1 fc=1 address=103 count=5", {}, "data", 3, nullptr},
-        {"discrete inputs", {"-a", "1", "-t", "1", "-r", "4", "-c", "6"}, series(discreteInput, 3, 204, 6),
-         "REQ " + three + " unit=1 fc=2 address=204 count=6", {}, "data", 4, nullptr},
-        {"write single register", {"-a", "1", "-t", "4", "-r", "110", "--", "77"}, {},
-         "SET " + two + " unit=1 fc=6 address=50 values=77", {}, "data", 1, nullptr},
-        {"write multiple registers", {"-a", "1", "-t", "4", "-r", "111", "--", "5", "6"}, {},
-         "SET " + two + " unit=1 fc=16 address=51 values=5,6", {}, "data", 1, nullptr},
-        {"write single coil", {"-a", "1", "-t", "0", "-r", "7", "--", "1"}, {},
-         "SET " + two + " unit=1 fc=5 address=107 values=1", {}, "data", 3, nullptr},
-        {"write multiple coils", {"-a", "1", "-t", "0", "-r", "8", "--", "1", "0", "1"}, {},
-         "SET " + two + " unit=1 fc=15 address=108 values=1,0,1", {}, "data", 3, nullptr},
-        {"a range across two rows", {"-a", "1", "-t", "4", "-r", "118", "-c", "4"}, {}, {},
-         "Illegal data address", "exception", 1, nullptr},
-        {"an address in no row", {"-a", "1", "-t", "4", "-r", "50"}, {}, {}, "Illegal data address", "exception", 0,
-         nullptr},
-        {"a function the converter does not serve", {"-a", "1", "-u"}, {}, {}, "Illegal function", "exception", 0,
-         nullptr},
-        {"a device that is not there", {"-a", "1", "-t", "4", "-r", "405"}, {}, {},
-         "Target device failed to respond", "exception", 7, "no connection"},
-        {"a device that accepts and never answers", {"-a", "1", "-t", "4", "-r", "305"}, {}, {},
-         "Target device failed to respond", "exception", 6, "timeout"},
-        {"another slave address", {"-a", "9", "-t", "4", "-r", "105", "-o", "0.3"}, {}, {}, "timed out",
-         "no answer", 0, nullptr},
-        {"a redirected device", {"-a", "1", "-t", "4", "-r", "505", "-c", "2"}, series(holding, 3, 5, 2),
-         "REQ " + three + " unit=1 fc=3 address=5 count=2", {}, "data", 8, nullptr},
-    });
+                          {"holding registers",
+                           {"-a", "1", "-t", "4", "-r", "105", "-c", "3"},
+                           series(holding, 2, 45, 3),
+                           "REQ " + two + " unit=1 fc=3 address=45 count=3",
+                           {},
+                           "data",
+                           1,
+                           nullptr},
+                          {"input registers",
+                           {"-a", "1", "-t", "3", "-r", "12", "-c", "2"},
+                           series(inputRegister, 2, 1002, 2),
+                           "REQ " + two + " unit=1 fc=4 address=1002 count=2",
+                           {},
+                           "data",
+                           5,
+                           nullptr},
+                          {"coils",
+                           {"-a", "1", "-t", "0", "-r", "3", "-c", "5"},
+                           series(coil, 2, 103, 5),
+                           "REQ " + two + " unit=1 fc=1 address=103 count=5",
+                           {},
+                           "data",
+                           3,
+                           nullptr},
+                          {"discrete inputs",
+                           {"-a", "1", "-t", "1", "-r", "4", "-c", "6"},
+                           series(discreteInput, 3, 204, 6),
+                           "REQ " + three + " unit=1 fc=2 address=204 count=6",
+                           {},
+                           "data",
+                           4,
+                           nullptr},
+                          {"write single register",
+                           {"-a", "1", "-t", "4", "-r", "110", "--", "77"},
+                           {},
+                           "SET " + two + " unit=1 fc=6 address=50 values=77",
+                           {},
+                           "data",
+                           1,
+                           nullptr},
+                          {"write multiple registers",
+                           {"-a", "1", "-t", "4", "-r", "111", "--", "5", "6"},
+                           {},
+                           "SET " + two + " unit=1 fc=16 address=51 values=5,6",
+                           {},
+                           "data",
+                           1,
+                           nullptr},
+                          {"write single coil",
+                           {"-a", "1", "-t", "0", "-r", "7", "--", "1"},
+                           {},
+                           "SET " + two + " unit=1 fc=5 address=107 values=1",
+                           {},
+                           "data",
+                           3,
+                           nullptr},
+                          {"write multiple coils",
+                           {"-a", "1", "-t", "0", "-r", "8", "--", "1", "0", "1"},
+                           {},
+                           "SET " + two + " unit=1 fc=15 address=108 values=1,0,1",
+                           {},
+                           "data",
+                           3,
+                           nullptr},
+                          {"a range across two rows",
+                           {"-a", "1", "-t", "4", "-r", "118", "-c", "4"},
+                           {},
+                           {},
+                           "Illegal data address",
+                           "exception",
+                           1,
+                           nullptr},
+                          {"an address in no row",
+                           {"-a", "1", "-t", "4", "-r", "50"},
+                           {},
+                           {},
+                           "Illegal data address",
+                           "exception",
+                           0,
+                           nullptr},
+                          {"a function the converter does not serve",
+                           {"-a", "1", "-u"},
+                           {},
+                           {},
+                           "Illegal function",
+                           "exception",
+                           0,
+                           nullptr},
+                          {"a device that is not there",
+                           {"-a", "1", "-t", "4", "-r", "405"},
+                           {},
+                           {},
+                           "Target device failed to respond",
+                           "exception",
+                           7,
+                           "no connection"},
+                          {"a device that accepts and never answers",
+                           {"-a", "1", "-t", "4", "-r", "305"},
+                           {},
+                           {},
+                           "Target device failed to respond",
+                           "exception",
+                           6,
+                           "timeout"},
+                          {"another slave address",
+                           {"-a", "9", "-t", "4", "-r", "105", "-o", "0.3"},
+                           {},
+                           {},
+                           "timed out",
+                           "no answer",
+                           0,
+                           nullptr},
+                          {"a redirected device",
+                           {"-a", "1", "-t", "4", "-r", "505", "-c", "2"},
+                           series(holding, 3, 5, 2),
+                           "REQ " + three + " unit=1 fc=3 address=5 count=2",
+                           {},
+                           "data",
+                           8,
+                           nullptr},
+                      });
     const std::vector<QJsonObject> records = gateway.records();
     ASSERT_EQ(records.size(), 15u);
     EXPECT_EQ(records[8].value("exception").toInt(), 2);
@@ -154,7 +245,8 @@ TEST_F(GatewayEndToEnd, ModeZeroServesEveryDataTypeAndRefusesAsTheTableSays) {
     EXPECT_EQ(records[11].value("exception_from").toString(), "converter");
     EXPECT_GE(records[12].value("ms").toDouble(), 400.0);
     EXPECT_EQ(records[14].value("target").toObject().value("ip").toString(), "127.0.0.7");
-    EXPECT_EQ(records[14].value("target").toObject().value("redirected_to").toString(), "127.0.0.3:" + port());
+    EXPECT_EQ(records[14].value("target").toObject().value("redirected_to").toString(),
+              "127.0.0.3:" + port());
 
     // Ctrl-C: exit 0, the summary, the link gone.
     EXPECT_EQ(gateway.stop(), 0);
@@ -171,13 +263,31 @@ TEST_F(GatewayEndToEnd, NoExceptionOnTimeOutAndTheUnitOption) {
     ASSERT_TRUE(gateway.start(modeZero(true), {"--unit", "200", "--quiet"}));
     const QByteArray two = device("tcp", "127.0.0.2");
     runCases(gateway, {
-        {"the unit given", {"-a", "1", "-t", "4", "-r", "105", "-c", "2"}, series(holding, 2, 45, 2),
-         "REQ " + two + " unit=200 fc=3 address=45 count=2", {}, "data", 1, nullptr},
-        {"a device that is not there: silence", {"-a", "1", "-t", "4", "-r", "405", "-o", "0.8"}, {}, {},
-         "timed out", "no answer", 7, "no connection"},
-        {"a device that never answers: silence", {"-a", "1", "-t", "4", "-r", "305", "-o", "0.8"}, {}, {},
-         "timed out", "no answer", 6, "timeout"},
-    });
+                          {"the unit given",
+                           {"-a", "1", "-t", "4", "-r", "105", "-c", "2"},
+                           series(holding, 2, 45, 2),
+                           "REQ " + two + " unit=200 fc=3 address=45 count=2",
+                           {},
+                           "data",
+                           1,
+                           nullptr},
+                          {"a device that is not there: silence",
+                           {"-a", "1", "-t", "4", "-r", "405", "-o", "0.8"},
+                           {},
+                           {},
+                           "timed out",
+                           "no answer",
+                           7,
+                           "no connection"},
+                          {"a device that never answers: silence",
+                           {"-a", "1", "-t", "4", "-r", "305", "-o", "0.8"},
+                           {},
+                           {},
+                           "timed out",
+                           "no answer",
+                           6,
+                           "timeout"},
+                      });
     EXPECT_EQ(gateway.stop(), 0);
     EXPECT_TRUE(gateway.output().isEmpty()) << gateway.output().constData();
 }
@@ -190,13 +300,31 @@ TEST_F(GatewayEndToEnd, ModeOneSendsTheSameRequestToTheFixedAddress) {
     ASSERT_TRUE(gateway.start(write(t)));
     const QByteArray three = device("tcp", "127.0.0.3");
     runCases(gateway, {
-        {"its slave address", {"-a", "17", "-t", "4", "-r", "7", "-c", "2"}, series(holding, 3, 7, 2),
-         "REQ " + three + " unit=17 fc=3 address=7 count=2", {}, "data", 0, nullptr},
-        {"a write", {"-a", "17", "-t", "4", "-r", "9", "--", "31", "32"}, {},
-         "SET " + three + " unit=17 fc=16 address=9 values=31,32", {}, "data", 0, nullptr},
-        {"another slave address", {"-a", "1", "-t", "4", "-r", "7", "-o", "0.3"}, {}, {}, "timed out", "no answer",
-         0, nullptr},
-    });
+                          {"its slave address",
+                           {"-a", "17", "-t", "4", "-r", "7", "-c", "2"},
+                           series(holding, 3, 7, 2),
+                           "REQ " + three + " unit=17 fc=3 address=7 count=2",
+                           {},
+                           "data",
+                           0,
+                           nullptr},
+                          {"a write",
+                           {"-a", "17", "-t", "4", "-r", "9", "--", "31", "32"},
+                           {},
+                           "SET " + three + " unit=17 fc=16 address=9 values=31,32",
+                           {},
+                           "data",
+                           0,
+                           nullptr},
+                          {"another slave address",
+                           {"-a", "1", "-t", "4", "-r", "7", "-o", "0.3"},
+                           {},
+                           {},
+                           "timed out",
+                           "no answer",
+                           0,
+                           nullptr},
+                      });
 }
 
 TEST_F(GatewayEndToEnd, ModeTwoRoutesBySlaveOverTcpAndUdpAndBroadcasts) {
@@ -210,17 +338,47 @@ TEST_F(GatewayEndToEnd, ModeTwoRoutesBySlaveOverTcpAndUdpAndBroadcasts) {
     ASSERT_TRUE(gateway.start(write(t)));
     const QByteArray two = device("tcp", "127.0.0.2");
     runCases(gateway, {
-        {"routed slave", {"-a", "5", "-t", "4", "-r", "10", "-c", "2"}, series(holding, 2, 10, 2),
-         "REQ " + two + " unit=9 fc=3 address=10 count=2", {}, "data", 1, nullptr},
-        {"routed over UDP", {"-a", "6", "-t", "3", "-r", "3"}, series(inputRegister, 6, 3, 1),
-         "REQ " + device("udp", "127.0.0.6") + " unit=4 fc=4 address=3 count=1", {}, "data", 2, nullptr},
-        {"another routed slave", {"-a", "7", "-t", "0", "-r", "1", "-c", "4"}, series(coil, 2, 1, 4),
-         "REQ " + two + " unit=7 fc=1 address=1 count=4", {}, "data", 4, nullptr},
-        {"a slave without a row", {"-a", "8", "-t", "4", "-r", "10", "-o", "0.3"}, {}, {}, "timed out", "no answer",
-         0, nullptr},
-        {"the converter's own address is no row", {"-a", "1", "-t", "4", "-r", "10", "-o", "0.3"}, {}, {},
-         "timed out", "no answer", 0, nullptr},
-    });
+                          {"routed slave",
+                           {"-a", "5", "-t", "4", "-r", "10", "-c", "2"},
+                           series(holding, 2, 10, 2),
+                           "REQ " + two + " unit=9 fc=3 address=10 count=2",
+                           {},
+                           "data",
+                           1,
+                           nullptr},
+                          {"routed over UDP",
+                           {"-a", "6", "-t", "3", "-r", "3"},
+                           series(inputRegister, 6, 3, 1),
+                           "REQ " + device("udp", "127.0.0.6") + " unit=4 fc=4 address=3 count=1",
+                           {},
+                           "data",
+                           2,
+                           nullptr},
+                          {"another routed slave",
+                           {"-a", "7", "-t", "0", "-r", "1", "-c", "4"},
+                           series(coil, 2, 1, 4),
+                           "REQ " + two + " unit=7 fc=1 address=1 count=4",
+                           {},
+                           "data",
+                           4,
+                           nullptr},
+                          {"a slave without a row",
+                           {"-a", "8", "-t", "4", "-r", "10", "-o", "0.3"},
+                           {},
+                           {},
+                           "timed out",
+                           "no answer",
+                           0,
+                           nullptr},
+                          {"the converter's own address is no row",
+                           {"-a", "1", "-t", "4", "-r", "10", "-o", "0.3"},
+                           {},
+                           {},
+                           "timed out",
+                           "no answer",
+                           0,
+                           nullptr},
+                      });
 
     // Broadcast (mbpoll sends no slave 0): a write goes to the rows marked Broadcast and the
     // line stays quiet; a read goes nowhere.
@@ -238,7 +396,8 @@ TEST_F(GatewayEndToEnd, ModeTwoRoutesBySlaveOverTcpAndUdpAndBroadcasts) {
     EXPECT_EQ(targets[1].toObject().value("row").toInt(), 3);
     for (const QJsonValue target : targets)
         EXPECT_EQ(target.toObject().value("result").toString(), "answered");
-    EXPECT_TRUE(s_devices->waitForLog("SET " + device("tcp", "127.0.0.3") + " unit=0 fc=6 address=20 values=99"));
+    EXPECT_TRUE(
+        s_devices->waitForLog("SET " + device("tcp", "127.0.0.3") + " unit=0 fc=6 address=20 values=99"));
     EXPECT_TRUE(s_devices->waitForLog("SET " + two + " unit=7 fc=6 address=20 values=99"));
     EXPECT_TRUE(master.receive(1, 300).isEmpty());
 
@@ -258,9 +417,10 @@ TEST_F(GatewayEndToEnd, TrickyLineBytes) {
     RawMaster master(gateway.link());
     ASSERT_TRUE(master.isOpen());
     const QByteArray read = gateway::withCrc(QByteArray::fromHex("010300690002")); // 105, 2 registers
-    const QByteArray answer = gateway::withCrc(QByteArray::fromHex("010304") +
-                                               QByteArray::fromHex(QByteArray::number(holding(2, 45), 16).rightJustified(4, '0') +
-                                                                   QByteArray::number(holding(2, 46), 16).rightJustified(4, '0')));
+    const QByteArray answer =
+        gateway::withCrc(QByteArray::fromHex("010304") +
+                         QByteArray::fromHex(QByteArray::number(holding(2, 45), 16).rightJustified(4, '0') +
+                                             QByteArray::number(holding(2, 46), 16).rightJustified(4, '0')));
 
     master.send(QByteArray::fromHex("ffff") + read);
     EXPECT_EQ(master.receive(answer.size(), 5000).toHex(), answer.toHex());
@@ -281,8 +441,9 @@ TEST_F(GatewayEndToEnd, TrickyLineBytes) {
     // 115: a register no other test writes (the devices live as long as the suite).
     const QByteArray other = gateway::withCrc(QByteArray::fromHex("010300730001"));
     master.send(read + other);
-    const QByteArray second = gateway::withCrc(QByteArray::fromHex("010302") +
-                                               QByteArray::fromHex(QByteArray::number(holding(2, 55), 16).rightJustified(4, '0')));
+    const QByteArray second =
+        gateway::withCrc(QByteArray::fromHex("010302") +
+                         QByteArray::fromHex(QByteArray::number(holding(2, 55), 16).rightJustified(4, '0')));
     EXPECT_EQ(master.receive(second.size() + 1, 3000).toHex(), second.toHex());
     const QJsonObject first = gateway.next();
     const QJsonObject last = gateway.next();
@@ -324,7 +485,8 @@ TEST_F(GatewayEndToEnd, CommandLinesItRefuses) {
     };
     for (const Case& c : cases) {
         const ToolRun run = runBuiltProgram("lumaro-gateway", c.arguments, 20000);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString() << ": " << run.err.constData();
+        EXPECT_EQ(run.exitCode, c.exitCode)
+            << c.arguments.join(' ').toStdString() << ": " << run.err.constData();
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.constData();
     }
     EXPECT_TRUE(QFileInfo(file).isFile()); // left as it was

@@ -58,10 +58,18 @@ inline QString binPath(const QString& program) {
 // Devices with known contents (see modbus_server.py): DEVICE d holds at address a the
 // holding register d*1000+a, the input register d*1000+500+a, the coil (a+d)%3==0 and the
 // discrete input (a+d)%2==0.
-inline int holding(int device, int a) { return (device * 1000 + a) % 65536; }
-inline int inputRegister(int device, int a) { return (device * 1000 + 500 + a) % 65536; }
-inline int coil(int device, int a) { return (a + device) % 3 == 0 ? 1 : 0; }
-inline int discreteInput(int device, int a) { return (a + device) % 2 == 0 ? 1 : 0; }
+inline int holding(int device, int a) {
+    return (device * 1000 + a) % 65536;
+}
+inline int inputRegister(int device, int a) {
+    return (device * 1000 + 500 + a) % 65536;
+}
+inline int coil(int device, int a) {
+    return (a + device) % 3 == 0 ? 1 : 0;
+}
+inline int discreteInput(int device, int a) {
+    return (a + device) % 2 == 0 ? 1 : 0;
+}
 
 class Devices {
 public:
@@ -109,18 +117,21 @@ private:
 // lumaro-gateway on a pseudo-terminal, with its trace read as it grows.
 class Gateway {
 public:
-    explicit Gateway(const QString& dir) : m_link(dir + QStringLiteral("/line")), m_trace(dir + QStringLiteral("/trace.jsonl")) {}
+    explicit Gateway(const QString& dir)
+        : m_link(dir + QStringLiteral("/line")), m_trace(dir + QStringLiteral("/trace.jsonl")) {}
     ~Gateway() { stop(); }
 
     bool start(const QString& configuration, const QStringList& extra = {}) {
         m_process.setProgram(binPath(QStringLiteral("lumaro-gateway")));
-        m_process.setArguments(QStringList{configuration, QStringLiteral("--pty"), m_link, QStringLiteral("--trace"),
-                                           m_trace} +
-                               extra);
+        m_process.setArguments(
+            QStringList{configuration, QStringLiteral("--pty"), m_link, QStringLiteral("--trace"), m_trace} +
+            extra);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
-        const bool up = waitFor([&] { return QFileInfo(m_link).isSymLink() || m_process.state() == QProcess::NotRunning; }, 20000);
+        const bool up = waitFor(
+            [&] { return QFileInfo(m_link).isSymLink() || m_process.state() == QProcess::NotRunning; },
+            20000);
         if (!up || m_process.state() == QProcess::NotRunning) {
             ADD_FAILURE() << "lumaro-gateway did not start: " << m_process.readAllStandardError().constData();
             return false;
@@ -194,10 +205,11 @@ struct MasterRun {
 // (values to write) come after the port, as mbpoll wants them.
 inline MasterRun mbpoll(const QString& link, const QStringList& arguments, const QStringList& writes = {}) {
     QProcess p;
-    p.start(QStringLiteral("mbpoll"), QStringList{QStringLiteral("-m"), QStringLiteral("rtu"), QStringLiteral("-b"),
-                                                  QStringLiteral("19200"), QStringLiteral("-P"), QStringLiteral("even"),
-                                                  QStringLiteral("-0"), QStringLiteral("-1")} +
-                                          arguments + QStringList{link} + writes);
+    p.start(QStringLiteral("mbpoll"),
+            QStringList{QStringLiteral("-m"), QStringLiteral("rtu"), QStringLiteral("-b"),
+                        QStringLiteral("19200"), QStringLiteral("-P"), QStringLiteral("even"),
+                        QStringLiteral("-0"), QStringLiteral("-1")} +
+                arguments + QStringList{link} + writes);
     MasterRun run;
     if (!p.waitForFinished(30000)) {
         p.kill();
@@ -214,13 +226,17 @@ inline MasterRun mbpoll(const QString& link, const QStringList& arguments, const
 // The test's own serial master: raw frames on the link, for what mbpoll does not send.
 class RawMaster {
 public:
-    explicit RawMaster(const QString& link) { m_fd = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
+    explicit RawMaster(const QString& link) {
+        m_fd = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    }
     ~RawMaster() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
     bool isOpen() const { return m_fd >= 0; }
-    void send(const QByteArray& bytes) { ASSERT_EQ(::write(m_fd, bytes.constData(), bytes.size()), bytes.size()); }
+    void send(const QByteArray& bytes) {
+        ASSERT_EQ(::write(m_fd, bytes.constData(), bytes.size()), bytes.size());
+    }
     // What the emulator sent back within `ms`, up to `expected` bytes.
     QByteArray receive(int expected, int ms) {
         QByteArray got;

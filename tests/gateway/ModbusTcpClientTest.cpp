@@ -117,7 +117,8 @@ TEST(ModbusTcpClient, AnswersComeBackAsTheDeviceSentThemOneRequestAtATime) {
     ASSERT_TRUE(waitFor([&] { return outcomes[2].done; }));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(outcomes[i].result.kind, TcpResult::Kind::Answer);
-        EXPECT_EQ(outcomes[i].result.pdu.toHex(), QByteArray("0302") + QByteArray::number(100 + i, 16).rightJustified(4, '0'));
+        EXPECT_EQ(outcomes[i].result.pdu.toHex(),
+                  QByteArray("0302") + QByteArray::number(100 + i, 16).rightJustified(4, '0'));
         EXPECT_EQ(outcomes[i].order, i + 1);
     }
     EXPECT_EQ(device.units, (std::vector<int>{7, 8, 9}));
@@ -204,7 +205,8 @@ TEST(ModbusTcpClient, UdpFramesAndAStrayDatagramIgnored) {
             quint16 port = 0;
             QByteArray d(static_cast<qsizetype>(device.pendingDatagramSize()), Qt::Uninitialized);
             device.readDatagram(d.data(), d.size(), &from, &port);
-            const QByteArray answer = d.left(4) + QByteArray::fromHex("000506") + QByteArray::fromHex("03020042");
+            const QByteArray answer =
+                d.left(4) + QByteArray::fromHex("000506") + QByteArray::fromHex("03020042");
             // Someone else answers first, from another port: not the device.
             stranger.writeDatagram(answer.left(9) + QByteArray::fromHex("0099"), from, port);
             device.writeDatagram(answer, from, port);
@@ -220,7 +222,8 @@ TEST(ModbusTcpClient, UdpFramesAndAStrayDatagramIgnored) {
 }
 
 TEST(ModbusTcpClient, MbapFrame) {
-    EXPECT_EQ(gateway::mbapFrame(0x1234, 7, QByteArray::fromHex("0300100002")).toHex(), "12340000000607" "0300100002");
+    EXPECT_EQ(gateway::mbapFrame(0x1234, 7, QByteArray::fromHex("0300100002")).toHex(), "12340000000607"
+                                                                                        "0300100002");
 }
 
 } // namespace

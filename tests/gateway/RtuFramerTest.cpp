@@ -1,7 +1,7 @@
 // The RTU framer over tricky byte streams: frames cut anywhere, glued together, behind
 // noise, with bad CRCs, of unknown length; and the same frames whatever the chunking.
-#include "tools/lumaro-gateway/ModbusCrc.h"
 #include "tools/lumaro-gateway/RtuFramer.h"
+#include "tools/lumaro-gateway/ModbusCrc.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,8 @@ TEST(RtuFramer, TrickyStreams) {
         {"multiple coils", {{coils}}, {q(coils)}},
         {"one noise byte before a request", {{hex("FF") + read}}, {"D:1", q(read)}},
         {"two noise bytes before a request", {{hex("FF FF") + read}}, {"D:2", q(read)}},
-        {"noise of unknown length waits for the silence", {{hex("12 34 56") + read}, kSilence},
+        {"noise of unknown length waits for the silence",
+         {{hex("12 34 56") + read}, kSilence},
          {"D:3", q(read)}},
         {"bad CRC is dropped at the silence, the next request taken",
          {{spoilt("01 03 00 6B 00 03")}, kSilence, {read}},
@@ -136,15 +137,24 @@ TEST(RtuFramer, LengthTable) {
         int length;
     };
     const Case cases[] = {
-        {"01 03", true, 8},          {"01 03", false, 0},     {"01 03 04", false, 9},
-        {"01 10 00 00 00 02", true, 0}, {"01 10 00 00 00 02 04", true, 13}, {"01 10", false, 8},
-        {"01 83", true, -1},         {"01 83", false, 5},     {"01 2B", true, -1},
-        {"01 18 01", false, 0},      {"01 18 00 02", false, 8}, {"01 18 01 00", false, -1},
+        {"01 03", true, 8},
+        {"01 03", false, 0},
+        {"01 03 04", false, 9},
+        {"01 10 00 00 00 02", true, 0},
+        {"01 10 00 00 00 02 04", true, 13},
+        {"01 10", false, 8},
+        {"01 83", true, -1},
+        {"01 83", false, 5},
+        {"01 2B", true, -1},
+        {"01 18 01", false, 0},
+        {"01 18 00 02", false, 8},
+        {"01 18 01 00", false, -1},
         {"01 17 00 00 00 00 00 00 00 00 02", true, 15},
     };
     for (const Case& c : cases) {
         const QByteArray b = hex(c.bytes);
-        EXPECT_EQ(gateway::rtuFrameLength(b.constData(), static_cast<std::size_t>(b.size()), c.request), c.length)
+        EXPECT_EQ(gateway::rtuFrameLength(b.constData(), static_cast<std::size_t>(b.size()), c.request),
+                  c.length)
             << c.bytes << (c.request ? " request" : " answer");
     }
 }

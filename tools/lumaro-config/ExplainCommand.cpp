@@ -38,8 +38,10 @@ int run(const CommandLine& line) {
     request.count = 1;
     int unit = -1;
     const Field fields[] = {
-        {"slave", 0, 255, &request.slave},       {"function", 1, 127, &request.function},
-        {"address", 0, 65535, &request.address}, {"count", 1, 65535, &request.count},
+        {"slave", 0, 255, &request.slave},
+        {"function", 1, 127, &request.function},
+        {"address", 0, 65535, &request.address},
+        {"count", 1, 65535, &request.count},
         {"unit", 0, 255, &unit},
     };
     for (const Field& f : fields) {
@@ -61,8 +63,9 @@ int run(const CommandLine& line) {
     }
     const routing::FunctionInfo* function = routing::functionInfo(request.function);
     if (function && !function->quantityField && request.count != 1)
-        return usageError(kExplain,
-                          QStringLiteral("function %1 writes one point: --count must be 1").arg(request.function));
+        return usageError(
+            kExplain,
+            QStringLiteral("function %1 writes one point: --count must be 1").arg(request.function));
 
     routing::ConverterConfiguration config;
     try {

@@ -51,8 +51,8 @@ struct Gateway::Transaction {
 
 Gateway::Gateway(routing::ConverterConfiguration config, routing::RouterOptions options,
                  std::vector<Redirect> redirects, SerialSide& serial, TraceLog& trace, QObject* parent)
-    : QObject(parent), m_router(std::move(config), options), m_redirects(std::move(redirects)), m_serial(serial),
-      m_trace(trace), m_client(clientSettings(m_router.configuration())),
+    : QObject(parent), m_router(std::move(config), options), m_redirects(std::move(redirects)),
+      m_serial(serial), m_trace(trace), m_client(clientSettings(m_router.configuration())),
       m_notifier(serial.descriptor(), QSocketNotifier::Read) {
     const routing::ConverterConfiguration& c = m_router.configuration();
     m_silence.setSingleShot(true);
@@ -145,7 +145,8 @@ void Gateway::serve(const RtuFrame& frame) {
         return;
     case routing::RouteKind::Exception: {
         m_current = t;
-        const char reply[] = {static_cast<char>(t->request.function | 0x80), static_cast<char>(t->route.exception)};
+        const char reply[] = {static_cast<char>(t->request.function | 0x80),
+                              static_cast<char>(t->route.exception)};
         answer(t, QByteArray(reply, 2), "converter");
         return;
     }
@@ -211,9 +212,10 @@ void Gateway::broadcast(const TransactionPtr& t) {
         m_client.send(endpoint, target.unit, t->pdu, [this, t, i](const TcpResult& result) {
             QJsonArray done = t->record.value("targets").toArray();
             QJsonObject o = done[static_cast<qsizetype>(i)].toObject();
-            o[QStringLiteral("result")] = result.kind == TcpResult::Kind::Answer    ? QStringLiteral("answered")
-                                          : result.kind == TcpResult::Kind::Timeout ? QStringLiteral("timeout")
-                                                                                    : QStringLiteral("no connection");
+            o[QStringLiteral("result")] = result.kind == TcpResult::Kind::Answer ? QStringLiteral("answered")
+                                          : result.kind == TcpResult::Kind::Timeout
+                                              ? QStringLiteral("timeout")
+                                              : QStringLiteral("no connection");
             done[static_cast<qsizetype>(i)] = o;
             t->record[QStringLiteral("targets")] = done;
             if (--t->waiting == 0)
@@ -234,7 +236,8 @@ void Gateway::answer(const TransactionPtr& t, const QByteArray& pdu, const char*
     if (m_current == t)
         m_current.reset();
     if (!sent) {
-        t->record[QStringLiteral("failure")] = QStringLiteral("the answer could not be written to the serial line");
+        t->record[QStringLiteral("failure")] =
+            QStringLiteral("the answer could not be written to the serial line");
         finish(t, QStringLiteral("no answer"));
         return;
     }

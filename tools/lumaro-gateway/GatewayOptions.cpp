@@ -12,27 +12,32 @@ namespace {
 
 struct Parser {
     QCommandLineParser parser;
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text and exit")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("show this text and exit")};
     QCommandLineOption version{QStringLiteral("version"), QStringLiteral("show the version and exit")};
-    QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("serve on this serial port, with the configuration's baud rate, parity "
-                                           "and stop bits"),
-                            QStringLiteral("PATH")};
-    QCommandLineOption pty{QStringLiteral("pty"),
-                           QStringLiteral("serve on a new pseudo-terminal, LINK a symbolic link to its other end "
-                                          "for the serial master to open (removed at the end)"),
-                           QStringLiteral("LINK")};
-    QCommandLineOption unit{QStringLiteral("unit"),
-                            QStringLiteral("in mode 0, the unit address toward the devices (default: the slave "
-                                           "address the master sent)"),
-                            QStringLiteral("N")};
+    QCommandLineOption port{
+        QStringLiteral("port"),
+        QStringLiteral("serve on this serial port, with the configuration's baud rate, parity "
+                       "and stop bits"),
+        QStringLiteral("PATH")};
+    QCommandLineOption pty{
+        QStringLiteral("pty"),
+        QStringLiteral("serve on a new pseudo-terminal, LINK a symbolic link to its other end "
+                       "for the serial master to open (removed at the end)"),
+        QStringLiteral("LINK")};
+    QCommandLineOption unit{
+        QStringLiteral("unit"),
+        QStringLiteral("in mode 0, the unit address toward the devices (default: the slave "
+                       "address the master sent)"),
+        QStringLiteral("N")};
     QCommandLineOption redirect{QStringLiteral("redirect"),
                                 QStringLiteral("send what goes to a table's IP address (on PORT only, when "
                                                "given) to HOST:PORT instead; repeatable"),
                                 QStringLiteral("IP[:PORT]=HOST:PORT")};
-    QCommandLineOption trace{QStringLiteral("trace"),
-                             QStringLiteral("write one JSON object per request into FILE (- for standard output)"),
-                             QStringLiteral("FILE.jsonl")};
+    QCommandLineOption trace{
+        QStringLiteral("trace"),
+        QStringLiteral("write one JSON object per request into FILE (- for standard output)"),
+        QStringLiteral("FILE.jsonl")};
     QCommandLineOption quiet{QStringLiteral("quiet"),
                              QStringLiteral("no line per request and no summary on the terminal")};
 
@@ -136,8 +141,9 @@ std::optional<GatewayOptions> parseGatewayOptions(const QStringList& arguments, 
         return o;
     const QStringList positional = p.parser.positionalArguments();
     if (positional.size() != 1) {
-        *error = positional.isEmpty() ? QStringLiteral("a configuration folder or a bank image is needed")
-                                      : QStringLiteral("one configuration only, not \"%1\"").arg(positional.join(' '));
+        *error = positional.isEmpty()
+                     ? QStringLiteral("a configuration folder or a bank image is needed")
+                     : QStringLiteral("one configuration only, not \"%1\"").arg(positional.join(' '));
         return std::nullopt;
     }
     o.input = positional.first();

@@ -11,7 +11,8 @@ constexpr std::array<std::uint16_t, 256> makeTable() {
     for (unsigned i = 0; i < 256; ++i) {
         std::uint16_t crc = static_cast<std::uint16_t>(i);
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<std::uint16_t>(crc >> 1);
         table[i] = crc;
     }
     return table;
@@ -24,7 +25,8 @@ constexpr std::array<std::uint16_t, 256> kTable = makeTable();
 std::uint16_t modbusCrc(const char* data, std::size_t size) {
     std::uint16_t crc = 0xFFFF;
     for (std::size_t i = 0; i < size; ++i)
-        crc = static_cast<std::uint16_t>((crc >> 8) ^ kTable[(crc ^ static_cast<std::uint8_t>(data[i])) & 0xFF]);
+        crc = static_cast<std::uint16_t>((crc >> 8) ^
+                                         kTable[(crc ^ static_cast<std::uint8_t>(data[i])) & 0xFF]);
     return crc;
 }
 

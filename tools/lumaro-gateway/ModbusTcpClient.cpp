@@ -23,15 +23,22 @@ int word(const QByteArray& b, int at) {
 } // namespace
 
 QString Endpoint::text() const {
-    return QStringLiteral("%1:%2%3").arg(host.toString()).arg(port).arg(udp ? QStringLiteral(" (UDP)") : QString());
+    return QStringLiteral("%1:%2%3")
+        .arg(host.toString())
+        .arg(port)
+        .arg(udp ? QStringLiteral(" (UDP)") : QString());
 }
 
 QByteArray mbapFrame(quint16 transaction, int unit, const QByteArray& pdu) {
     QByteArray frame;
     frame.reserve(kHeader + pdu.size());
     const int length = static_cast<int>(pdu.size()) + 1;
-    const char header[kHeader] = {static_cast<char>(transaction >> 8), static_cast<char>(transaction & 0xFF), 0, 0,
-                                  static_cast<char>(length >> 8),      static_cast<char>(length & 0xFF),
+    const char header[kHeader] = {static_cast<char>(transaction >> 8),
+                                  static_cast<char>(transaction & 0xFF),
+                                  0,
+                                  0,
+                                  static_cast<char>(length >> 8),
+                                  static_cast<char>(length & 0xFF),
                                   static_cast<char>(unit)};
     frame.append(header, kHeader);
     frame.append(pdu);
@@ -95,7 +102,8 @@ private:
         m_inFlight = m_queue.front();
         m_queue.pop_front();
         if (m_endpoint.udp) {
-            static_cast<QUdpSocket*>(m_socket)->writeDatagram(m_inFlight->frame, m_endpoint.host, m_endpoint.port);
+            static_cast<QUdpSocket*>(m_socket)->writeDatagram(m_inFlight->frame, m_endpoint.host,
+                                                              m_endpoint.port);
         } else {
             m_socket->write(m_inFlight->frame);
             m_socket->flush(); // now, not on the next turn of the event loop
@@ -186,11 +194,13 @@ private:
             quint16 port = 0;
             QByteArray datagram(static_cast<qsizetype>(udp->pendingDatagramSize()), Qt::Uninitialized);
             const qint64 n = udp->readDatagram(datagram.data(), datagram.size(), &from, &port);
-            if (n < kHeader || from.toIPv4Address() != m_endpoint.host.toIPv4Address() || port != m_endpoint.port)
+            if (n < kHeader || from.toIPv4Address() != m_endpoint.host.toIPv4Address() ||
+                port != m_endpoint.port)
                 continue;
             datagram.truncate(static_cast<qsizetype>(n));
             const int length = word(datagram, 4);
-            if (word(datagram, 2) != 0 || length < kMinLength || length > kMaxLength || datagram.size() != 6 + length)
+            if (word(datagram, 2) != 0 || length < kMinLength || length > kMaxLength ||
+                datagram.size() != 6 + length)
                 continue;
             answered(static_cast<quint16>(word(datagram, 0)), datagram.mid(kHeader, length - 1));
         }
@@ -201,7 +211,9 @@ private:
         if (m_inFlight) {
             RequestPtr request = std::move(m_inFlight);
             m_inFlight.reset();
-            finish(request, TcpResult{TcpResult::Kind::NoConnection, {}, QStringLiteral("the device closed the connection")});
+            finish(request, TcpResult{TcpResult::Kind::NoConnection,
+                                      {},
+                                      QStringLiteral("the device closed the connection")});
         }
         // Requests still queued get a new connection.
         QTimer::singleShot(0, this, [this] { sendNext(); });
@@ -226,7 +238,8 @@ private:
     QByteArray m_received;
 };
 
-ModbusTcpClient::ModbusTcpClient(Settings settings, QObject* parent) : QObject(parent), m_settings(settings) {}
+ModbusTcpClient::ModbusTcpClient(Settings settings, QObject* parent)
+    : QObject(parent), m_settings(settings) {}
 
 ModbusTcpClient::~ModbusTcpClient() = default;
 

@@ -23,14 +23,14 @@ struct FunctionShapes {
 // Every function whose frames have a length the bytes tell; the others wait for silence.
 // 8 (diagnostics) is taken with its usual two data bytes.
 constexpr FunctionShapes kShapes[] = {
-    {1, {Shape::Fixed, 8}, {Shape::Count8, 2}},   {2, {Shape::Fixed, 8}, {Shape::Count8, 2}},
-    {3, {Shape::Fixed, 8}, {Shape::Count8, 2}},   {4, {Shape::Fixed, 8}, {Shape::Count8, 2}},
-    {5, {Shape::Fixed, 8}, {Shape::Fixed, 8}},    {6, {Shape::Fixed, 8}, {Shape::Fixed, 8}},
-    {7, {Shape::Fixed, 4}, {Shape::Fixed, 5}},    {8, {Shape::Fixed, 8}, {Shape::Fixed, 8}},
-    {11, {Shape::Fixed, 4}, {Shape::Fixed, 8}},   {12, {Shape::Fixed, 4}, {Shape::Count8, 2}},
-    {15, {Shape::Count8, 6}, {Shape::Fixed, 8}},  {16, {Shape::Count8, 6}, {Shape::Fixed, 8}},
-    {17, {Shape::Fixed, 4}, {Shape::Count8, 2}},  {20, {Shape::Count8, 2}, {Shape::Count8, 2}},
-    {21, {Shape::Count8, 2}, {Shape::Count8, 2}}, {22, {Shape::Fixed, 10}, {Shape::Fixed, 10}},
+    {1, {Shape::Fixed, 8}, {Shape::Count8, 2}},    {2, {Shape::Fixed, 8}, {Shape::Count8, 2}},
+    {3, {Shape::Fixed, 8}, {Shape::Count8, 2}},    {4, {Shape::Fixed, 8}, {Shape::Count8, 2}},
+    {5, {Shape::Fixed, 8}, {Shape::Fixed, 8}},     {6, {Shape::Fixed, 8}, {Shape::Fixed, 8}},
+    {7, {Shape::Fixed, 4}, {Shape::Fixed, 5}},     {8, {Shape::Fixed, 8}, {Shape::Fixed, 8}},
+    {11, {Shape::Fixed, 4}, {Shape::Fixed, 8}},    {12, {Shape::Fixed, 4}, {Shape::Count8, 2}},
+    {15, {Shape::Count8, 6}, {Shape::Fixed, 8}},   {16, {Shape::Count8, 6}, {Shape::Fixed, 8}},
+    {17, {Shape::Fixed, 4}, {Shape::Count8, 2}},   {20, {Shape::Count8, 2}, {Shape::Count8, 2}},
+    {21, {Shape::Count8, 2}, {Shape::Count8, 2}},  {22, {Shape::Fixed, 10}, {Shape::Fixed, 10}},
     {23, {Shape::Count8, 10}, {Shape::Count8, 2}}, {24, {Shape::Fixed, 6}, {Shape::Count16, 2}},
 };
 

@@ -34,8 +34,11 @@ public:
         return m_port.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
     QString name() const override {
-        return QStringLiteral("%1 at %2 8%3%4").arg(m_path).arg(m_line.baud).arg(QLatin1Char(m_line.parity)).arg(
-            m_line.stopBits);
+        return QStringLiteral("%1 at %2 8%3%4")
+            .arg(m_path)
+            .arg(m_line.baud)
+            .arg(QLatin1Char(m_line.parity))
+            .arg(m_line.stopBits);
     }
 
 private:
@@ -58,14 +61,16 @@ bool writeAll(int fd, const QByteArray& bytes, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        const ssize_t put =
+            ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
         if (put > 0) {
             done += put;
             continue;
         }
         if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return false;
         pollfd entry{fd, POLLOUT, 0};

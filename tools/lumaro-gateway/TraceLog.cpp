@@ -34,14 +34,16 @@ QString dataText(const QJsonObject& r) {
         QStringList values;
         if (function == 3 || function == 4) {
             for (int i = 2; i + 1 < pdu.size(); i += 2)
-                values << QString::number((static_cast<quint8>(pdu[i]) << 8) | static_cast<quint8>(pdu[i + 1]));
+                values << QString::number((static_cast<quint8>(pdu[i]) << 8) |
+                                          static_cast<quint8>(pdu[i + 1]));
             return QStringLiteral("values ") + values.join(QLatin1Char(' '));
         }
         if (function == 1 || function == 2) {
             const int count = r.value("count").toInt();
             QString bits;
             for (int i = 0; i < count && 2 + i / 8 < pdu.size(); ++i)
-                bits += (static_cast<quint8>(pdu[2 + i / 8]) >> (i % 8)) & 1 ? QLatin1Char('1') : QLatin1Char('0');
+                bits += (static_cast<quint8>(pdu[2 + i / 8]) >> (i % 8)) & 1 ? QLatin1Char('1')
+                                                                             : QLatin1Char('0');
             return QStringLiteral("bits ") + bits;
         }
     }
@@ -113,16 +115,17 @@ void TraceLog::printLine(const QJsonObject& r) {
     }
     if (r.contains("failure"))
         outcome += QStringLiteral(" (%1)").arg(r.value("failure").toString());
-    const QString address = r.value("address").isNull() ? QStringLiteral("-") : QString::number(r.value("address").toInt());
-    const QString line = QStringLiteral("%1 slave %2 fn %3 address %4 count %5: %6: %7, %8 ms\n")
-                             .arg(r.value("time").toString().mid(11, 12))
-                             .arg(r.value("slave").toInt())
-                             .arg(r.value("function").toInt())
-                             .arg(address)
-                             .arg(r.value("count").isNull() ? QStringLiteral("-")
-                                                            : QString::number(r.value("count").toInt()))
-                             .arg(where, outcome)
-                             .arg(r.value("ms").toDouble(), 0, 'f', 2);
+    const QString address =
+        r.value("address").isNull() ? QStringLiteral("-") : QString::number(r.value("address").toInt());
+    const QString line =
+        QStringLiteral("%1 slave %2 fn %3 address %4 count %5: %6: %7, %8 ms\n")
+            .arg(r.value("time").toString().mid(11, 12))
+            .arg(r.value("slave").toInt())
+            .arg(r.value("function").toInt())
+            .arg(address)
+            .arg(r.value("count").isNull() ? QStringLiteral("-") : QString::number(r.value("count").toInt()))
+            .arg(where, outcome)
+            .arg(r.value("ms").toDouble(), 0, 'f', 2);
     std::fputs(line.toLocal8Bit().constData(), m_terminal);
     std::fflush(m_terminal);
 }
@@ -161,20 +164,22 @@ void TraceLog::dropped(const QString& time, int bytes) {
     o[QStringLiteral("bytes")] = bytes;
     writeLine(o);
     if (!m_quiet) {
-        std::fprintf(m_terminal, "%s dropped %d byte(s) that start no frame (noise, a bad CRC or a cut frame)\n",
+        std::fprintf(m_terminal,
+                     "%s dropped %d byte(s) that start no frame (noise, a bad CRC or a cut frame)\n",
                      time.mid(11, 12).toLocal8Bit().constData(), bytes);
         std::fflush(m_terminal);
     }
 }
 
 QString TraceLog::summary() const {
-    QString s = QStringLiteral("Requests: %1 (%2 answered with data, %3 with an exception, %4 not answered, %5 "
-                               "abandoned)\n")
-                    .arg(m_requests)
-                    .arg(m_answered)
-                    .arg(m_exceptions)
-                    .arg(m_unanswered)
-                    .arg(m_abandoned);
+    QString s =
+        QStringLiteral("Requests: %1 (%2 answered with data, %3 with an exception, %4 not answered, %5 "
+                       "abandoned)\n")
+            .arg(m_requests)
+            .arg(m_answered)
+            .arg(m_exceptions)
+            .arg(m_unanswered)
+            .arg(m_abandoned);
     s += QStringLiteral("Frames dropped: %1; other slaves' answers seen on the line: %2\n")
              .arg(m_droppedFrames)
              .arg(m_answersSeen);
@@ -197,7 +202,9 @@ QString TraceLog::summary() const {
         std::vector<double> t = m_times;
         std::sort(t.begin(), t.end());
         const double median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
-        s += QStringLiteral("Time: median %1 ms, worst %2 ms\n").arg(median, 0, 'f', 2).arg(t.back(), 0, 'f', 2);
+        s += QStringLiteral("Time: median %1 ms, worst %2 ms\n")
+                 .arg(median, 0, 'f', 2)
+                 .arg(t.back(), 0, 'f', 2);
     }
     return s;
 }

@@ -49,9 +49,13 @@ char parityLetter(project::Parity p) {
 QString modeText(const routing::ConverterConfiguration& c) {
     switch (c.mode) {
     case project::OperationMode::Normal:
-        return QStringLiteral("mode 0, translate table of %1 row(s), slave %2").arg(c.translate.size()).arg(c.slaveAddress);
+        return QStringLiteral("mode 0, translate table of %1 row(s), slave %2")
+            .arg(c.translate.size())
+            .arg(c.slaveAddress);
     case project::OperationMode::FixedIp:
-        return QStringLiteral("mode 1, fixed IP address %1, slave %2").arg(routing::ipText(c.fixedIp)).arg(c.slaveAddress);
+        return QStringLiteral("mode 1, fixed IP address %1, slave %2")
+            .arg(routing::ipText(c.fixedIp))
+            .arg(c.slaveAddress);
     case project::OperationMode::Routing:
         return QStringLiteral("mode 2, routing table of %1 row(s)%2")
             .arg(c.routing.size())
@@ -65,7 +69,8 @@ QString modeText(const routing::ConverterConfiguration& c) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString error;
-    const std::optional<gateway::GatewayOptions> options = gateway::parseGatewayOptions(app.arguments(), &error);
+    const std::optional<gateway::GatewayOptions> options =
+        gateway::parseGatewayOptions(app.arguments(), &error);
     if (!options)
         return usage(error);
     if (options->help) {
