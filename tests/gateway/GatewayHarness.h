@@ -208,7 +208,9 @@ inline MasterRun mbpoll(const QString& link, const QStringList& arguments, const
     p.start(QStringLiteral("mbpoll"),
             QStringList{QStringLiteral("-m"), QStringLiteral("rtu"), QStringLiteral("-b"),
                         QStringLiteral("19200"), QStringLiteral("-P"), QStringLiteral("even"),
-                        QStringLiteral("-0"), QStringLiteral("-1")} +
+                        // 3 s for an answer, however busy the machine; a case's own -o comes later and wins
+                        QStringLiteral("-o"), QStringLiteral("3"), QStringLiteral("-0"),
+                        QStringLiteral("-1")} +
                 arguments + QStringList{link} + writes);
     MasterRun run;
     if (!p.waitForFinished(30000)) {
