@@ -2,6 +2,7 @@
 
 #include "configurator/routing/ModbusRequest.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -48,6 +49,11 @@ QString dataText(const QJsonObject& r) {
         }
     }
     return QStringLiteral("answer ") + r.value("data").toString();
+}
+
+// The trace's UTC time as the clock on the wall shows it: "09:30:01.234".
+QString wallClock(const QString& utc) {
+    return QDateTime::fromString(utc, Qt::ISODateWithMs).toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
 } // namespace
@@ -119,7 +125,7 @@ void TraceLog::printLine(const QJsonObject& r) {
         r.value("address").isNull() ? QStringLiteral("-") : QString::number(r.value("address").toInt());
     const QString line =
         QStringLiteral("%1 slave %2 fn %3 address %4 count %5: %6: %7, %8 ms\n")
-            .arg(r.value("time").toString().mid(11, 12))
+            .arg(wallClock(r.value("time").toString()))
             .arg(r.value("slave").toInt())
             .arg(r.value("function").toInt())
             .arg(address)
@@ -166,7 +172,7 @@ void TraceLog::dropped(const QString& time, int bytes) {
     if (!m_quiet) {
         std::fprintf(m_terminal,
                      "%s dropped %d byte(s) that start no frame (noise, a bad CRC or a cut frame)\n",
-                     time.mid(11, 12).toLocal8Bit().constData(), bytes);
+                     wallClock(time).toLocal8Bit().constData(), bytes);
         std::fflush(m_terminal);
     }
 }
