@@ -158,6 +158,9 @@ Route RequestRouter::routeNormal(const ModbusRequest& request, const FunctionInf
     }
     r.kind = RouteKind::Forward;
     r.reason = RouteReason::TranslateRow;
+    // The translate table names no unit: the slave address the master sent goes on, as in
+    // mode 1, so that a device behind a TCP-to-RTU gateway gets the address the SCADA program
+    // uses (the reasons are in lumaro-gateway(1)); --unit replaces it.
     r.targets.push_back(RouteTarget{t.row, t.ip, m_config.tcpPort, m_options.unit.value_or(request.slave),
                                     deviceAddress, request.count, false});
     return r;
