@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -36,6 +37,29 @@ int kernelSetFlags(int fd, const serial_struct* info) {
 
 const SerialPort::SerialFlagsAccess kKernelFlags{kernelGetFlags, kernelSetFlags};
 const SerialPort::SerialFlagsAccess* gFlagsAccess = &kKernelFlags;
+
+// The rates termios has a constant for, up to the fastest the converter's list reaches.
+std::optional<speed_t> speedOf(int baud) {
+    static const std::pair<int, speed_t> kSpeeds[] = {
+        {1200, B1200},       {2400, B2400},       {4800, B4800},       {9600, B9600},
+        {19200, B19200},     {38400, B38400},     {57600, B57600},     {115200, B115200},
+        {230400, B230400},   {460800, B460800},   {921600, B921600},   {1000000, B1000000},
+        {1500000, B1500000}, {3000000, B3000000},
+    };
+    for (const auto& [rate, speed] : kSpeeds) {
+        if (rate == baud)
+            return speed;
+    }
+    return std::nullopt;
+}
+
+// "115200 8N1"
+QString lineText(const SerialPort::LineSettings& line) {
+    const char parity = line.parity == SerialPort::Parity::None  ? 'N'
+                        : line.parity == SerialPort::Parity::Odd ? 'O'
+                                                                 : 'E';
+    return QStringLiteral("%1 8%2%3").arg(line.baud).arg(QLatin1Char(parity)).arg(line.stopBits);
+}
 
 } // namespace
 
@@ -127,13 +151,22 @@ QString SerialPort::busyText(const QString& path) const {
     return QStringLiteral("Serial port %1 is busy: %2 holds it.").arg(path, who);
 }
 
-bool SerialPort::open(const QString& path) {
+bool SerialPort::open(const QString& path, const LineSettings& line) {
     close();
     m_openError = OpenError::None;
     m_errorString.clear();
     m_lowLatency = LowLatency::NotAsked;
     m_lowLatencyError = 0;
     const QByteArray name = QFile::encodeName(path);
+
+    const std::optional<speed_t> speed = speedOf(line.baud);
+    if (!speed) {
+        fail(OpenError::Other, QStringLiteral("Serial port %1 cannot be set to %2 baud: this system's serial "
+                                              "interface has no such rate.")
+                                   .arg(path)
+                                   .arg(line.baud));
+        return false;
+    }
 
     // Look before opening: only a character device is ever opened for writing.
     struct stat info {};
@@ -201,16 +234,20 @@ bool SerialPort::open(const QString& path) {
     }
 
     ::cfmakeraw(&settings);
-    settings.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
+    settings.c_cflag &= ~(PARENB | PARODD | CSTOPB | CSIZE | CRTSCTS);
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    if (line.parity != Parity::None)
+        settings.c_cflag |= PARENB | (line.parity == Parity::Odd ? PARODD : 0);
+    if (line.stopBits == 2)
+        settings.c_cflag |= CSTOPB;
     settings.c_iflag &= ~(IXON | IXOFF | IXANY);
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
-    ::cfsetispeed(&settings, B115200);
-    ::cfsetospeed(&settings, B115200);
+    ::cfsetispeed(&settings, *speed);
+    ::cfsetospeed(&settings, *speed);
     if (::tcsetattr(m_fd, TCSANOW, &settings) != 0) {
-        fail(OpenError::Other,
-             QStringLiteral("Serial port %1 cannot be set to 115200 8N1: %2.").arg(path, systemText(errno)));
+        fail(OpenError::Other, QStringLiteral("Serial port %1 cannot be set to %2: %3.")
+                                   .arg(path, lineText(line), systemText(errno)));
         return false;
     }
     ::tcflush(m_fd, TCIOFLUSH);

@@ -8,8 +8,9 @@ struct serial_struct;
 
 namespace platform {
 
-// A serial port over POSIX termios, set up the one way the boot loader needs it:
-// raw 115200 8N1, no flow control of any kind, exclusive access, non-blocking reads.
+// A serial port over POSIX termios, raw, 8 data bits, no flow control of any kind,
+// exclusive access, non-blocking reads: by default 115200 8N1, the one way the boot loader
+// needs it; the converter emulator opens it with the configuration's line settings.
 // Works on real ports and on pseudo-terminals. Not thread-safe: one thread owns it.
 //
 // Every port is asked for low latency (ASYNC_LOW_LATENCY): a USB adapter with a latency
@@ -24,6 +25,13 @@ public:
     static constexpr int kWriteTimeoutMs = 1000;
 
     enum class OpenError { None, NotFound, PermissionDenied, Busy, NotASerialPort, Other };
+    enum class Parity { None, Odd, Even };
+    // Rate, parity and stop bits of the line; always 8 data bits.
+    struct LineSettings {
+        int baud = kBaudRate;
+        Parity parity = Parity::None;
+        int stopBits = 1; // 1 or 2
+    };
     enum class WaitResult { Readable, Timeout, Woken, Failed };
     // What became of the request for low latency when the port was opened.
     enum class LowLatency { NotAsked, Taken, Refused };
@@ -44,9 +52,14 @@ public:
 
     // Opens `path` for exclusive reading and writing with the settings above.
     // On failure openError() and errorString() say why, in words a user can act on.
-    bool open(const QString& path);
+    bool open(const QString& path) { return open(path, LineSettings{}); }
+    // The same with other line settings; a rate the terminal interface has no constant for
+    // is refused (OpenError::Other) with the rate named.
+    bool open(const QString& path, const LineSettings& line);
     void close();
     bool isOpen() const { return m_fd >= 0; }
+    // The open descriptor, for an event loop to watch; -1 when closed.
+    int descriptor() const { return m_fd; }
     OpenError openError() const { return m_openError; }
     QString errorString() const { return m_errorString; }
 

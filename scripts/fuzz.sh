@@ -11,7 +11,8 @@ seconds=${1:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_language_file fuzz_project_readers fuzz_project_writers fuzz_compile
-           fuzz_boot_replies fuzz_command_line fuzz_http_reply fuzz_table_csv fuzz_image_decoder fuzz_station_records)
+           fuzz_boot_replies fuzz_command_line fuzz_http_reply fuzz_table_csv fuzz_image_decoder fuzz_station_records
+           fuzz_rtu_framer)
 fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -39,6 +40,7 @@ seeds_of() {
     fuzz_table_csv) echo "$data/fuzz/table_csv" ;;
     fuzz_image_decoder) echo "$data/fuzz/image_decoder" ;;
     fuzz_station_records) echo "$data/station" ;;
+    fuzz_rtu_framer) echo "$data/fuzz/rtu_framer" ;;
     *) echo "" ;;
   esac
 }

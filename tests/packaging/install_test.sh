@@ -44,7 +44,7 @@ done
 for f in "$prefix"/bin/*; do
   program=$(basename "$f")
   case $program in
-    Lumaro_MTCPs_Mm|Ser_94863_Update|lumaro-compile|bootsim|lumaro-station|lumaro-config) ;;
+    Lumaro_MTCPs_Mm|Ser_94863_Update|lumaro-compile|bootsim|lumaro-station|lumaro-config|lumaro-gateway) ;;
     *) fail "not one of the programs: $f" ;;
   esac
   [ -s "$share/man/man1/$program.1.gz" ] || fail "no manual page installed for $program"

@@ -7,6 +7,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 programs=(Lumaro_MTCPs_Mm Ser_94863_Update lumaro-compile bootsim)
 [ -d "$1/tools/lumaro-station" ] && programs+=(lumaro-station)
 [ -d "$1/tools/lumaro-config" ] && programs+=(lumaro-config)
+[ -d "$1/tools/lumaro-gateway" ] && programs+=(lumaro-gateway)
 for program in "${programs[@]}"; do
   [ -s "$pages/$program.1" ] || fail "no manual page for $program"
 done

@@ -25,10 +25,12 @@ for f in ./usr/bin/Lumaro_MTCPs_Mm ./usr/bin/Ser_94863_Update ./usr/bin/lumaro-c
          ./usr/share/man/man1/Lumaro_MTCPs_Mm.1.gz; do
   grep -qxF "$f" <<<"$contents" || fail "not in the package: $f"
 done
-if [ -x "$build/bin/lumaro-station" ]; then
-  grep -qxF ./usr/bin/lumaro-station <<<"$contents" || fail "not in the package: lumaro-station"
-  grep -qxF ./usr/share/man/man1/lumaro-station.1.gz <<<"$contents" || fail "no manual page for lumaro-station"
-fi
+for program in lumaro-station lumaro-gateway; do
+  if [ -x "$build/bin/$program" ]; then
+    grep -qxF ./usr/bin/$program <<<"$contents" || fail "not in the package: $program"
+    grep -qxF ./usr/share/man/man1/$program.1.gz <<<"$contents" || fail "no manual page for $program"
+  fi
+done
 if grep -E '_tests$|bench_|/include/|\.a$|/tests/' <<<"$contents"; then fail "build-only files in the package"; fi
 if grep -v '^\./usr/' <<<"$contents" | grep -v '^\./$'; then fail "files outside /usr"; fi
 

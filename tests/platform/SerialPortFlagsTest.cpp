@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -192,3 +193,41 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+// The converter emulator opens the port with the configuration's line settings: what the
+// terminal then holds, for each, and a rate the interface has no setting for, refused. A
+// pseudo-terminal drops the parity enable bit (the kernel keeps its lines 8 bits, no parity)
+// but keeps which parity: odd or not.
+TEST(SerialPortLine, OpensWithTheLineSettingsAsked) {
+    using Line = platform::SerialPort::LineSettings;
+    using Parity = platform::SerialPort::Parity;
+    struct Case {
+        Line line;
+        speed_t speed;
+        bool odd;
+        bool twoStopBits;
+    };
+    const Case cases[] = {
+        {Line{}, B115200, false, false},
+        {Line{19200, Parity::Even, 1}, B19200, false, false},
+        {Line{9600, Parity::Odd, 2}, B9600, true, true},
+        {Line{1200, Parity::None, 2}, B1200, false, true},
+    };
+    for (const Case& c : cases) {
+        PseudoTerminal pty;
+        ASSERT_FALSE(pty.slave.isEmpty());
+        platform::SerialPort port;
+        ASSERT_TRUE(port.open(pty.slave, c.line)) << port.errorString().toStdString();
+        termios t{};
+        ASSERT_EQ(::tcgetattr(port.descriptor(), &t), 0);
+        EXPECT_EQ(::cfgetospeed(&t), c.speed) << c.line.baud;
+        EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd) << c.line.baud;
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits) << c.line.baud;
+        EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    }
+    PseudoTerminal pty;
+    platform::SerialPort port;
+    EXPECT_FALSE(port.open(pty.slave, Line{6000000, Parity::None, 1}));
+    EXPECT_EQ(port.openError(), platform::SerialPort::OpenError::Other);
+    EXPECT_TRUE(port.errorString().contains("6000000 baud")) << port.errorString().toStdString();
+}

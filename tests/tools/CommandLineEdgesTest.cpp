@@ -33,12 +33,14 @@ const LineCase kCases[] = {
     {"Ser_94863_Update", {"--headless", "--bogus"}, 2, "Ser_94863_Update: unknown option --bogus"},
     {"Ser_94863_Update", QStringList{"--bogus"} + kParameters, 2, "Ser_94863_Update: unknown option --bogus"},
     {"Lumaro_MTCPs_Mm", {"--print-workspace", "--bogus"}, 2, "Lumaro_MTCPs_Mm: unknown argument \"--bogus\""},
+    {"lumaro-gateway", {"--bogus"}, 2, "lumaro-gateway: unknown option --bogus"},
     // An option at the end of the line without its value.
     {"lumaro-station", {"--log"}, 2, "lumaro-station: --log needs a file"},
     {"bootsim", {"--variant", "A", "--baud"}, 2, "bootsim: --baud needs a value"},
     {"Ser_94863_Update", {"--headless", "--status-fd"}, 2, "Ser_94863_Update: --status-fd needs a descriptor"},
     {"Ser_94863_Update", {"--language"}, 2, "Ser_94863_Update: --language needs a file"},
     {"Lumaro_MTCPs_Mm", {"--print-workspace", "--workspace"}, 2, "Lumaro_MTCPs_Mm: --workspace needs a folder"},
+    {"lumaro-gateway", {"/tmp", "--pty"}, 2, "lumaro-gateway: --pty needs a link name"},
     // One positional argument too many (or too few).
     {"lumaro-compile", {"/tmp", "/tmp"}, 2, "Usage: lumaro-compile"},
     {"lumaro-compile", {"--help", "extra"}, 2, "Usage: lumaro-compile"},
@@ -48,6 +50,7 @@ const LineCase kCases[] = {
     {"Ser_94863_Update", QStringList{"--headless"} + kParameters + QStringList{"extra"}, 2,
      "usage: Ser_94863_Update --headless"},
     {"Lumaro_MTCPs_Mm", {"--print-workspace", "extra"}, 2, "Lumaro_MTCPs_Mm: unknown argument \"extra\""},
+    {"lumaro-gateway", {"/tmp", "/tmp", "--pty", "x"}, 2, "lumaro-gateway: one configuration only"},
     // "--" ends the options: what follows is an argument even when it looks like one.
     {"lumaro-config", {"check", "--", "--json"}, 2, "lumaro-config: \"--json\" is not a configuration folder"},
 };

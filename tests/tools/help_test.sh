@@ -5,7 +5,7 @@
 set -uo pipefail
 bin=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for program in Lumaro_MTCPs_Mm Ser_94863_Update lumaro-station lumaro-compile lumaro-config bootsim; do
+for program in Lumaro_MTCPs_Mm Ser_94863_Update lumaro-station lumaro-compile lumaro-config lumaro-gateway bootsim; do
   [ -x "$bin/$program" ] || fail "$program is not built"
   for option in --help --version; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" "$option" 2>/tmp/help_test_err.$$)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QStringList>
 
 #include <cstdio>
@@ -21,9 +22,17 @@ struct CommandArgument {
     const char* syntax = nullptr; // how the usage line shows it, when not by its name
 };
 
+// An option that takes a value ("--slave N").
+struct CommandValueOption {
+    const char* name;      // without the dashes
+    const char* valueName; // "N"
+    const char* description;
+};
+
 struct CommandLine {
     QStringList positional; // as given, after the options are taken out
     bool optionSet = false; // the subcommand's option was given
+    QMap<QString, QString> values; // the value options given, by name
 };
 
 struct Command {
@@ -34,6 +43,7 @@ struct Command {
     const char* optionDescription; // what that flag does
     std::vector<CommandArgument> arguments;
     int (*run)(const CommandLine& line);
+    std::vector<CommandValueOption> valueOptions = {};
 };
 
 // Helpers every subcommand uses, so that messages look alike.

@@ -1,7 +1,7 @@
 // lumaro-config compare CONFIG_DIR IMAGE_FILE|CONFIG_DIR2 [--json]
 // List the differences between a configuration and an image or another configuration.
 
-#include "tools/lumaro-config/BankImageFile.h"
+#include "configurator/routing/BankImageFile.h"
 #include "tools/lumaro-config/Command.h"
 
 #include "configurator/compiler/ConfigurationComparison.h"
@@ -78,7 +78,7 @@ int run(const CommandLine& line) {
         } else {
             // Against an image: the project compiled in memory to the same kind of image,
             // so that only what the image holds is compared.
-            right = decodeBankImageFile(other);
+            right = routing::decodeBankImageFile(other);
             left = compiler::compileAndDecode(configDir, right.kind);
             leftName = texts.text(MessageId::TheProject);
             rightName = texts.text(MessageId::TheDevice);

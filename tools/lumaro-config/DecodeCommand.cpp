@@ -1,7 +1,7 @@
 // lumaro-config decode IMAGE_FILE CONFIG_DIR [--force]
 // Decode a bank image into the project files that compile to it.
 
-#include "tools/lumaro-config/BankImageFile.h"
+#include "configurator/routing/BankImageFile.h"
 #include "tools/lumaro-config/Command.h"
 
 #include "configurator/compiler/ImageDecoder.h"
@@ -27,7 +27,7 @@ int run(const CommandLine& line) {
 
     compiler::DecodedConfiguration decoded;
     try {
-        decoded = decodeBankImageFile(imagePath);
+        decoded = routing::decodeBankImageFile(imagePath);
     } catch (const compiler::ImageError& e) {
         printError(QStringLiteral("\"%1\": %2").arg(imagePath, e.text()));
         return 1;

@@ -23,13 +23,14 @@ extern const Command kCompare;
 extern const Command kExport;
 extern const Command kImport;
 extern const Command kCheck;
+extern const Command kExplain;
 
 namespace {
 
 constexpr char kProgram[] = "lumaro-config";
 
 const Command* const kCommands[] = {
-    &kDecode, &kCompare, &kExport, &kImport, &kCheck,
+    &kDecode, &kCompare, &kExport, &kImport, &kCheck, &kExplain,
 };
 
 QString text(const char* latin1) {
@@ -79,6 +80,7 @@ void printTopHelp(std::FILE* to) {
 struct CommandParser {
     QCommandLineParser parser;
     std::optional<QCommandLineOption> option;
+    std::vector<QCommandLineOption> valueOptions;
 
     explicit CommandParser(const Command& command) {
         parser.setApplicationDescription(text(command.summary));
@@ -86,6 +88,10 @@ struct CommandParser {
         if (command.option) {
             option.emplace(text(command.option), text(command.optionDescription));
             parser.addOption(*option);
+        }
+        for (const CommandValueOption& v : command.valueOptions) {
+            valueOptions.emplace_back(text(v.name), text(v.description), text(v.valueName));
+            parser.addOption(valueOptions.back());
         }
         for (const CommandArgument& argument : command.arguments)
             parser.addPositionalArgument(text(argument.name), text(argument.description),
@@ -115,6 +121,10 @@ int runCommand(const Command& command, const QStringList& arguments) {
     CommandLine given;
     given.positional = p.parser.positionalArguments();
     given.optionSet = p.option && p.parser.isSet(*p.option);
+    for (const QCommandLineOption& v : p.valueOptions) {
+        if (p.parser.isSet(v))
+            given.values.insert(v.names().constFirst(), p.parser.value(v));
+    }
     return command.run(given);
 }
 

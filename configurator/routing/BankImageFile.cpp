@@ -1,4 +1,4 @@
-#include "tools/lumaro-config/BankImageFile.h"
+#include "configurator/routing/BankImageFile.h"
 
 #include "configurator/project/RegularFile.h"
 
@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-namespace lumaro_config {
+namespace routing {
 
 namespace {
 
@@ -81,4 +81,4 @@ compiler::DecodedConfiguration decodeBankImageFile(const QString& path) {
     return compiler::decodeImage(bytes(image));
 }
 
-} // namespace lumaro_config
+} // namespace routing

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace lumaro_config {
+namespace routing {
 
 // Reads and decodes one bank image file. A parameter image is decoded with the table
 // image beside it (bank1.bin with bank2.bin, bank_ESP32_1.bin with bank_ESP32_2.bin),
@@ -13,4 +13,4 @@ namespace lumaro_config {
 // image that is not ours.
 compiler::DecodedConfiguration decodeBankImageFile(const QString& path);
 
-} // namespace lumaro_config
+} // namespace routing
