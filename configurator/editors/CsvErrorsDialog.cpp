@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -88,8 +89,11 @@ void CsvErrorsDialog::fitWidthToLines() {
     int widest = 0;
     for (const QString& problem : std::as_const(m_problems))
         widest = std::max(widest, errorsText->fontMetrics().horizontalAdvance(problem));
-    layout()->activate();
-    const int frame = width() - errorsText->viewport()->width();
+    // Around the text: the list's frame and scroll bar and the body's margins (measured
+    // from their parts, which a dialog not yet shown has not laid out).
+    const QMargins body = errorsText->parentWidget()->layout()->contentsMargins();
+    const int frame = 2 * errorsText->frameWidth() + errorsText->verticalScrollBar()->sizeHint().width() +
+                      body.left() + body.right();
     const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen();
     const int room = shown ? shown->availableGeometry().width() * 9 / 10 : kLeastWidth;
     // The document's margins and the cursor's width beside the text itself.

@@ -80,7 +80,14 @@ void TableGrid::fitToHeaders(const QList<int>& leastWidths, int leastNumberingWi
     const QAbstractItemModel* table = model();
     for (int c = 0; c < leastWidths.size(); ++c) {
         const QString text = table ? table->headerData(c, Qt::Horizontal).toString() : QString();
-        setColumnWidth(c, std::max(leastWidths.at(c), headerTextWidth(text)));
+        int width = std::max(leastWidths.at(c), headerTextWidth(text));
+        // A drop-down column shows each of its items whole, in the user's language.
+        if (const auto* list = qobject_cast<const DropDownDelegate*>(itemDelegateForColumn(c))) {
+            const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+            for (const QString& item : list->shownTexts())
+                width = std::max(width, fontMetrics().horizontalAdvance(item) + 2 * margin + 4);
+        }
+        setColumnWidth(c, width);
     }
     setNumberingWidth(std::max(leastNumberingWidth, headerTextWidth(m_numberingTitle)));
 }

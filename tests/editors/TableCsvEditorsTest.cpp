@@ -373,8 +373,9 @@ TEST_F(CsvInEditors, ProblemListReadsWithoutScrollingSideways) {
         EXPECT_LE(list->frameGeometry().width(), screen.width()) << length;
         const QString longest = list->problems().first();
         const int needed = text->fontMetrics().horizontalAdvance(longest);
-        if (needed < screen.width() / 2)
+        if (needed < screen.width() / 2) {
             EXPECT_GE(text->viewport()->width(), needed) << length << ": the line needs no wrapping";
+        }
         list->close();
     }
 }

@@ -349,15 +349,17 @@ TEST_F(Editors, LeavingAfterAChangeAsksToSaveDiscardOrGoBack) {
                 EXPECT_EQ(boxes.shown.first().text, "Do you want to exit without saving changes?") << where;
                 EXPECT_EQ(boxes.saveTexts.last(), "Save") << where;
                 EXPECT_EQ(dialog->isVisible(), answer == Answer::Back) << where;
-                if (answer != Answer::Back)
+                if (answer != Answer::Back) {
                     EXPECT_EQ(dialog->result(),
                               answer == Answer::Save ? QDialog::Accepted : QDialog::Rejected)
                         << where;
+                }
                 EXPECT_EQ(dialog->model().cell(0, mnemonic), "edited") << where;
                 const QByteArray after = TempWorkspace::readFile(file);
                 EXPECT_EQ(after == before, answer != Answer::Save) << where;
-                if (answer == Answer::Save)
+                if (answer == Answer::Save) {
                     EXPECT_TRUE(after.contains("MNEMONIC=\"edited\"")) << where;
+                }
                 dialog->hide();
                 if (answer == Answer::Discard) {
                     showNow(*dialog);
