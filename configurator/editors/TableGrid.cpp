@@ -3,6 +3,7 @@
 #include "configurator/tables/TextTableModel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -81,11 +82,20 @@ void TableGrid::fitToHeaders(const QList<int>& leastWidths, int leastNumberingWi
     for (int c = 0; c < leastWidths.size(); ++c) {
         const QString text = table ? table->headerData(c, Qt::Horizontal).toString() : QString();
         int width = std::max(leastWidths.at(c), headerTextWidth(text));
-        // A drop-down column shows each of its items whole, in the user's language.
-        if (const auto* list = qobject_cast<const DropDownDelegate*>(itemDelegateForColumn(c))) {
-            const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-            for (const QString& item : list->shownTexts())
-                width = std::max(width, fontMetrics().horizontalAdvance(item) + 2 * margin + 4);
+        // A drop-down column shows each of its items whole: the design's width holds the
+        // English names, a translation may need more.
+        const auto* list = qobject_cast<const DropDownDelegate*>(itemDelegateForColumn(c));
+        if (list && list->shownTexts() != list->items()) {
+            QStyleOptionViewItem cell;
+            initViewItemOption(&cell);
+            cell.features |= QStyleOptionViewItem::HasDisplay;
+            for (const QString& item : list->shownTexts()) {
+                cell.text = item;
+                // The item as the view lays it out, and the grid line beside it.
+                width = std::max(
+                    width,
+                    style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), this).width() + 1);
+            }
         }
         setColumnWidth(c, width);
     }
@@ -171,6 +181,8 @@ QWidget* DropDownDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(m_shown);
     combo->setMaxVisibleItems(m_shown.size());
+    // The open list shows every item whole, also where it is wider than the cell.
+    combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 2 * combo->view()->frameWidth());
     connect(combo, &QComboBox::activated, this, [this, combo](int) {
         auto* self = const_cast<DropDownDelegate*>(this);
         Q_EMIT self->commitData(combo);

@@ -24,7 +24,7 @@ public:
     // The width a header text needs to show whole, in bold as the current column shows it.
     int headerTextWidth(const QString& text) const;
     // Each column at least `leastWidths` (the design) and at least as wide as its header
-    // and a drop-down column's items; the numbering column likewise for its title.
+    // and a drop-down column's translated items; the numbering column likewise for its title.
     void fitToHeaders(const QList<int>& leastWidths, int leastNumberingWidth);
 
     // Column `column` edits with a drop-down list of `items` that also takes typed text.
@@ -70,6 +70,7 @@ class DropDownDelegate : public MarkedCellDelegate {
 public:
     DropDownDelegate(const QStringList& items, QObject* parent);
     void setShownTexts(const QStringList& shown);
+    QStringList items() const { return m_items; }
     QStringList shownTexts() const { return m_shown; }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

@@ -664,7 +664,8 @@ TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
 // file keep the English names and their codes.
 TEST_F(Editors, DataTypesShowTranslatedAndSaveAsBefore) {
     TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
-    const QStringList german = {"Spulenstatus", "Eingangsstatus", "Halteregister", "Eingangsregister"};
+    const QStringList german = {"Spulenstatus", "Eingangsstatus", "Halteregister (Holding-Register)",
+                                "Eingangsregister"};
     TranslateTableDialog dialog(ws.ctx);
     for (int i = 0; i < german.size(); ++i)
         ws.ctx.messages.setText(MessageId::DataTypeCoilStatus + i, german[i]);
@@ -676,6 +677,10 @@ TEST_F(Editors, DataTypesShowTranslatedAndSaveAsBefore) {
         EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), german[r]) << r;
         EXPECT_EQ(cell.data(Qt::EditRole).toString(), TranslateTableModel::dataTypeTexts()[r]) << r;
     }
+    // Each name shows whole, however long the translation.
+    EXPECT_GE(
+        dialog.grid()->columnWidth(TranslateTableModel::DataType),
+        static_cast<QAbstractItemView*>(dialog.grid())->sizeHintForColumn(TranslateTableModel::DataType));
     // OK without a change writes the same rows, codes and all.
     const auto before = project::readTable(ws.ctx.state.translateTableFile, project::varFormat());
     click(dialog, "okButton");
