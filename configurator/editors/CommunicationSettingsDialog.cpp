@@ -122,11 +122,10 @@ CommunicationSettingsDialog::CommunicationSettingsDialog(AppContext& ctx, QWidge
     okButton->setObjectName(QStringLiteral("okButton"));
     cancelButton = new QPushButton(this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton* b : {okButton, cancelButton}) {
-        // Enter in a field must not save behind the user's back.
-        b->setAutoDefault(false);
+    for (QPushButton* b : {okButton, cancelButton})
         b->setMinimumWidth(90);
-    }
+    // Enter confirms, as in any dialog of settings; on Cancel, when it has the focus, it cancels.
+    okButton->setDefault(true);
     QDialogButtonBox* buttons = addButtonBox({.filled = false, .height = 44, .margins = {12, 8, 12, 8}});
     buttons->addButton(okButton, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancelButton, QDialogButtonBox::RejectRole);
@@ -253,6 +252,15 @@ void CommunicationSettingsDialog::connectHandlers() {
 void CommunicationSettingsDialog::createControls() {
     productCodeLabel->setText(m_ctx.state.productCode);
     setDesignSize({kClientWidth, kClientHeight});
+    // The panels scroll: on a small screen the dialog shrinks to it, OK and Cancel stay
+    // on it; a folded panel takes its room along.
+    setFitsScreen(true);
+    for (CategoryPanel* panel : {operationModePanel, modbusSlavePanel, modbusTcpMasterPanel}) {
+        connect(panel, &CategoryPanel::expandedChanged, this, [this] {
+            if (isVisible())
+                refit();
+        });
+    }
     orderTabs();
     showRowsForMode();
     retranslate();
@@ -353,6 +361,15 @@ void CommunicationSettingsDialog::alignColumns() {
     // for both keeps the rows below where they are.
     broadcastCheck->setMinimumHeight(slaveIdEdit->sizeHint().height());
     fitGroupWidth();
+}
+
+QSize CommunicationSettingsDialog::wantedSize() const {
+    QSize size = DialogFrame::wantedSize();
+    for (const CategoryPanel* panel : {operationModePanel, modbusSlavePanel, modbusTcpMasterPanel}) {
+        if (!panel->isExpanded())
+            size.rheight() -= panel->client()->sizeHint().height();
+    }
+    return size;
 }
 
 void CommunicationSettingsDialog::fitGroupWidth() {

@@ -20,7 +20,9 @@ class QWidget;
 
 // The communication settings dialog: operation mode, the serial (Modbus slave)
 // side and the Ethernet (Modbus TCP master) side of the active configuration's
-// ParGen.xml. Created once, shown modally; every showing reloads the file.
+// ParGen.xml. Created once, shown modally; every showing reloads the file. Its
+// panels scroll between the title and the buttons: the dialog keeps to the screen,
+// and Enter confirms it.
 class CommunicationSettingsDialog : public DialogFrame, public LangAware {
     Q_OBJECT
 public:
@@ -58,6 +60,8 @@ public:
     void setControls(const tables::ParGenForm& form);
 
 protected:
+    // The design's size, less the rows of the folded panels.
+    QSize wantedSize() const override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

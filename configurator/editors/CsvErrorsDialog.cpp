@@ -12,11 +12,20 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace editors {
 
 using namespace tables;
+
+namespace {
+constexpr int kLeastWidth = 720;
+}
 
 CsvErrorsDialog::CsvErrorsDialog(AppContext& ctx, QWidget* parent)
     : DialogFrame("FCsvErrors", parent, true), m_ctx(ctx) {
@@ -32,8 +41,10 @@ CsvErrorsDialog::CsvErrorsDialog(AppContext& ctx, QWidget* parent)
     errorsText = new QPlainTextEdit(body);
     errorsText->setObjectName(QStringLiteral("errorsText"));
     errorsText->setReadOnly(true);
-    // One problem per line, never wrapped, so that each stays one line when copied.
-    errorsText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Read without scrolling sideways: a problem longer than the list is wide wraps
+    // (and still copies as one line).
+    errorsText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    errorsText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     errorsText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(summaryLabel);
     layout->addWidget(errorsText, 1);
@@ -55,7 +66,7 @@ CsvErrorsDialog::CsvErrorsDialog(AppContext& ctx, QWidget* parent)
             [this] { QApplication::clipboard()->setText(m_problems.join(QLatin1Char('\n'))); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(720, 380);
+    resize(kLeastWidth, 380);
     retranslate();
 }
 
@@ -70,6 +81,24 @@ void CsvErrorsDialog::setProblems(const QString& summary, const QStringList& pro
     m_problems = problems;
     summaryLabel->setText(summary);
     errorsText->setPlainText(problems.join(QLatin1Char('\n')));
+    fitWidthToLines();
+}
+
+void CsvErrorsDialog::fitWidthToLines() {
+    // As wide as the longest line needs, within the screen; wider lines wrap.
+    int widest = 0;
+    for (const QString& problem : std::as_const(m_problems))
+        widest = std::max(widest, errorsText->fontMetrics().horizontalAdvance(problem));
+    // Around the text: the list's frame and scroll bar and the body's margins (measured
+    // from their parts, which a dialog not yet shown has not laid out).
+    const QMargins body = errorsText->parentWidget()->layout()->contentsMargins();
+    const int frame = 2 * errorsText->frameWidth() + errorsText->verticalScrollBar()->sizeHint().width() +
+                      body.left() + body.right();
+    const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen();
+    const int room = shown ? shown->availableGeometry().width() * 9 / 10 : kLeastWidth;
+    // The document's margins and the cursor's width beside the text itself.
+    const int wanted = widest + frame + 2 * static_cast<int>(errorsText->document()->documentMargin()) + 4;
+    resize(std::clamp(wanted, std::min(kLeastWidth, room), room), height());
 }
 
 QString CsvErrorsDialog::summary() const {

@@ -12,7 +12,8 @@ struct AppContext;
 namespace editors {
 
 // The problems of a CSV import, one per line, in a list the user can read at
-// leisure, select and copy (Copy puts all of them on the clipboard).
+// leisure without scrolling sideways, select and copy (Copy puts all of them on
+// the clipboard).
 class CsvErrorsDialog : public DialogFrame {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     QStringList problems() const { return m_problems; }
 
 private:
+    void fitWidthToLines();
+
     AppContext& m_ctx;
     QStringList m_problems;
     QLabel* summaryLabel;

@@ -13,11 +13,13 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -67,6 +69,13 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
     sga->setModel(m_model);
 
     frameLayout()->addWidget(sga, 1);
+    // What an import did, under the grid: one line that needs no answer.
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel->setContentsMargins(8, 4, 8, 0);
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->hide();
+    frameLayout()->addWidget(m_statusLabel);
 
     okButton = makeButton("okButton", this);
     cancelButton = makeButton("cancelButton", this);
@@ -84,7 +93,7 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
     buttons->addButton(importButton, QDialogButtonBox::ActionRole);
 
     connect(okButton, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(deleteRowButton, &QPushButton::clicked, this, [this] { deleteRowAtCursor(); });
     connect(insertRowButton, &QPushButton::clicked, this, [this] { insertRowAtCursor(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
@@ -95,6 +104,12 @@ TableEditorDialog::TableEditorDialog(AppContext& ctx, TableEditorDescription des
         sga->setColumnWidth(c, m_description.columnWidths.at(c));
     if (m_description.setUpGrid)
         m_description.setUpGrid(*sga);
+    // A cell that is edited may pass now: its mark goes (the marks' own signals aside).
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::EditRole))
+                    recheckMarks();
+            });
     resize(m_description.clientSize);
     retranslate();
 }
@@ -122,21 +137,71 @@ void TableEditorDialog::retranslate() {
     for (int number : std::as_const(m_description.headerMessages))
         headers.append(m_ctx.msg(number));
     m_model->setHeaders(headers);
+    if (m_description.retranslateGrid)
+        m_description.retranslateGrid(*sga, *m_model, m_ctx.messages);
     sga->fitToHeaders(m_description.columnWidths, m_description.numberingWidth);
 }
 
 void TableEditorDialog::prepareToShow() {
     const QStringList errors = m_description.load(*m_model, m_ctx.state);
+    m_loadedCells = m_model->rowsOfCells(m_model->rowCount());
+    m_statusLabel->clear();
+    m_statusLabel->hide();
     resetCurrentCell();
     reportLoadErrors(errors);
 }
 
 bool TableEditorDialog::checkAndSave() {
     if (const auto error = m_description.check(*m_model, m_ctx.messages)) {
+        // The user sees every failing cell, stands on the first and reads its error.
+        m_model->markCells(m_description.checkAll(*m_model, m_ctx.messages));
+        goToCell(*error);
         showError(this, error->text);
         return false;
     }
     return true;
+}
+
+void TableEditorDialog::goToCell(const CheckError& error) {
+    if (error.row < 1 || error.row > m_model->rowCount())
+        return;
+    const QModelIndex cell = m_model->index(error.row - 1, std::max(error.column, 0));
+    sga->setCurrentIndex(cell);
+    sga->scrollTo(cell, QAbstractItemView::PositionAtCenter);
+}
+
+void TableEditorDialog::recheckMarks() {
+    if (m_model->hasMarks())
+        m_model->keepMarksStillFailing(m_description.checkAll(*m_model, m_ctx.messages),
+                                       m_description.extent(*m_model));
+}
+
+bool TableEditorDialog::hasUnsavedChanges() const {
+    sga->commitOpenEditor();
+    return m_model->rowsOfCells(m_model->rowCount()) != m_loadedCells;
+}
+
+QString TableEditorDialog::statusText() const {
+    return m_statusLabel->text();
+}
+
+void TableEditorDialog::reject() {
+    if (!isVisible() || !hasUnsavedChanges()) {
+        DialogFrame::reject();
+        return;
+    }
+    // The communication settings dialog's question, with saving as a third way out.
+    switch (askUnsavedChanges(this, m_ctx.msg(MessageId::CommExitWithoutSaving),
+                              m_ctx.msg(MessageId::UnsavedSave))) {
+    case MessageBoxes::UnsavedAnswer::Save:
+        confirm();
+        break;
+    case MessageBoxes::UnsavedAnswer::Discard:
+        DialogFrame::reject();
+        break;
+    case MessageBoxes::UnsavedAnswer::Back:
+        break;
+    }
 }
 
 void TableEditorDialog::insertRow(int rowNumber, TextTableModel& tableModel) {
@@ -173,10 +238,16 @@ void TableEditorDialog::insertRowAtCursor() {
 
 namespace {
 
+// CSV files go to and come from the user's own folders, never the workspace: the
+// folder of the last export or import, else the documents folder.
 QString suggestedCsvFile(const AppState& state, TableKind kind) {
-    return QDir(state.configurationDir)
-        .filePath(kind == TableKind::Translate ? QStringLiteral("translate.csv")
-                                               : QStringLiteral("routing.csv"));
+    QString folder = state.lastCsvFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(kind == TableKind::Translate ? QStringLiteral("translate.csv")
+                                                              : QStringLiteral("routing.csv"));
 }
 
 } // namespace
@@ -194,7 +265,9 @@ void TableEditorDialog::exportCsv() {
         project::writeFileAtomically(path, csv);
     } catch (const FileError& e) {
         showError(this, e.text());
+        return;
     }
+    m_ctx.session.setLastCsvFolder(QFileInfo(path).absolutePath());
 }
 
 void TableEditorDialog::importCsv() {
@@ -204,18 +277,28 @@ void TableEditorDialog::importCsv() {
                                                          m_ctx.msg(MessageId::CsvFileFilter));
     if (path.isEmpty())
         return;
+    m_ctx.session.setLastCsvFolder(QFileInfo(path).absolutePath());
     const CsvImport imported = importTableCsvFile(path, m_description.csvKind, m_ctx.messages,
                                                   m_description.broadcastEnable(*m_model));
+    const QString note = imported.note(m_ctx.messages);
+    auto withNote = [&](const QString& text) {
+        return note.isEmpty() ? text : text + QLatin1Char('\n') + note;
+    };
     if (!imported.readable()) {
-        showCsvProblems(m_ctx.msg(MessageId::CsvNotImported), imported.describe(m_ctx.messages));
+        showCsvProblems(withNote(m_ctx.msg(MessageId::CsvNotImported)), imported.describe(m_ctx.messages));
         return;
     }
     // The rows go into the grid even when some fail a check: the user corrects them
-    // there, and OK checks again before anything is written.
+    // there, marked, and OK checks again before anything is written.
     m_model->setRows(imported.rows);
+    m_model->markCells(m_description.checkAll(*m_model, m_ctx.messages));
     resetCurrentCell();
+    m_statusLabel->setText(
+        withNote(m_ctx.msg(MessageId::CsvImportedRows) + QString::number(imported.rows.size())));
+    m_statusLabel->show();
     if (!imported.rowProblems.empty())
-        showCsvProblems(m_ctx.msg(MessageId::CsvImportedWithErrors), imported.describe(m_ctx.messages));
+        showCsvProblems(withNote(m_ctx.msg(MessageId::CsvImportedWithErrors)),
+                        imported.describe(m_ctx.messages));
 }
 
 void TableEditorDialog::showCsvProblems(const QString& summary, const QStringList& problems) {

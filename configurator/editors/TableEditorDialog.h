@@ -10,8 +10,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class MessageTable;
+class QLabel;
 class QPushButton;
 struct AppContext;
 struct AppState;
@@ -50,10 +52,15 @@ struct TableEditorDescription {
     // The first failing check of the rows, if any.
     std::function<std::optional<tables::CheckError>(const tables::TextTableModel&, const MessageTable&)>
         check;
+    // Every failing check of the rows; the first is the one `check` gives.
+    std::function<std::vector<tables::CheckError>(const tables::TextTableModel&, const MessageTable&)>
+        checkAll;
     // Writes the table back; throws FileError.
     std::function<void(const tables::TextTableModel&, const AppState&)> save;
     // Per-column editors beyond plain text (check box columns come from the model).
     std::function<void(TableGrid&)> setUpGrid;
+    // Texts of the grid's cells in the user's language, beyond the headers (none when null).
+    std::function<void(TableGrid&, tables::TextTableModel&, const MessageTable&)> retranslateGrid;
     // The table as CSV: its columns, the rows that make up the table (those
     // before the first blank key) and whether the checks allow slave ID 0.
     tables::TableKind csvKind;
@@ -61,12 +68,15 @@ struct TableEditorDescription {
     std::function<bool(const tables::TextTableModel&)> broadcastEnable;
 };
 
-// A table editor: the title band, the grid `sga` in the middle, and the button band
-// (OK, Cancel, Delete Row, Insert Row, Export..., Import...). Every showing reloads
-// the files; OK checks and saves; Cancel and the close box leave without saving.
+// A table editor: the title band, the grid `sga` in the middle, a status line, and
+// the button band (OK, Cancel, Delete Row, Insert Row, Export..., Import...). Every
+// showing reloads the files; OK checks and saves, or selects the first failing cell
+// and names its error. Cancel, Escape and the close box leave without saving; after
+// a change they first ask whether to save, to leave without saving, or to go back.
 // Export writes the table as the grid shows it to a CSV file; Import reads one into
-// the grid (the file is written only by OK), or leaves the grid as it was when the
-// file cannot be read as the table, and lists the problems it found.
+// the grid (the file is written only by OK) and says how many rows it read, or
+// leaves the grid as it was when the file cannot be read as the table. It lists the
+// problems it found, and marks the cells that fail a check until they pass.
 // The table editors' title band: the large software code above the description.
 // The dialogs that open over an editor wear the same.
 DialogFrame::TitleBand tableEditorTitleBand();
@@ -89,6 +99,8 @@ public:
     static void deleteRow(int rowNumber, tables::TextTableModel& tableModel);
 
     void confirm();
+    // Cancel, Escape and the close box.
+    void reject() override;
     void deleteRowAtCursor();
     void insertRowAtCursor();
     void exportCsv();
@@ -103,6 +115,11 @@ public:
     // 1-based number of the row holding the grid's focused cell (row 1 when none).
     int currentRow() const;
 
+    // The grid differs from what the last showing loaded (an open cell editor's text included).
+    bool hasUnsavedChanges() const;
+    // What the last import says of itself ("Rows imported: N"); empty before one.
+    QString statusText() const;
+
 protected:
     // Puts the focus on the first cell, as after opening.
     void resetCurrentCell();
@@ -111,6 +128,10 @@ protected:
     void reportLoadErrors(const QStringList& errors);
     // Opens the list of an import's problems over the editor, without blocking.
     void showCsvProblems(const QString& summary, const QStringList& problems);
+    // Selects the cell of `error` (its row's first cell when it names no column) and scrolls to it.
+    void goToCell(const tables::CheckError& error);
+    // After an edit: the marked cells that pass now lose their mark.
+    void recheckMarks();
 
     AppContext& m_ctx;
     TableEditorDescription m_description;
@@ -123,7 +144,10 @@ protected:
     QPushButton* insertRowButton;
     QPushButton* exportButton;
     QPushButton* importButton;
+    QLabel* m_statusLabel;
     CsvErrorsDialog* m_csvErrors = nullptr;
+    // The cells as loaded, to tell whether leaving loses anything.
+    std::vector<QStringList> m_loadedCells;
 };
 
 } // namespace editors

@@ -3,6 +3,7 @@
 #include "configurator/tables/TextTableModel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -50,6 +51,8 @@ TableGrid::TableGrid(QWidget* parent) : QTableView(parent) {
     // The header is a row of the grid like the others: the same 21 pixels.
     columns->setFixedHeight(kRowHeight);
 
+    setItemDelegate(new MarkedCellDelegate(this));
+
     // The corner button sits above the numbering column: it carries that column's title.
     m_corner = findChild<QAbstractButton*>();
     if (m_corner)
@@ -78,13 +81,34 @@ void TableGrid::fitToHeaders(const QList<int>& leastWidths, int leastNumberingWi
     const QAbstractItemModel* table = model();
     for (int c = 0; c < leastWidths.size(); ++c) {
         const QString text = table ? table->headerData(c, Qt::Horizontal).toString() : QString();
-        setColumnWidth(c, std::max(leastWidths.at(c), headerTextWidth(text)));
+        int width = std::max(leastWidths.at(c), headerTextWidth(text));
+        // A drop-down column shows each of its items whole: the design's width holds the
+        // English names, a translation may need more.
+        const auto* list = qobject_cast<const DropDownDelegate*>(itemDelegateForColumn(c));
+        if (list && list->shownTexts() != list->items()) {
+            QStyleOptionViewItem cell;
+            initViewItemOption(&cell);
+            cell.features |= QStyleOptionViewItem::HasDisplay;
+            for (const QString& item : list->shownTexts()) {
+                cell.text = item;
+                // The item as the view lays it out, and the grid line beside it.
+                width = std::max(
+                    width,
+                    style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), this).width() + 1);
+            }
+        }
+        setColumnWidth(c, width);
     }
     setNumberingWidth(std::max(leastNumberingWidth, headerTextWidth(m_numberingTitle)));
 }
 
 void TableGrid::setDropDownColumn(int column, const QStringList& items) {
     setItemDelegateForColumn(column, new DropDownDelegate(items, this));
+}
+
+void TableGrid::setDropDownTexts(int column, const QStringList& shown) {
+    if (auto* list = qobject_cast<DropDownDelegate*>(itemDelegateForColumn(column)))
+        list->setShownTexts(shown);
 }
 
 void TableGrid::setCheckBoxColumn(int column) {
@@ -128,8 +152,26 @@ bool TableGrid::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
+QColor MarkedCellDelegate::markColour() {
+    return QColor(255, 200, 200);
+}
+
+void MarkedCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!index.data(TextTableModel::MarkRole).toString().isEmpty())
+        option->backgroundBrush = markColour();
+}
+
 DropDownDelegate::DropDownDelegate(const QStringList& items, QObject* parent)
-    : QStyledItemDelegate(parent), m_items(items) {}
+    : MarkedCellDelegate(parent), m_items(items), m_shown(items) {}
+
+void DropDownDelegate::setShownTexts(const QStringList& shown) {
+    m_shown = m_items;
+    for (qsizetype i = 0; i < std::min(shown.size(), m_items.size()); ++i) {
+        if (!shown.at(i).trimmed().isEmpty())
+            m_shown[i] = shown.at(i);
+    }
+}
 
 QWidget* DropDownDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                         const QModelIndex&) const {
@@ -137,8 +179,10 @@ QWidget* DropDownDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     combo->setObjectName(QStringLiteral("CellDropDown"));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(m_items);
-    combo->setMaxVisibleItems(m_items.size());
+    combo->addItems(m_shown);
+    combo->setMaxVisibleItems(m_shown.size());
+    // The open list shows every item whole, also where it is wider than the cell.
+    combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 2 * combo->view()->frameWidth());
     connect(combo, &QComboBox::activated, this, [this, combo](int) {
         auto* self = const_cast<DropDownDelegate*>(this);
         Q_EMIT self->commitData(combo);
@@ -150,8 +194,9 @@ void DropDownDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     auto* combo = static_cast<QComboBox*>(editor);
     const QString text = index.data(Qt::EditRole).toString();
     // Highlight the matching item in the list, none for a text that is no item.
-    combo->setCurrentIndex(combo->findText(text));
-    combo->setEditText(text);
+    const qsizetype item = m_items.indexOf(text);
+    combo->setCurrentIndex(static_cast<int>(item));
+    combo->setEditText(item >= 0 ? m_shown.at(item) : text);
     // As in the other columns, typing on a filled cell replaces its text
     // rather than appending to it.
     if (QLineEdit* line = combo->lineEdit())
@@ -160,7 +205,17 @@ void DropDownDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 
 void DropDownDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    QString text = static_cast<QComboBox*>(editor)->currentText();
+    // A shown text stands for its item; an item's own text, in any case, stays as typed.
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_shown.at(i) != m_items.at(i) &&
+            text.trimmed().compare(m_shown.at(i).trimmed(), Qt::CaseInsensitive) == 0 &&
+            text.trimmed().compare(m_items.at(i), Qt::CaseInsensitive) != 0) {
+            text = m_items.at(i);
+            break;
+        }
+    }
+    model->setData(index, text, Qt::EditRole);
 }
 
 QRect CheckBoxDelegate::checkRect(const QStyleOptionViewItem& option, const QWidget* widget) {

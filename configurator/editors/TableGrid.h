@@ -23,12 +23,15 @@ public:
 
     // The width a header text needs to show whole, in bold as the current column shows it.
     int headerTextWidth(const QString& text) const;
-    // Each column at least `leastWidths` (the design) and at least as wide as its header;
-    // the numbering column likewise for its title.
+    // Each column at least `leastWidths` (the design) and at least as wide as its header
+    // and a drop-down column's translated items; the numbering column likewise for its title.
     void fitToHeaders(const QList<int>& leastWidths, int leastNumberingWidth);
 
     // Column `column` edits with a drop-down list of `items` that also takes typed text.
     void setDropDownColumn(int column, const QStringList& items);
+    // The list of a drop-down column shows `shown` in place of its items (the user's
+    // language); choosing one, or typing one, still puts the item into the cell.
+    void setDropDownTexts(int column, const QStringList& shown);
     // Column `column` shows a centred check box ("Y"/"N").
     void setCheckBoxColumn(int column);
 
@@ -47,11 +50,28 @@ private:
     QString m_numberingTitle;
 };
 
+// Every cell of the grid: a cell whose check failed (TextTableModel::MarkRole) on the
+// warning colour.
+class MarkedCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static QColor markColour();
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
 // A drop-down list editor that accepts typed text too; choosing an item commits it.
-class DropDownDelegate : public QStyledItemDelegate {
+// The list may show other texts for its items (setShownTexts): the cell keeps the
+// item, and a shown text typed in full is taken as its item.
+class DropDownDelegate : public MarkedCellDelegate {
     Q_OBJECT
 public:
     DropDownDelegate(const QStringList& items, QObject* parent);
+    void setShownTexts(const QStringList& shown);
+    QStringList items() const { return m_items; }
+    QStringList shownTexts() const { return m_shown; }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -59,13 +79,14 @@ public:
 
 private:
     QStringList m_items;
+    QStringList m_shown; // as many as m_items
 };
 
 // A check box centred in its cell; a click on it or the space bar toggles it.
-class CheckBoxDelegate : public QStyledItemDelegate {
+class CheckBoxDelegate : public MarkedCellDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using MarkedCellDelegate::MarkedCellDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

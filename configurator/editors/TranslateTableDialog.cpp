@@ -2,6 +2,7 @@
 
 #include "configurator/editors/TableGrid.h"
 #include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
 #include "configurator/state/AppState.h"
 
 using tables::TextTableModel;
@@ -35,10 +36,21 @@ editors::TableEditorDescription description() {
         .deleteQuestionMessage = TranslateDeleteQuestion,
         .load = [](TextTableModel& m, const AppState& s) { return translate(m).load(s.translateTableFile); },
         .check = [](const TextTableModel& m, const MessageTable& texts) { return translate(m).check(texts); },
+        .checkAll = [](const TextTableModel& m,
+                       const MessageTable& texts) { return translate(m).checkAll(texts); },
         .save = [](const TextTableModel& m, const AppState& s) { translate(m).save(s.translateTableFile); },
         .setUpGrid =
             [](editors::TableGrid& grid) {
                 grid.setDropDownColumn(TranslateTableModel::DataType, TranslateTableModel::dataTypeTexts());
+            },
+        .retranslateGrid =
+            [](editors::TableGrid& grid, TextTableModel& m, const MessageTable& texts) {
+                // The cells keep the English names the file's codes go by; the grid shows them translated.
+                const QStringList names = {texts.text(DataTypeCoilStatus), texts.text(DataTypeInputStatus),
+                                           texts.text(DataTypeHoldingRegister),
+                                           texts.text(DataTypeInputRegister)};
+                translate(m).setDataTypeNames(names);
+                grid.setDropDownTexts(TranslateTableModel::DataType, names);
             },
         .csvKind = tables::TableKind::Translate,
         .extent = [](const TextTableModel& m) { return translate(m).extent(); },

@@ -13,16 +13,6 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-QString decodeCp1252(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-    }
-    return out;
-}
-
 QString decodeWith(QStringConverter::Encoding encoding, const QByteArray& bytes) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Default);
     return decoder.decode(bytes);
@@ -54,6 +44,21 @@ bool parseDecimal(const QString& s, int& value) {
 
 } // namespace
 
+QString decodeWindows1252(QByteArrayView bytes, qsizetype* firstUndefined) {
+    if (firstUndefined)
+        *firstUndefined = -1;
+    QString out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const QChar c = b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+        if (c == QChar::ReplacementCharacter && firstUndefined && *firstUndefined < 0)
+            *firstUndefined = i;
+        out.append(c);
+    }
+    return out;
+}
+
 QString decodeLanguageFile(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return decodeWith(QStringConverter::Utf8, bytes.mid(3));
@@ -61,7 +66,7 @@ QString decodeLanguageFile(const QByteArray& bytes) {
         return decodeWith(QStringConverter::Utf16LE, bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return decodeWith(QStringConverter::Utf16BE, bytes.mid(2));
-    return decodeCp1252(bytes);
+    return decodeWindows1252(bytes);
 }
 
 QStringList splitLines(const QString& text) {

@@ -324,11 +324,20 @@ inline constexpr int WarnPastLastAddress = 853;
 inline constexpr int WarnBlankKey = 854;
 inline constexpr int WarnBroadcastDropped = 855;
 inline constexpr int WarnOddCheckText = 856; // + the cell text
+inline constexpr int CsvReadAsWindows1252 = 857;
+inline constexpr int CsvNotText = 858;
 
 // 860-879: files the configurator refuses to read or to write.
 inline constexpr int LanguageFileRefused = 860; // the box text starts with it, the reason follows
 inline constexpr int SettingsNotSaved = 861;    // likewise, when Lumaro.xml is not written
 
-// 880-899: reserved.
+// 880-889: reserved.
+
+// 890-899: the table editors' grid.
+inline constexpr int DataTypeCoilStatus = 890; // the four data types as the grid shows them
+inline constexpr int DataTypeInputStatus = 891;
+inline constexpr int DataTypeHoldingRegister = 892;
+inline constexpr int DataTypeInputRegister = 893;
+inline constexpr int UnsavedSave = 894; // the button that saves before leaving an editor
 
 } // namespace MessageId

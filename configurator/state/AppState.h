@@ -28,6 +28,7 @@ struct AppState {
     bool internetEnabled = false;
     bool updateCheckEnabled = false;
     QString lastSerialPort; // the port path of the last serial update; empty when none
+    QString lastCsvFolder;  // the folder of the last table export or import; empty when none
 
     int operationMode = 0;
     bool translateTableMode = true;

@@ -64,6 +64,8 @@ public:
     void setLastSerialPort(const QString& port) { m_state.lastSerialPort = port; }
     // The periodic version check runs only when both internet options are on.
     bool versionCheckWanted() const { return m_state.internetEnabled && m_state.updateCheckEnabled; }
+    // The folder of the table editors' last export or import.
+    void setLastCsvFolder(const QString& folder) { m_state.lastCsvFolder = folder; }
 
     // --- Compile, then update
 

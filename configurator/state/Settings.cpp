@@ -35,6 +35,7 @@ void setDefaults(AppState& state) {
     state.internetEnabled = false;
     state.updateCheckEnabled = false;
     state.lastSerialPort.clear();
+    state.lastCsvFolder.clear();
 }
 
 ReadResult readSettings(const QString& path, AppState& state) {
@@ -66,6 +67,7 @@ ReadResult readSettings(const QString& path, AppState& state) {
         valueText(root, "lastinternet", "enable_update").value_or(QString()) == QLatin1String("1");
     // Older files have no port: that reads as none.
     state.lastSerialPort = valueText(root, "lastport", "port").value_or(QString());
+    state.lastCsvFolder = valueText(root, "lastcsv", "folder").value_or(QString());
     return result;
 }
 
@@ -90,6 +92,9 @@ QByteArray serialiseSettings(const AppState& state) {
     xml.writeTextElement(QStringLiteral("enable_update"), flag(state.updateCheckEnabled));
     xml.writeEndElement();
     group("lastport", "port", state.lastSerialPort);
+    // Written once there is one, so that a file without it stays as it always was.
+    if (!state.lastCsvFolder.isEmpty())
+        group("lastcsv", "folder", state.lastCsvFolder);
     xml.writeEndElement();
     // No XML declaration: the root is the very first thing in the file.
     while (bytes.startsWith('\n'))

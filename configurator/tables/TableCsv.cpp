@@ -1,5 +1,6 @@
 #include "configurator/tables/TableCsv.h"
 
+#include "configurator/lang/LanguageFile.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/lang/MessageTable.h"
 #include "configurator/project/ElementNames.h"
@@ -96,6 +97,17 @@ QChar detectSeparator(const QString& text, TableKind kind, const MessageTable& m
     return best;
 }
 
+// The position of the first control character other than tab, line feed and
+// carriage return; -1 when there is none.
+qsizetype firstControlCharacter(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0x7F)
+            return i;
+    }
+    return -1;
+}
+
 CsvProblem tooLarge(const MessageTable& messages) {
     return {0,
             0,
@@ -169,6 +181,10 @@ QString CsvProblem::describe(const MessageTable& messages) const {
     return where.isEmpty() ? text : where + QStringLiteral(": ") + text;
 }
 
+QString CsvImport::note(const MessageTable& messages) const {
+    return readAsWindows1252 ? messages.text(MessageId::CsvReadAsWindows1252) : QString();
+}
+
 QStringList CsvImport::describe(const MessageTable& messages) const {
     QStringList lines;
     for (const CsvProblem& problem : fileProblems)
@@ -204,11 +220,24 @@ CsvImport importTableCsv(const QByteArray& bytes, TableKind kind, const MessageT
     } else {
         if (content.startsWith(kBom))
             content = content.sliced(3);
-        if (const int line = csv::firstLineNotUtf8(content.toByteArray())) {
-            fileProblem(line, 0, {}, messages.text(MessageId::CsvNotUtf8));
-            return result;
+        if (csv::firstLineNotUtf8(content.toByteArray()) == 0) {
+            text = QString::fromUtf8(content);
+        } else {
+            // A spreadsheet's plain "CSV" on a Western European system is in its code
+            // page. Bytes that code page leaves undefined, or control characters that
+            // no text file holds, tell a file of some other kind.
+            qsizetype bad = -1;
+            text = lang::decodeWindows1252(content, &bad);
+            const qsizetype control = firstControlCharacter(text);
+            if (control >= 0 && (bad < 0 || control < bad))
+                bad = control;
+            if (bad >= 0) {
+                fileProblem(static_cast<int>(content.first(bad).count('\n')) + 1, 0, {},
+                            messages.text(MessageId::CsvNotText));
+                return result;
+            }
+            result.readAsWindows1252 = true;
         }
-        text = QString::fromUtf8(content);
     }
 
     const QChar separator = detectSeparator(text, kind, messages);

@@ -53,16 +53,21 @@ struct CsvImport {
     std::vector<QStringList> rows;
     std::vector<CsvProblem> fileProblems;
     std::vector<CsvProblem> rowProblems;
+    // The file was not UTF-8 and was read as Windows-1252.
+    bool readAsWindows1252 = false;
 
     bool readable() const { return fileProblems.empty(); }
     bool passes() const { return fileProblems.empty() && rowProblems.empty(); }
     // Every problem, file problems first, as describe() words them.
     QStringList describe(const MessageTable& messages) const;
+    // How the file was read when that is worth saying (its encoding); empty otherwise.
+    QString note(const MessageTable& messages) const;
 };
 
 // Reads CSV text as the table of `kind`: a comma, semicolon or tab separator
 // (the one that makes the header a header of this table), UTF-8 with or
-// without a byte order mark (or UTF-16 with one), CR LF or LF line ends,
+// without a byte order mark (or UTF-16 with one; a file that is not UTF-8 is
+// read as Windows-1252 when it is such text), CR LF or LF line ends,
 // quoted fields, trailing empty rows and columns.
 // The header names each column once, by its attribute name or by its title in
 // the language of `messages`, in any order. The routing rows are checked with

@@ -15,7 +15,7 @@ const QString kUnchecked = QStringLiteral("N");
 
 TextTableModel::TextTableModel(int rows, int columns, QObject* parent)
     : QAbstractTableModel(parent), m_rows(rows), m_columns(columns),
-      m_cells(static_cast<std::size_t>(rows * columns)) {}
+      m_cells(static_cast<std::size_t>(rows * columns)), m_marks(m_cells.size()) {}
 
 int TextTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
@@ -29,6 +29,11 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const QString& text = at(index.row(), index.column());
+    if (const QString& mark = m_marks[static_cast<std::size_t>(index.row() * m_columns + index.column())];
+        !mark.isEmpty()) {
+        if (role == MarkRole || role == Qt::ToolTipRole)
+            return mark;
+    }
     if (isCheckColumn(index.column())) {
         switch (role) {
         case Qt::CheckStateRole:
@@ -153,16 +158,76 @@ std::vector<QStringList> TextTableModel::rowsOfCells(int count) const {
 void TextTableModel::emptyAllCells() {
     for (QString& text : m_cells)
         text.clear();
+    // New content: the marks of the old one mean nothing there.
+    for (QString& mark : m_marks)
+        mark.clear();
 }
 
 void TextTableModel::copyRow(int from, int to) {
-    for (int c = 0; c < m_columns; ++c)
+    for (int c = 0; c < m_columns; ++c) {
         at(to, c) = at(from, c);
+        markAt(to, c) = markAt(from, c);
+    }
 }
 
 void TextTableModel::emptyRow(int row) {
-    for (int c = 0; c < m_columns; ++c)
+    for (int c = 0; c < m_columns; ++c) {
         at(row, c).clear();
+        markAt(row, c).clear();
+    }
+}
+
+void TextTableModel::markCells(const std::vector<CheckError>& errors) {
+    const std::vector<QString> before = m_marks;
+    for (QString& mark : m_marks)
+        mark.clear();
+    for (const CheckError& error : errors) {
+        if (error.row < 1 || error.row > m_rows || error.column < 0 || error.column >= m_columns)
+            continue;
+        QString& mark = markAt(error.row - 1, error.column);
+        if (mark.isEmpty()) // the first check that fails is the one to correct first
+            mark = error.text;
+    }
+    marksChanged(before);
+}
+
+void TextTableModel::keepMarksStillFailing(const std::vector<CheckError>& errors, int checkedRows) {
+    if (!hasMarks())
+        return;
+    const std::vector<QString> before = m_marks;
+    std::vector<QString> failing(m_marks.size());
+    for (const CheckError& error : errors) {
+        if (error.row < 1 || error.row > m_rows || error.column < 0 || error.column >= m_columns)
+            continue;
+        QString& text = failing[static_cast<std::size_t>((error.row - 1) * m_columns + error.column)];
+        if (text.isEmpty())
+            text = error.text;
+    }
+    const std::size_t checkedCells = static_cast<std::size_t>(std::clamp(checkedRows, 0, m_rows) * m_columns);
+    for (std::size_t i = 0; i < checkedCells; ++i) {
+        if (!m_marks[i].isEmpty())
+            m_marks[i] = failing[i];
+    }
+    marksChanged(before);
+}
+
+QString TextTableModel::cellMark(int row, int column) const {
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return {};
+    return m_marks[static_cast<std::size_t>(row * m_columns + column)];
+}
+
+bool TextTableModel::hasMarks() const {
+    return std::any_of(m_marks.begin(), m_marks.end(), [](const QString& mark) { return !mark.isEmpty(); });
+}
+
+void TextTableModel::marksChanged(const std::vector<QString>& before) {
+    for (std::size_t i = 0; i < m_marks.size(); ++i) {
+        if (m_marks[i] != before[i]) {
+            const QModelIndex cell = index(static_cast<int>(i) / m_columns, static_cast<int>(i) % m_columns);
+            Q_EMIT dataChanged(cell, cell, {MarkRole, Qt::ToolTipRole});
+        }
+    }
 }
 
 void TextTableModel::insertEmptyRow(int row) {

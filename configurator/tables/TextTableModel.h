@@ -1,5 +1,7 @@
 #pragma once
 
+#include "configurator/tables/TableCells.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -45,6 +47,21 @@ public:
     // Moves rows row+1..last up by one and empties the last row.
     void removeRowShifting(int row);
 
+    // Cells that failed a check carry the check's text as their tooltip and in
+    // MarkRole, by which the grid shows them on a warning colour. The marks move with
+    // their rows when rows are inserted or deleted.
+    static constexpr int MarkRole = Qt::UserRole + 1;
+    // Marks the cells of `errors` (those of a row and column), and only those.
+    void markCells(const std::vector<CheckError>& errors);
+    // Keeps the marks of the cells that `errors` (a new check of the first
+    // `checkedRows` rows) still names, with its texts, and takes the others of those
+    // rows away: a mark lasts until its cell passes. Rows the check did not reach
+    // (below a blank key) keep their marks as they are.
+    void keepMarksStillFailing(const std::vector<CheckError>& errors, int checkedRows);
+    // The check's text on a marked cell; empty for a cell without a mark.
+    QString cellMark(int row, int column) const;
+    bool hasMarks() const;
+
 protected:
     // Direct cell access for bulk loads, which run between beginResetModel() and
     // endResetModel() so that a full table costs one reset and no per-cell signal.
@@ -63,10 +80,16 @@ protected:
 private:
     void copyRow(int from, int to);
     void emptyRow(int row);
+    QString& markAt(int row, int column) {
+        return m_marks[static_cast<std::size_t>(row * m_columns + column)];
+    }
+    // Signals the change of every marked cell in `before` and in the current marks.
+    void marksChanged(const std::vector<QString>& before);
 
     int m_rows;
     int m_columns;
     std::vector<QString> m_cells;
+    std::vector<QString> m_marks; // the check's text per cell; empty: no mark
     QStringList m_headers;
     QList<int> m_checkColumns;
 };

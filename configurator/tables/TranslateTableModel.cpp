@@ -47,7 +47,26 @@ const QStringList& TranslateTableModel::dataTypeTexts() {
     return texts;
 }
 
-TranslateTableModel::TranslateTableModel(QObject* parent) : TextTableModel(RowCount, ColumnCount, parent) {}
+TranslateTableModel::TranslateTableModel(QObject* parent)
+    : TextTableModel(RowCount, ColumnCount, parent), m_dataTypeNames(dataTypeTexts()) {}
+
+void TranslateTableModel::setDataTypeNames(const QStringList& names) {
+    m_dataTypeNames = dataTypeTexts();
+    for (qsizetype i = 0; i < std::min(names.size(), m_dataTypeNames.size()); ++i) {
+        if (!names.at(i).trimmed().isEmpty())
+            m_dataTypeNames[i] = names.at(i);
+    }
+    Q_EMIT dataChanged(index(0, DataType), index(RowCount - 1, DataType), {Qt::DisplayRole});
+}
+
+QVariant TranslateTableModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::DisplayRole && index.isValid() && index.column() == DataType) {
+        const QString text = cell(index.row(), DataType);
+        const qsizetype type = dataTypeTexts().indexOf(text);
+        return type >= 0 ? m_dataTypeNames.at(type) : text;
+    }
+    return TextTableModel::data(index, role);
+}
 
 QStringList TranslateTableModel::load(const QString& path) {
     QStringList errors;

@@ -25,6 +25,12 @@ public:
 
     explicit TranslateTableModel(QObject* parent = nullptr);
 
+    // The names the grid shows for the four data types (the user's language, in the
+    // order of dataTypeTexts()). A cell keeps its text, which the file's code and the
+    // checks go by: a cell holding one of dataTypeTexts() shows its name.
+    void setDataTypeNames(const QStringList& names);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
     // Empties the table and loads var.xml from `path` (no file: empty table).
     // Returns the errors to show, each naming the file: not XML, a row lacking an
     // attribute (the rows before it stay loaded), more rows than the table holds.
@@ -45,6 +51,9 @@ public:
 
     // rowsToSave() written over `path`; throws FileError.
     void save(const QString& path) const;
+
+private:
+    QStringList m_dataTypeNames;
 };
 
 } // namespace tables

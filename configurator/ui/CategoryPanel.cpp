@@ -80,7 +80,10 @@ QString CategoryPanel::caption() const {
 }
 
 void CategoryPanel::setExpanded(bool expanded) {
+    const bool changed = expanded != m_expanded;
     m_expanded = expanded;
     m_header->setExpanded(expanded);
     m_client->setVisible(expanded);
+    if (changed)
+        Q_EMIT expandedChanged(expanded);
 }

@@ -38,6 +38,9 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
 
+Q_SIGNALS:
+    void expandedChanged(bool expanded);
+
 private:
     CategoryPanelHeader* m_header;
     QWidget* m_client;

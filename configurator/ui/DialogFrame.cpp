@@ -14,6 +14,8 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QFrame* rule(QWidget* parent) {
@@ -161,9 +163,24 @@ void DialogFrame::fitToTexts(bool fromDesign) {
     if (!m_designSize.isValid())
         return; // the layout keeps a resizable dialog at least as large as its texts
     m_layout->activate();
-    const QSize size = (fromDesign ? m_designSize : this->size()).expandedTo(m_layout->totalMinimumSize());
+    const QSize least = m_layout->totalMinimumSize();
+    QSize size = (fromDesign ? wantedSize() : this->size()).expandedTo(least);
+    if (const QSize room = roomOnScreen(); fromDesign && m_fitsScreen && room.isValid())
+        size = size.boundedTo(room).expandedTo(least);
     if (size != this->size())
         setFixedSize(size);
+}
+
+QSize DialogFrame::roomOnScreen() const {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* shown = owner && owner->isVisible() ? owner->screen() : screen();
+    if (!shown)
+        return {};
+    // The window manager's frame: this dialog's once it has been shown, else its owner's.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isNull() && owner && owner->isVisible())
+        frame = owner->frameGeometry().size() - owner->geometry().size();
+    return shown->availableGeometry().size() - frame.expandedTo(QSize(0, 0));
 }
 
 bool DialogFrame::event(QEvent* event) {
@@ -195,5 +212,10 @@ void DialogFrame::centre() {
         return;
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+    }
     move(frame.topLeft());
 }

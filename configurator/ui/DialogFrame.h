@@ -61,6 +61,15 @@ protected:
 
     // A fixed size for the dialog, which fitToTexts keeps as the least.
     void setDesignSize(QSize size);
+    // For a dialog whose body scrolls: at each showing, and at refit(), it takes no
+    // more than the available area of its screen (less the window's frame), so that
+    // its buttons stay on the screen; its texts' least size still holds.
+    void setFitsScreen(bool fits) { m_fitsScreen = fits; }
+    // The size each showing starts from: the design size. A dialog may want less
+    // while part of it is folded away.
+    virtual QSize wantedSize() const { return m_designSize; }
+    // Takes the wanted size again, as at a showing (after a panel folded or unfolded).
+    void refit() { fitToTexts(true); }
 
     // True while prepareToShow runs as part of a showing.
     bool showingNow() const { return m_showing; }
@@ -71,7 +80,10 @@ protected:
 private:
     // The band's panel and the row that holds its button box.
     QHBoxLayout* addButtonBand(const ButtonBand& band);
+    // Over the owner window, or in the middle of the screen; never past the screen's edges.
     void centre();
+    // The room the screen leaves for the dialog's client area; invalid when unknown.
+    QSize roomOnScreen() const;
     // Fixed-size dialogs grow where their texts need more room than the design
     // gives (the layout's minimum never cuts a label, button or check box text):
     // at each showing from the design size, and whenever the layout changes (a new
@@ -81,4 +93,5 @@ private:
     QVBoxLayout* m_layout;
     bool m_showing = false;
     QSize m_designSize; // invalid: the user sizes the dialog
+    bool m_fitsScreen = false;
 };

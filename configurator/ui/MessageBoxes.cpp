@@ -29,12 +29,35 @@ public:
         box.button(QMessageBox::No)->setText(g_buttons.no);
         return box.exec() == QMessageBox::Yes;
     }
+    UnsavedAnswer unsavedChanges(QWidget* parent, const QString& text, const QString& saveText) override {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Save | QMessageBox::Yes | QMessageBox::No, parent);
+        // Enter and Escape both keep the editor open: nothing is lost by a key pressed twice.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        box.button(QMessageBox::Save)->setText(saveText);
+        box.button(QMessageBox::Yes)->setText(g_buttons.yes);
+        box.button(QMessageBox::No)->setText(g_buttons.no);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            return UnsavedAnswer::Save;
+        case QMessageBox::Yes:
+            return UnsavedAnswer::Discard;
+        default:
+            return UnsavedAnswer::Back;
+        }
+    }
 };
 
 RealMessageBoxes g_real;
 MessageBoxes* g_current = &g_real;
 
 } // namespace
+
+MessageBoxes::UnsavedAnswer MessageBoxes::unsavedChanges(QWidget* parent, const QString& text,
+                                                         const QString&) {
+    return question(parent, text) ? UnsavedAnswer::Discard : UnsavedAnswer::Back;
+}
 
 MessageBoxes& MessageBoxes::current() {
     return *g_current;

@@ -5,14 +5,21 @@
 class QWidget;
 
 // The one way the configurator shows an error box (OK) or asks a question
-// (Yes/No). Tests install their own implementation to see what was shown and
-// to answer questions.
+// (Yes/No, or Save/Yes/No on leaving an editor). Tests install their own implementation to see what was shown
+// and to answer questions.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     virtual void error(QWidget* parent, const QString& text) = 0;
     // true when the user answers Yes.
     virtual bool question(QWidget* parent, const QString& text) = 0;
+
+    // What the user wants of changes that are not saved when leaving an editor.
+    enum class UnsavedAnswer { Save, Discard, Back };
+    // Asks `text`, whether to leave without saving: Yes leaves and discards the
+    // changes, No goes back to the editor, and a third button captioned `saveText`
+    // saves them first. Without a box of its own it is the Yes/No question.
+    virtual UnsavedAnswer unsavedChanges(QWidget* parent, const QString& text, const QString& saveText);
 
     // The implementation in use; a real one unless a test installed another.
     static MessageBoxes& current();
@@ -28,4 +35,8 @@ inline void showError(QWidget* parent, const QString& text) {
 }
 inline bool askQuestion(QWidget* parent, const QString& text) {
     return MessageBoxes::current().question(parent, text);
+}
+inline MessageBoxes::UnsavedAnswer askUnsavedChanges(QWidget* parent, const QString& text,
+                                                     const QString& saveText) {
+    return MessageBoxes::current().unsavedChanges(parent, text, saveText);
 }

@@ -6,6 +6,7 @@
 #include "configurator/devices/EthernetUpdateFile.h"
 #include "configurator/project/AtomicFile.h"
 #include "configurator/project/FileError.h"
+#include "configurator/project/ParGenFile.h"
 #include "configurator/state/Workspace.h"
 #include "configurator/ui/InputBlocker.h"
 #include "configurator/ui/Ipv4Edit.h"
@@ -28,6 +29,22 @@ namespace {
 
 const QColor Green(0x00, 0x80, 0x00);
 const QColor Red(0xFF, 0x00, 0x00);
+
+// The device's own address in the active configuration (its ParGen.xml); empty when
+// the configuration has no such file or it cannot be read.
+QString configurationAddress(const AppState& state) {
+    try {
+        const auto file = project::readParGen(state.parGenFile, project::RootLookup::FirstNode);
+        if (!file)
+            return {};
+        QStringList octets;
+        for (const char* name : project::pargen::kIp)
+            octets.append(file->value(QLatin1String(name)).value_or(QString()));
+        return octets.join(QLatin1Char('.'));
+    } catch (const FileError&) {
+        return {};
+    }
+}
 
 } // namespace
 
@@ -135,10 +152,14 @@ void EthernetUpdateDialog::prepareToShow() {
     showPage(1);
     LPing->clear();
     LPing->setToolTip(QString());
-    const QString& last = m_ctx.state.lastIpAddress;
+    // The address the configuration gives the device, else the one used last.
     Ipv4Edit::Octets octets;
-    if (!last.isEmpty() && parseDialogIpAddress(last, octets[0], octets[1], octets[2], octets[3]))
-        m_address->setOctetTexts(octets);
+    for (const QString& address : {configurationAddress(m_ctx.state), m_ctx.state.lastIpAddress}) {
+        if (!address.isEmpty() && parseDialogIpAddress(address, octets[0], octets[1], octets[2], octets[3])) {
+            m_address->setOctetTexts(octets);
+            break;
+        }
+    }
     ipAddressCaption->setText(m_ctx.msg(MessageId::EthernetIpAddressOf) + QStringLiteral("VI94863"));
     m_pingRequested = false;
 }

@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -669,6 +671,132 @@ TEST_F(CommunicationSettingsDialogTest, RowsFitAtOneAndAHalfScale) {
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
+// On a laptop's screen (1366 x 768 at 150 %: 910 x 512 to lay out in) the dialog
+// keeps to the screen: OK and Cancel on it, the panels scrolling between the title and
+// the buttons, every row reachable; Enter confirms. Run in a child process with such
+// a screen (FitsALaptopScreenAtOneAndAHalfScale).
+TEST_F(CommunicationSettingsDialogTest, KeepsToASmallScreen) {
+    if (!qEnvironmentVariableIsSet("LUMARO_PARGEN_SMALL_SCREEN"))
+        GTEST_SKIP() << "runs in a child process with a small screen";
+    const QRect room = dlg->screen()->availableGeometry();
+    ASSERT_LT(room.height(), 600) << "the screen the child was given";
+    TempWorkspace::writeFile(parGenPath(), TempWorkspace::readFile(testDataPath("editors/ParGen_mode1.xml")));
+    dlg->show();
+    settle();
+    EXPECT_EQ(modeList()->currentIndex(), 1) << "the tallest mode";
+    EXPECT_TRUE(room.contains(dlg->frameGeometry()))
+        << "dialog at " << dlg->frameGeometry().y() << "+" << dlg->frameGeometry().height();
+    for (const char* name : {"okButton", "cancelButton"}) {
+        auto* button = find<QPushButton>(name);
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(room.contains(QRect(button->mapToGlobal(QPoint()), button->size()))) << name;
+    }
+    // The rows scroll: the last one comes into view, the buttons stay where they are.
+    auto* group = find<QScrollArea>("CPG");
+    EXPECT_GT(group->verticalScrollBar()->maximum(), 0);
+    const QPoint okAt = find<QPushButton>("okButton")->mapToGlobal(QPoint());
+    group->ensureWidgetVisible(edit("ipAddressEdit4"));
+    settle();
+    QWidget* last = edit("ipAddressEdit4");
+    EXPECT_TRUE(
+        group->viewport()->rect().contains(QRect(last->mapTo(group->viewport(), QPoint()), last->size())));
+    EXPECT_EQ(find<QPushButton>("okButton")->mapToGlobal(QPoint()), okAt);
+    // Enter confirms: checked, saved, closed.
+    edit("portEdit")->setText("1503");
+    QTest::keyClick(edit("portEdit"), Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_TRUE(TempWorkspace::readFile(parGenPath()).contains("<TCP_PORT>1503</TCP_PORT>"));
+}
+
+TEST_F(CommunicationSettingsDialogTest, FitsALaptopScreenAtOneAndAHalfScale) {
+    if (qEnvironmentVariableIsSet("LUMARO_PARGEN_SMALL_SCREEN"))
+        GTEST_SKIP() << "the child itself";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString screens = dir.filePath("screens.json");
+    TempWorkspace::writeFile(screens, R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366,
+                                          "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "1.5");
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + screens);
+    env.insert("LUMARO_PARGEN_SMALL_SCREEN", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=CommunicationSettingsDialogTest.KeepsToASmallScreen"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// Enter confirms the dialog from any field (OK is the default button): a passing
+// check saves and closes, a failing one shows its error and stays; on a focused
+// Cancel it cancels.
+TEST_F(CommunicationSettingsDialogTest, EnterConfirms) {
+    const struct {
+        const char* field;
+        const char* text; // typed into the field before Enter
+        bool saved;
+    } cases[] = {{"portEdit", "1503", true}, {"timeoutEdit", "100000001", false}, {"ipEdit2", "17", true}};
+    for (const auto& c : cases) {
+        QFile::remove(parGenPath());
+        boxes.clear();
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        QLineEdit* field = edit(c.field);
+        field->setFocus();
+        field->setText(c.text);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(dlg->isVisible(), !c.saved) << c.field;
+        EXPECT_EQ(QFileInfo::exists(parGenPath()), c.saved) << c.field;
+        EXPECT_EQ(boxes.errors().size(), c.saved ? 0 : 1) << c.field;
+        if (c.saved) {
+            EXPECT_EQ(dlg->result(), QDialog::Accepted) << c.field;
+        }
+        dlg->hide();
+    }
+    QFile::remove(parGenPath());
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    auto* cancel = find<QPushButton>("cancelButton");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_FALSE(QFileInfo::exists(parGenPath()));
+}
+
+// Folding a panel takes its rows' room out of the dialog; unfolding gives it back.
+TEST_F(CommunicationSettingsDialogTest, FoldingAPanelShrinksTheDialog) {
+    dlg->show();
+    settle();
+    EXPECT_EQ(dlg->size(), QSize(460, 600));
+    const QStringList panels = {"operationModePanel", "modbusSlavePanel", "modbusTcpMasterPanel"};
+    for (const QString& name : panels) {
+        auto* panel = find<CategoryPanel>(name);
+        const int rows = panel->height() - CategoryPanel::HeaderHeight;
+        panel->header()->click();
+        settle();
+        EXPECT_EQ(dlg->height(), 600 - rows) << name.toStdString();
+        EXPECT_EQ(find<QScrollArea>("CPG")->verticalScrollBar()->maximum(), 0) << name.toStdString();
+        panel->header()->click();
+        settle();
+        EXPECT_EQ(dlg->size(), QSize(460, 600)) << name.toStdString();
+    }
+    // All three folded: the headers alone.
+    for (const QString& name : panels)
+        find<CategoryPanel>(name)->header()->click();
+    settle();
+    auto* content = find<QScrollArea>("CPG")->widget();
+    EXPECT_EQ(content->minimumSizeHint().height(), 3 * CategoryPanel::HeaderHeight);
+    EXPECT_LT(dlg->height(), 600 - 200);
+    EXPECT_FALSE(dlg->isChanged()) << "folding is no edit";
+}
+
 TEST_F(CommunicationSettingsDialogTest, TabRunsThroughThePanelsInTheirOrder) {
     QStringList expected = {"operationModeCombo", "serialCombo", "baudRateCombo",  "parityCombo",
                             "stopBitsCombo",      "slaveIdEdit", "broadcastCheck", "noExceptionCheck"};
@@ -896,19 +1024,34 @@ TEST_F(CommunicationSettingsDialogTest, WheelOverTheGroupScrollsIt) {
     QApplication::setWheelScrollLines(saved);
 }
 
-// Renders the dialog in each mode when LUMARO_SHOT_DIR names a folder.
+// Renders the dialog in each mode when LUMARO_SHOT_DIR names a folder, in English and
+// in a language of thrice the length (on the screen the process has: run it at 150 %
+// and on a small screen too), folded, and too small for its panels.
 TEST_F(CommunicationSettingsDialogTest, Screenshots) {
     const QString dir = shotFolder();
     if (dir.isEmpty())
         GTEST_SKIP() << "set LUMARO_SHOT_DIR to render the dialog";
     QDir().mkpath(dir);
-    dlg->show();
-    for (int mode = 0; mode < 3; ++mode) {
-        modeList()->setCurrentIndex(mode);
+    for (const QString& suffix : {QString(), QStringLiteral("_long")}) {
+        if (!suffix.isEmpty()) {
+            for (int n = 0; n < MessageTable::Count; ++n)
+                ws.ctx.messages.setText(n, MessageTable::defaultText(n).repeated(3));
+            dlg->retranslate();
+        }
+        dlg->show();
+        for (int mode = 0; mode < 3; ++mode) {
+            modeList()->setCurrentIndex(mode);
+            QApplication::processEvents();
+            EXPECT_TRUE(dlg->grab().save(QString("%1/pargen_mode%2%3.png").arg(dir).arg(mode).arg(suffix)));
+        }
+        find<CategoryPanel>("modbusSlavePanel")->header()->click();
         QApplication::processEvents();
-        EXPECT_TRUE(dlg->grab().save(QString("%1/pargen_mode%2.png").arg(dir).arg(mode)));
+        EXPECT_TRUE(dlg->grab().save(QString("%1/pargen_folded%2.png").arg(dir, suffix)));
+        find<CategoryPanel>("modbusSlavePanel")->header()->click();
+        dlg->hide();
     }
     find<CategoryPanel>("operationModePanel")->setExpanded(false);
+    dlg->show();
     dlg->setFixedSize(460, 420);
     QApplication::processEvents();
     EXPECT_TRUE(dlg->grab().save(QString("%1/pargen_collapsed_scrolling.png").arg(dir)));

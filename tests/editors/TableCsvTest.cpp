@@ -193,6 +193,39 @@ TEST(CsvImport, EverySpreadsheetDialectGivesTheSameRows) {
     }
 }
 
+// What a spreadsheet saves: UTF-8 with or without a byte order mark, or the Western
+// European code page, which the import names in its note.
+TEST(CsvImport, ReadsUtf8AndWindows1252) {
+    const QByteArray header = "DATA_TYPE;RTU_ADDRESS;TCP_ADD_DEV;TCP_ADDRESS;N_POINT;MNEMONIC\r\n";
+    const struct {
+        const char* name;
+        QByteArray mnemonic; // as the file holds it
+        bool windows1252;
+    } cases[] = {
+        {"UTF-8", "K\xC3\xA4lte \xC3\xA9t\xC3\xA9 5 \xE2\x82\xAC", false},
+        {"UTF-8 with byte order mark", "K\xC3\xA4lte \xC3\xA9t\xC3\xA9 5 \xE2\x82\xAC", false},
+        {"Windows-1252", "K\xE4lte \xE9t\xE9 5 \x80", true},
+        {"Windows-1252 quotes and dash", "\x93K\xE4lte\x94 \x96 \xE9t\xE9 5 \x80", true},
+    };
+    const QString expected[] = {QStringLiteral(u"Kälte été 5 €"), QStringLiteral(u"Kälte été 5 €"),
+                                QStringLiteral(u"Kälte été 5 €"), QStringLiteral(u"“Kälte” – été 5 €")};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        QByteArray bytes = header + "Coil Status;1;10.0.0.1;0;1;" + c.mnemonic + "\r\n";
+        if (i == 1)
+            bytes.prepend("\xEF\xBB\xBF");
+        const CsvImport imported = tables::importTableCsv(bytes, TableKind::Translate, english(), false);
+        ASSERT_TRUE(imported.passes())
+            << c.name << ": " << imported.describe(english()).join('\n').toStdString();
+        ASSERT_EQ(imported.rows.size(), 1u) << c.name;
+        EXPECT_EQ(imported.rows[0].at(tables::TranslateTableModel::Mnemonic), expected[i]) << c.name;
+        EXPECT_EQ(imported.readAsWindows1252, c.windows1252) << c.name;
+        EXPECT_EQ(imported.note(english()),
+                  c.windows1252 ? QStringLiteral("Read as Windows-1252 (not UTF-8).") : QString())
+            << c.name;
+    }
+}
+
 TEST(CsvImport, ExportedTableImportsAsItWas) {
     const QByteArray bytes = tables::exportTableCsv(TableKind::Translate, kTranslateRows);
     EXPECT_TRUE(bytes.startsWith("DATA_TYPE,RTU_ADDRESS,TCP_ADD_DEV,TCP_ADDRESS,N_POINT,MNEMONIC\r\n"));
@@ -293,11 +326,17 @@ TEST(CsvImport, RefusesBadFilesNamingTheLine) {
          MessageId::CsvUnclosedQuote},
         {"text after a quote", header + "Coil Status,1,10.0.0.1,0,1,\"a\"b\r\n", 2,
          MessageId::CsvTextAfterQuote},
-        {"not UTF-8",
+        // Not UTF-8, and not Windows-1252 either: 0x81 is "ü" in the old DOS code pages.
+        {"neither UTF-8 nor Windows-1252",
          header + good +
              "Coil Status,1,10.0.0.1,0,1,Gr\xF6\xDF"
-             "e\r\n",
-         3, MessageId::CsvNotUtf8},
+             "e \x81\r\n",
+         3, MessageId::CsvNotText},
+        {"a picture", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + header, 2, MessageId::CsvNotText},
+        {"UTF-16 without a byte order mark",
+         QByteArray(
+             QStringEncoder(QStringEncoder::Utf16LE).encode(QString::fromUtf8(header + "\xE2\x82\xAC"))),
+         1, MessageId::CsvNotText},
         {"too many rows", tooMany, tables::TranslateTableModel::RowCount + 2, MessageId::CsvTooManyRows},
         {"too large", header + QByteArray(tables::csvFileLimit(), 'x'), 0, MessageId::CsvTooLarge},
     };

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <ostream>
 
@@ -279,18 +280,33 @@ TEST_F(Editors, FailingCheckShowsOneErrorAndWritesNothing) {
     EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile), fixture("var_in.xml"));
 }
 
-TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
+// The three ways out of an editor: the Cancel button, Escape and the close box.
+enum class Leave { CancelButton, Escape, CloseBox };
+
+void leave(editors::TableEditorDialog& dialog, Leave way) {
+    switch (way) {
+    case Leave::CancelButton:
+        click(dialog, "cancelButton");
+        break;
+    case Leave::Escape:
+        QTest::keyClick(dialog.grid(), Qt::Key_Escape);
+        break;
+    case Leave::CloseBox:
+        dialog.close();
+        break;
+    }
+}
+
+TEST_F(Editors, LeavingWithoutAChangeAsksNothingAndNextShowingReloads) {
     TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
     TranslateTableDialog dialog(ws.ctx);
-    for (const bool viaCloseBox : {false, true}) {
+    for (const Leave way : {Leave::CancelButton, Leave::Escape, Leave::CloseBox}) {
         showNow(dialog);
         EXPECT_EQ(dialog.table().cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
+        // A change undone is no change.
         dialog.table().setCell(0, TranslateTableModel::Mnemonic, "edited");
-        dialog.table().setCell(1, TranslateTableModel::Address, "");
-        if (viaCloseBox)
-            dialog.close();
-        else
-            click(dialog, "cancelButton");
+        dialog.table().setCell(0, TranslateTableModel::Mnemonic, "Pump <1> & \"A\"");
+        leave(dialog, way);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_TRUE(boxes.shown.isEmpty()); // no question on leaving
@@ -299,6 +315,105 @@ TEST_F(Editors, CancelAndCloseBoxLeaveWithoutSavingAndNextShowingReloads) {
     showNow(dialog);
     EXPECT_EQ(dialog.table().cell(0, TranslateTableModel::Mnemonic), "Pump <1> & \"A\"");
     EXPECT_EQ(dialog.table().extent(), 4);
+}
+
+// After a change every way out asks the communication settings dialog's question, with
+// Save beside Yes and No: Save saves and leaves, Yes leaves without saving (the next
+// showing reloads the file), No goes back to the edits. Only Save writes the file.
+TEST_F(Editors, LeavingAfterAChangeAsksToSaveDiscardOrGoBack) {
+    writeParGen(ws, "1");
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
+    TempWorkspace::writeFile(ws.ctx.state.routingTableFile, fixture("routing_in.xml"));
+    TranslateTableDialog translate(ws.ctx);
+    RoutingTableDialog routing(ws.ctx);
+    using Answer = MessageBoxes::UnsavedAnswer;
+    for (editors::TableEditorDialog* dialog : {static_cast<editors::TableEditorDialog*>(&translate),
+                                               static_cast<editors::TableEditorDialog*>(&routing)}) {
+        const QString file =
+            dialog == &translate ? ws.ctx.state.translateTableFile : ws.ctx.state.routingTableFile;
+        const QByteArray before = TempWorkspace::readFile(file);
+        const int mnemonic = dialog->model().columnCount() - 1;
+        for (const Leave way : {Leave::CancelButton, Leave::Escape, Leave::CloseBox}) {
+            for (const Answer answer : {Answer::Back, Answer::Discard, Answer::Save}) {
+                const std::string where = dialog->objectName().toStdString() + ", way " +
+                                          std::to_string(int(way)) + ", answer " +
+                                          std::to_string(int(answer));
+                TempWorkspace::writeFile(file, before);
+                showNow(*dialog);
+                boxes.clear();
+                dialog->model().setCell(0, mnemonic, "edited");
+                boxes.unsavedAnswers = {answer};
+                leave(*dialog, way);
+                ASSERT_EQ(boxes.shown.size(), 1) << where;
+                EXPECT_TRUE(boxes.shown.first().question) << where;
+                EXPECT_EQ(boxes.shown.first().text, "Do you want to exit without saving changes?") << where;
+                EXPECT_EQ(boxes.saveTexts.last(), "Save") << where;
+                EXPECT_EQ(dialog->isVisible(), answer == Answer::Back) << where;
+                if (answer != Answer::Back) {
+                    EXPECT_EQ(dialog->result(),
+                              answer == Answer::Save ? QDialog::Accepted : QDialog::Rejected)
+                        << where;
+                }
+                EXPECT_EQ(dialog->model().cell(0, mnemonic), "edited") << where;
+                const QByteArray after = TempWorkspace::readFile(file);
+                EXPECT_EQ(after == before, answer != Answer::Save) << where;
+                if (answer == Answer::Save) {
+                    EXPECT_TRUE(after.contains("MNEMONIC=\"edited\"")) << where;
+                }
+                dialog->hide();
+                if (answer == Answer::Discard) {
+                    showNow(*dialog);
+                    EXPECT_NE(dialog->model().cell(0, mnemonic), "edited") << where << ": reloaded";
+                    dialog->hide();
+                }
+            }
+        }
+    }
+}
+
+// Each kind of change counts, and Save with a failing check stays in the editor.
+TEST_F(Editors, EveryKindOfChangeIsAskedAbout) {
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
+    TranslateTableDialog dialog(ws.ctx);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"typed", [&] { dialog.table().setCell(2, TranslateTableModel::Address, "77"); }},
+        {"cell emptied", [&] { dialog.table().setCell(3, TranslateTableModel::Mnemonic, ""); }},
+        {"row inserted", [&] { dialog.insertRowAtCursor(); }},
+        {"row deleted",
+         [&] {
+             boxes.answers = {true};
+             dialog.deleteRowAtCursor();
+             boxes.clear();
+         }},
+        {"typed in an open cell editor",
+         [&] {
+             const QModelIndex cell = dialog.model().index(0, TranslateTableModel::Mnemonic);
+             dialog.grid()->setCurrentIndex(cell);
+             dialog.grid()->edit(cell);
+             auto* editor = qobject_cast<QLineEdit*>(dialog.grid()->indexWidget(cell));
+             ASSERT_NE(editor, nullptr);
+             editor->setText("not yet committed");
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        showNow(dialog);
+        boxes.clear();
+        change();
+        EXPECT_TRUE(dialog.hasUnsavedChanges()) << what;
+        dialog.close();
+        EXPECT_EQ(boxes.shown.size(), 1) << what;
+        EXPECT_TRUE(dialog.isVisible()) << what << ": No goes back";
+        dialog.hide();
+    }
+    // Save runs OK's check: a failing row keeps the editor open, with its error shown.
+    showNow(dialog);
+    boxes.clear();
+    dialog.table().setCell(1, TranslateTableModel::Address, "x");
+    boxes.unsavedAnswers = {MessageBoxes::UnsavedAnswer::Save};
+    click(dialog, "cancelButton");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(boxes.errors(), QStringList{"Error in Row 2!! Address must be between 0 and 65535"});
+    EXPECT_EQ(TempWorkspace::readFile(ws.ctx.state.translateTableFile), fixture("var_in.xml"));
 }
 
 TEST_F(Editors, WriteFailureNamesTheFileAndKeepsTheDialogOpen) {
@@ -543,6 +658,70 @@ TEST_F(Editors, DataTypeDropDownOffersTheFourTypesAndTakesTypedText) {
     EXPECT_EQ(dialog.model().cell(0, TranslateTableModel::DataType).toUpper(), "INPUT REGISTER");
     EXPECT_TRUE(dialog.isVisible()); // Enter in the grid neither saves nor closes
     EXPECT_FALSE(QFileInfo::exists(ws.ctx.state.translateTableFile));
+}
+
+// The four data types show in the user's language; the cells, the checks and the
+// file keep the English names and their codes.
+TEST_F(Editors, DataTypesShowTranslatedAndSaveAsBefore) {
+    TempWorkspace::writeFile(ws.ctx.state.translateTableFile, fixture("var_in.xml"));
+    const QStringList german = {"Spulenstatus", "Eingangsstatus", "Halteregister (Holding-Register)",
+                                "Eingangsregister"};
+    TranslateTableDialog dialog(ws.ctx);
+    for (int i = 0; i < german.size(); ++i)
+        ws.ctx.messages.setText(MessageId::DataTypeCoilStatus + i, german[i]);
+    dialog.retranslate();
+    showNow(dialog);
+    auto& table = dialog.table();
+    for (int r = 0; r < 4; ++r) {
+        const QModelIndex cell = table.index(r, TranslateTableModel::DataType);
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), german[r]) << r;
+        EXPECT_EQ(cell.data(Qt::EditRole).toString(), TranslateTableModel::dataTypeTexts()[r]) << r;
+    }
+    // Each name shows whole, however long the translation.
+    EXPECT_GE(
+        dialog.grid()->columnWidth(TranslateTableModel::DataType),
+        static_cast<QAbstractItemView*>(dialog.grid())->sizeHintForColumn(TranslateTableModel::DataType));
+    // OK without a change writes the same rows, codes and all.
+    const auto before = project::readTable(ws.ctx.state.translateTableFile, project::varFormat());
+    click(dialog, "okButton");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(project::readTable(ws.ctx.state.translateTableFile, project::varFormat()), before);
+
+    showNow(dialog);
+    QTableView* grid = dialog.grid();
+    const QModelIndex cell = table.index(0, TranslateTableModel::DataType);
+    const struct {
+        const char* typed; // nullptr: the list's third item is chosen
+        const char* stored;
+    } cases[] = {{nullptr, "Holding Register"},
+                 {"eingangsregister", "Input Register"},
+                 {"Coils", "Coils"},
+                 {"input status", "input status"}};
+    for (const auto& c : cases) {
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* combo = grid->findChild<QComboBox*>("CellDropDown");
+        ASSERT_NE(combo, nullptr);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        EXPECT_EQ(items, german);
+        if (!c.typed) {
+            combo->setCurrentIndex(2);
+            Q_EMIT combo->activated(2);
+        } else {
+            combo->setEditText(c.typed);
+            QTest::keyClick(combo, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(table.cell(0, TranslateTableModel::DataType), c.stored) << c.stored;
+    }
+    table.setCell(0, TranslateTableModel::DataType, "Input Register");
+    click(dialog, "okButton");
+    const auto saved = project::readTable(ws.ctx.state.translateTableFile, project::varFormat());
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[0][0], QString("4"));
 }
 
 TEST_F(Editors, TypingOnAFilledCellReplacesItsText) {

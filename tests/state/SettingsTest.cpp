@@ -52,6 +52,7 @@ AppState dirtyState() {
     s.internetEnabled = true;
     s.updateCheckEnabled = true;
     s.lastSerialPort = "/dev/stale";
+    s.lastCsvFolder = "/stale/csv";
     return s;
 }
 
@@ -247,7 +248,28 @@ TEST(Settings, RoundTripKeepsEveryValue) {
         EXPECT_EQ(read.internetEnabled, f[0]);
         EXPECT_EQ(read.updateCheckEnabled, f[1]);
         EXPECT_EQ(read.lastSerialPort, written.lastSerialPort);
+        EXPECT_EQ(read.lastCsvFolder, "") << "none written, none read";
     }
+}
+
+// The folder of the last table export or import: a group of its own once there is one.
+TEST(Settings, CsvFolderIsKeptOnceThereIsOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Lumaro.xml");
+    AppState written;
+    EXPECT_FALSE(settings::serialiseSettings(written).contains("lastcsv"));
+    written.lastCsvFolder = QString::fromUtf8("/home/anna/Dokumente/Anlage & Süd");
+    const QByteArray bytes = settings::serialiseSettings(written);
+    EXPECT_TRUE(bytes.endsWith("  </lastport>\n"
+                               "  <lastcsv>\n"
+                               "    <folder>/home/anna/Dokumente/Anlage &amp; Süd</folder>\n"
+                               "  </lastcsv>\n"
+                               "</Conf_Settings>\n"))
+        << bytes.toStdString();
+    settings::writeSettings(path, written);
+    AppState read = dirtyState();
+    settings::readSettings(path, read);
+    EXPECT_EQ(read.lastCsvFolder, written.lastCsvFolder);
 }
 
 TEST(Settings, FailedWriteThrowsNamingTheFileAndKeepsTheOldOne) {

@@ -6,7 +6,8 @@
 #include <QString>
 
 // Stands in for the message boxes while it lives: records every box shown and
-// answers questions from a queue (No when the queue is empty).
+// answers questions from a queue (No when the queue is empty), the question on
+// leaving an editor from a queue of its own (Back when that is empty).
 class FakeMessageBoxes : public MessageBoxes {
 public:
     struct Shown {
@@ -23,6 +24,12 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
 
+    UnsavedAnswer unsavedChanges(QWidget*, const QString& text, const QString& saveText) override {
+        shown.append({true, text});
+        saveTexts.append(saveText);
+        return unsavedAnswers.isEmpty() ? UnsavedAnswer::Back : unsavedAnswers.takeFirst();
+    }
+
     QStringList errors() const {
         QStringList list;
         for (const Shown& s : shown)
@@ -35,4 +42,6 @@ public:
 
     QList<Shown> shown;
     QList<bool> answers;
+    QList<UnsavedAnswer> unsavedAnswers;
+    QStringList saveTexts; // the Save button's caption of each question on leaving
 };

@@ -188,6 +188,9 @@ TEST_F(LumaroConfigTables, RefusedImportLeavesTheTableFileByteForByte) {
          "Line 3, column 5 (N_POINT): Error in Row 2!! NPoint must be between 1 and 255"},
         {"unclosed quote", header + "Coil Status,1,10.0.0.1,0,1,\"x\r\n",
          "Line 2: A quoted field is not closed."},
+        {"no text", header + "Coil Status,1,10.0.0.1,0,1,\x81\x8D\r\n",
+         "Line 2: The file is neither UTF-8 nor Windows-1252 text: save it from the spreadsheet as "
+         "\"CSV UTF-8\"."},
         {"too large", header + QByteArray(4 * 1024 * 1024 + 1, ' '), "larger than the limit"},
         // Rows that pass every check, but whose table file the program could not read back.
         {"a description too long as XML",
@@ -244,6 +247,21 @@ TEST_F(LumaroConfigTables, DryRunChecksAndWritesNothing) {
             .toUtf8()))
         << again.out.toStdString();
     EXPECT_EQ(TempWorkspace::readFile(dir + "/Routing.xml"), written);
+}
+
+TEST_F(LumaroConfigTables, ImportSaysWhenItReadWindows1252) {
+    const QString dir = makeConfiguration("CodePage");
+    TempWorkspace::writeFile(ws.file("cp.csv"),
+                             "DATA_TYPE;RTU_ADDRESS;TCP_ADD_DEV;TCP_ADDRESS;N_POINT;MNEMONIC\r\n"
+                             "Coil Status;1;10.0.0.1;0;1;K\xE4lte \x80\r\n");
+    const ToolRun run = lumaroConfig({"import", dir, "translate", ws.file("cp.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("1 rows imported into ")) << run.out.toStdString();
+    EXPECT_EQ(
+        run.err,
+        QStringLiteral("lumaro-config: %1: Read as Windows-1252 (not UTF-8).\n").arg(ws.file("cp.csv")));
+    EXPECT_EQ(project::readTable(dir + "/var.xml", project::varFormat()).at(0).at(8),
+              QStringLiteral(u"Kälte €"));
 }
 
 // In the child: at most `bytes` of data (heap) for the whole run.

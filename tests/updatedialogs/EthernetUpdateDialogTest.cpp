@@ -124,6 +124,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, EthernetUpdateDialogPreset,
                                            PresetCase{"10.1.2.256", "7|7|7|7"},
                                            PresetCase{"10.1.x.2", "7|7|7|7"}, PresetCase{"", "7|7|7|7"}));
 
+// The dialog starts with the address the configuration gives the device, and with
+// the one used last only when the configuration has none that is valid.
+TEST_F(EthernetUpdateDialogTest, BoxesStartWithTheConfigurationsOwnAddress) {
+    const struct {
+        const char* name;
+        QByteArray parGen; // empty: no ParGen.xml
+        const char* boxes;
+    } cases[] = {
+        {"own address",
+         "<General_Parameter><TCP_IP1>172</TCP_IP1><TCP_IP2>16</TCP_IP2><TCP_IP3>5</TCP_IP3>"
+         "<TCP_IP4>44</TCP_IP4></General_Parameter>",
+         "172|16|5|44"},
+        {"no ParGen.xml", "", "10|1|2|3"},
+        {"an octet out of range",
+         "<General_Parameter><TCP_IP1>172</TCP_IP1><TCP_IP2>16</TCP_IP2><TCP_IP3>5</TCP_IP3>"
+         "<TCP_IP4>300</TCP_IP4></General_Parameter>",
+         "10|1|2|3"},
+        {"no address in it", "<General_Parameter><TCP_MODE>0</TCP_MODE></General_Parameter>", "10|1|2|3"},
+        {"not XML", "<General_Parameter>", "10|1|2|3"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(ws.ctx.state.parGenFile);
+        if (!c.parGen.isEmpty())
+            TempWorkspace::writeFile(ws.ctx.state.parGenFile, c.parGen);
+        dlg->show();
+        EXPECT_EQ(boxes(), QString::fromLatin1(c.boxes)) << c.name;
+        EXPECT_TRUE(boxesShown.shown.isEmpty()) << c.name;
+        dlg->hide();
+    }
+}
+
 TEST_F(EthernetUpdateDialogTest, DotJumpsToTheNextBoxWithoutBeingTyped) {
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));

@@ -59,6 +59,8 @@ int run(const CommandLine& line) {
         return 1;
     };
     const tables::CsvImport imported = tables::importTableCsvFile(csvPath, *kind, messages, broadcastEnable);
+    if (const QString note = imported.note(messages); !note.isEmpty())
+        printError(QStringLiteral("%1: %2").arg(csvPath, note));
     if (!imported.passes()) {
         QStringList lines;
         for (const QString& line : imported.describe(messages))
