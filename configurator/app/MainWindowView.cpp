@@ -148,6 +148,7 @@ void MainWindowView::build(QWidget* window) {
     tableButton = stepButton("tableButton");
     ethernetUpdateButton = stepButton("ethernetUpdateButton");
     serialUpdateButton = stepButton("serialUpdateButton");
+    deskTestButton = stepButton("deskTestButton");
 
     homePageLink = label("homePageLink");
     homePageLink->setTextFormat(Qt::RichText);
@@ -240,6 +241,8 @@ void MainWindowView::build(QWidget* window) {
     steps->addWidget(openButton, 2, 4);
     steps->addWidget(serialUpdateButton, 8, 4);
     steps->addWidget(homePageLink, 8, 6);
+    steps->setRowMinimumHeight(9, 6);
+    steps->addWidget(deskTestButton, 10, 2);
 
     auto* rule = new QHBoxLayout;
     rule->setContentsMargins(kMargin - 2, 0, kMargin - 2, 0);
@@ -283,6 +286,6 @@ void MainWindowView::build(QWidget* window) {
 
 void MainWindowView::matchWidths() {
     sameWidth({newButton, openButton, communicationSettingsButton, tableButton, ethernetUpdateButton,
-               serialUpdateButton},
+               serialUpdateButton, deskTestButton},
               configurationFrame);
 }
