@@ -67,7 +67,7 @@ DeskTestDialog::DeskTestDialog(AppContext& ctx, QWidget* parent)
     : DialogFrame("deskTestDialog", parent, true), m_ctx(ctx),
       m_realLister(std::make_unique<platform::DevSerialPortLister>()), m_lister(m_realLister.get()) {
     setModal(false);
-    addTitleBand({.inLine = true, .codePointSize = 14, .codeBold = true});
+    addTitleBand({.inLine = true, .codePointSize = 14, .codeBold = true, .spacing = 12});
     productCodeLabel->setText(ctx.state.productCode);
 
     auto* body = new QWidget(this);

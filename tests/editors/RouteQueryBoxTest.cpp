@@ -8,6 +8,7 @@
 
 #include "tests/routing/TestConfiguration.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/ShotFolder.h"
 #include "tests/support/TempWorkspace.h"
 
 #include <QApplication>
@@ -81,6 +82,10 @@ TEST_F(RouteBox, TranslateEditorAnswersAsTheRouterForTheTableAsEdited) {
         EXPECT_EQ(box->answerText(), routing::describeRoute(c.request, expected, config));
         EXPECT_TRUE(box->answerText().contains(QLatin1String(c.words))) << box->answerText().toStdString();
     }
+    box->setRequest(cases[0].request);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(saveShot(dialog, QStringLiteral("translate-editor-route-box-%1")
+                                     .arg(qRound(qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble() * 100))));
 }
 
 TEST_F(RouteBox, AnEditThatFailsTheCheckIsToldInsteadOfARoute) {

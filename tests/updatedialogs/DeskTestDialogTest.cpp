@@ -111,7 +111,8 @@ TEST_F(DeskWindow, ListsWhatEachRequestDidAndStopEndsTheChild) {
     EXPECT_EQ(dialog.counters().answered, 3);
     EXPECT_EQ(dialog.counters().exceptions, 1);
     EXPECT_EQ(dialog.counters().noAnswer, 0);
-    saveShot(dialog, QStringLiteral("desk-window-running"));
+    saveShot(dialog, QStringLiteral("desk-window-running-%1")
+                         .arg(qRound(qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble() * 100)));
 
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("deskStopButton")), Qt::LeftButton);
     EXPECT_FALSE(dialog.isRunning());
