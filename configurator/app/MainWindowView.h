@@ -37,7 +37,7 @@ struct MainWindowView {
     QPushButton* tableButton = nullptr;
     QPushButton* ethernetUpdateButton = nullptr;
     QPushButton* serialUpdateButton = nullptr;
-    // Under Step 4: the configuration run on the desk before it goes into the device.
+    // Above the serial update: the configuration run on the desk before it goes into the device.
     QPushButton* deskTestButton = nullptr;
     QLabel* homePageLink = nullptr;
     QFrame* ruleLine = nullptr;
