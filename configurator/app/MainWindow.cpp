@@ -1,4 +1,5 @@
 #include "configurator/app/MainWindow.h"
+#include "configurator/updatedialogs/DeskTestDialog.h"
 
 #include "configurator/app/AboutDialog.h"
 #include "configurator/compiler/Compiler.h"
@@ -100,6 +101,7 @@ void MainWindow::buildView() {
             [this] { updateDevice(UpdateKind::Ethernet); });
     connect(m_view.serialUpdateButton, &QPushButton::clicked, this,
             [this] { updateDevice(UpdateKind::Serial); });
+    connect(m_view.deskTestButton, &QPushButton::clicked, this, &MainWindow::testOnDesk);
     connect(m_view.openMasterButton, &QPushButton::clicked, this, [this] {
         // Made first: the file manager cannot open a folder that is not there.
         QDir().mkpath(m_ctx.state.masterDir);
@@ -108,6 +110,16 @@ void MainWindow::buildView() {
     });
     connect(m_view.newerVersionLink, &QLabel::linkActivated, this, [this] { openDownloadPage(); });
     connect(m_view.homePageLink, &QLabel::linkActivated, this, [this] { openHomePage(); });
+}
+
+void MainWindow::testOnDesk() {
+    if (!haveConfiguration())
+        return;
+    if (!m_deskTest)
+        m_deskTest = new DeskTestDialog(m_ctx, this);
+    m_deskTest->show();
+    m_deskTest->raise();
+    m_deskTest->activateWindow();
 }
 
 void MainWindow::createDialogs() {
@@ -138,6 +150,9 @@ void MainWindow::retranslate() {
     m_view.communicationSettingsButton->setText(m_ctx.msg(MessageId::MainSetCommunication));
     m_view.serialUpdateButton->setText(m_ctx.msg(MessageId::MainUpdateViaSerial));
     m_view.tableButton->setText(m_ctx.msg(MessageId::MainTranslateTable));
+    m_view.deskTestButton->setText(m_ctx.msg(MessageId::DeskButton));
+    if (m_deskTest)
+        m_deskTest->retranslate();
     m_view.matchWidths();
     setWindowTitle(QStringLiteral(LUMARO_BRAND_PREFIX) + m_ctx.msg(MessageId::MainTitle));
     m_view.productDescriptionLabel->setText(m_ctx.msg(MessageId::MainSubtitle));

@@ -17,6 +17,8 @@ class VersionCheckTimer;
 
 // The main window: the four workflow steps over the session, and the dialogs the
 // factory made for them.
+class DeskTestDialog;
+
 class MainWindow : public QWidget, public LangAware {
     Q_OBJECT
 public:
@@ -45,6 +47,10 @@ public:
     enum class UpdateKind { Ethernet, Serial };
     // Compiles the active configuration, then shows the update dialog of that kind.
     void updateDevice(UpdateKind kind);
+
+    // Opens (or brings up) the window that runs the active configuration on the desk.
+    void testOnDesk();
+    DeskTestDialog* deskTestDialog() const { return m_deskTest; }
 
     void openDownloadPage();
     void openHomePage();
@@ -90,4 +96,5 @@ private:
     QString m_settingsNotSavedTold; // why the settings were not written, as last told
 
     MainWindowView m_view;
+    DeskTestDialog* m_deskTest = nullptr; // made at its first opening; not modal
 };

@@ -148,6 +148,7 @@ void MainWindowView::build(QWidget* window) {
     tableButton = stepButton("tableButton");
     ethernetUpdateButton = stepButton("ethernetUpdateButton");
     serialUpdateButton = stepButton("serialUpdateButton");
+    deskTestButton = stepButton("deskTestButton");
 
     homePageLink = label("homePageLink");
     homePageLink->setTextFormat(Qt::RichText);
@@ -240,6 +241,9 @@ void MainWindowView::build(QWidget* window) {
     steps->addWidget(openButton, 2, 4);
     steps->addWidget(serialUpdateButton, 8, 4);
     steps->addWidget(homePageLink, 8, 6);
+    // Above the serial update, in the row of Step 3 that has room: the tables are tried on
+    // the desk before Step 4 puts them into the device, and the window keeps its height.
+    steps->addWidget(deskTestButton, 6, 4);
 
     auto* rule = new QHBoxLayout;
     rule->setContentsMargins(kMargin - 2, 0, kMargin - 2, 0);
@@ -283,6 +287,6 @@ void MainWindowView::build(QWidget* window) {
 
 void MainWindowView::matchWidths() {
     sameWidth({newButton, openButton, communicationSettingsButton, tableButton, ethernetUpdateButton,
-               serialUpdateButton},
+               serialUpdateButton, deskTestButton},
               configurationFrame);
 }

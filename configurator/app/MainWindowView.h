@@ -37,6 +37,8 @@ struct MainWindowView {
     QPushButton* tableButton = nullptr;
     QPushButton* ethernetUpdateButton = nullptr;
     QPushButton* serialUpdateButton = nullptr;
+    // Above the serial update: the configuration run on the desk before it goes into the device.
+    QPushButton* deskTestButton = nullptr;
     QLabel* homePageLink = nullptr;
     QFrame* ruleLine = nullptr;
     // Where the firmware goes: the MASTER folder and the two file names, and a button

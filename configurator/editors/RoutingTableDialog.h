@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configurator/editors/RouteQueryBox.h"
 #include "configurator/editors/TableEditorDialog.h"
 #include "configurator/tables/RoutingTableModel.h"
 
@@ -13,4 +14,14 @@ public:
 
     bool broadcastEnabled() const { return table().broadcastEnabled(); }
     tables::RoutingTableModel& table() const { return static_cast<tables::RoutingTableModel&>(model()); }
+
+    void retranslate() override;
+
+    // "Where does a request go?" under the grid, for the table as edited.
+    editors::RouteQueryBox* routeBox() const { return m_routeBox; }
+
+private:
+    void addRouteBox();
+
+    editors::RouteQueryBox* m_routeBox = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configurator/editors/RouteQueryBox.h"
 #include "configurator/editors/TableEditorDialog.h"
 #include "configurator/tables/TranslateTableModel.h"
 
@@ -11,4 +12,14 @@ public:
     explicit TranslateTableDialog(AppContext& ctx, QWidget* parent = nullptr);
 
     tables::TranslateTableModel& table() const { return static_cast<tables::TranslateTableModel&>(model()); }
+
+    void retranslate() override;
+
+    // "Where does a request go?" under the grid, for the table as edited.
+    editors::RouteQueryBox* routeBox() const { return m_routeBox; }
+
+private:
+    void addRouteBox();
+
+    editors::RouteQueryBox* m_routeBox = nullptr;
 };

@@ -340,4 +340,43 @@ inline constexpr int DataTypeHoldingRegister = 892;
 inline constexpr int DataTypeInputRegister = 893;
 inline constexpr int UnsavedSave = 894; // the button that saves before leaving an editor
 
+// 900-959: trying a configuration on the desk: the table editors' "Where does a request go?"
+// box and the "Test on the Desk" window.
+inline constexpr int RouteBoxTitle = 900;
+inline constexpr int RouteBoxSlave = 901;
+inline constexpr int RouteBoxFunction = 902;
+inline constexpr int RouteBoxAddress = 903;
+inline constexpr int RouteBoxCount = 904;
+inline constexpr int RouteBoxNotCompiled = 905; // + the reason
+inline constexpr int DeskButton = 906;
+inline constexpr int DeskCaption = 907;
+inline constexpr int DeskPort = 908;
+inline constexpr int DeskVirtualPort = 909;
+inline constexpr int DeskLinkCaption = 910;
+inline constexpr int DeskRedirects = 911;
+inline constexpr int DeskRedirectIp = 912;
+inline constexpr int DeskRedirectTarget = 913;
+inline constexpr int DeskAddRedirect = 914;
+inline constexpr int DeskRemoveRedirect = 915;
+inline constexpr int DeskStart = 916;
+inline constexpr int DeskStop = 917;
+inline constexpr int DeskTime = 918;
+inline constexpr int DeskRow = 919;
+inline constexpr int DeskTarget = 920;
+inline constexpr int DeskResult = 921;
+inline constexpr int DeskMs = 922;
+inline constexpr int DeskRequests = 923; // each counter + its number
+inline constexpr int DeskAnswered = 924;
+inline constexpr int DeskExceptions = 925;
+inline constexpr int DeskNoAnswer = 926;
+inline constexpr int DeskRunning = 927;
+inline constexpr int DeskStopped = 928;
+inline constexpr int DeskStartFailed = 929; // + what the emulator said
+inline constexpr int DeskNoConfiguration = 930;
+inline constexpr int DeskBadRedirect = 931; // + the row number
+inline constexpr int DeskClose = 932;
+inline constexpr int DeskEnded = 933; // + the status and what the emulator said
+
+// 960-999: reserved.
+
 } // namespace MessageId

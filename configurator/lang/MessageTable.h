@@ -8,7 +8,7 @@
 // texts plus the overrides of one language file.
 class MessageTable {
 public:
-    static constexpr int Count = 900;
+    static constexpr int Count = 1000;
 
     // The text of one message; an out-of-range number or an empty table gives "".
     QString text(int number) const;

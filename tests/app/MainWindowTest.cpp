@@ -213,7 +213,7 @@ TEST_P(MainWindowLayout, RowsInOrderWholeAndApart) {
         {"introLabel", "configurationFrame"},
         {"step1Label", "newButton", "openButton"},
         {"step2Label", "communicationSettingsButton"},
-        {"step3Label", "tableButton"},
+        {"step3Label", "tableButton", "deskTestButton"},
         {"step4Label", "ethernetUpdateButton", "serialUpdateButton", "homePageLink"},
         {"Rule"},
         {"firmwareCaption", "firmwareFolderLabel", "openMasterButton"},
