@@ -155,6 +155,10 @@ void MainWindowView::build(QWidget* window) {
         QStringLiteral("<a href=\"home\">%1</a>").arg(QStringLiteral(LUMARO_WEB_HOST).toHtmlEscaped()));
     homePageLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     homePageLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A label draws no focus of its own: a link reached by Tab is framed, as a button is.
+    for (QLabel* link : {newerVersionLink, homePageLink})
+        link->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; }"
+                                           "QLabel:focus { border: 1px dotted palette(window-text); }"));
 
     ruleLine = new QFrame(window);
     ruleLine->setObjectName(QStringLiteral("Rule"));

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -69,9 +70,10 @@ EthernetUpdateDialog::EthernetUpdateDialog(AppContext& ctx, QWidget* parent)
     column->addLayout(addressRow);
     // A checked address that the user then changes is no longer checked.
     connect(m_address, &Ipv4Edit::edited, this, [this] {
-        if (m_pingRequested) {
+        if (m_pingRequested || m_lastCheck) {
             m_pingRequested = false;
             LPing->clear();
+            forgetCheck();
         }
     });
 
@@ -91,6 +93,15 @@ EthernetUpdateDialog::EthernetUpdateDialog(AppContext& ctx, QWidget* parent)
     pingRow->addWidget(pingButton);
     pingRow->addWidget(LPing, 1);
     column->addLayout(pingRow);
+    pingReasonLabel = new QLabel(addressPage);
+    pingReasonLabel->setObjectName(QStringLiteral("pingReasonLabel"));
+    pingReasonLabel->setWordWrap(true);
+    pingReasonLabel->setTextFormat(Qt::PlainText);
+    // Selectable: the setting it names is typed into a terminal.
+    pingReasonLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    pingReasonLabel->setContentsMargins(16, 0, 0, 0);
+    pingReasonLabel->hide();
+    column->addWidget(pingReasonLabel);
     column->addStretch(1);
 
     auto* optionsPage = new QWidget(m_pages);
@@ -135,6 +146,7 @@ void EthernetUpdateDialog::prepareToShow() {
     showPage(1);
     LPing->clear();
     LPing->setToolTip(QString());
+    forgetCheck();
     const QString& last = m_ctx.state.lastIpAddress;
     Ipv4Edit::Octets octets;
     if (!last.isEmpty() && parseDialogIpAddress(last, octets[0], octets[1], octets[2], octets[3]))
@@ -163,10 +175,18 @@ void EthernetUpdateDialog::showPingResult(int message, const QColor& colour) {
     LPing->setText(m_ctx.msg(message));
 }
 
+void EthernetUpdateDialog::forgetCheck() {
+    m_lastCheck.reset();
+    m_checkedAddress.clear();
+    pingReasonLabel->clear();
+    pingReasonLabel->hide();
+}
+
 void EthernetUpdateDialog::checkConnection() {
     m_pingRequested = false;
     m_ping = 0;
     LPing->setToolTip(QString());
+    forgetCheck();
     ConnectionCheckResult result;
     {
         // Up to 10 s of echoes: the windows repaint, the user waits.
@@ -174,6 +194,8 @@ void EthernetUpdateDialog::checkConnection() {
         result = runConnectionCheck(*m_client, ipAddressText(), *m_clock);
     }
     m_ping = result.ping_;
+    m_lastCheck = result;
+    m_checkedAddress = ipAddressText();
     switch (result.outcome) {
     case ConnectionCheckResult::Found:
         m_pingRequested = true;
@@ -183,15 +205,42 @@ void EthernetUpdateDialog::checkConnection() {
         showPingResult(MessageId::EthernetDeviceNotFound, Red);
         break;
     case ConnectionCheckResult::Failed:
-        showPingResult(MessageId::EthernetCheckIpAddress, Red);
-        LPing->setToolTip(result.error); // the reason, for whoever looks closer
+        // "Check the IP Address" only where the address is at fault.
+        showPingResult(result.errorKind == platform::EchoError::Kind::NoSocket
+                           ? MessageId::EthernetPingNotAllowed
+                           : MessageId::EthernetCheckIpAddress,
+                       Red);
+        LPing->setToolTip(result.error);
+        pingReasonLabel->setText(failureReason());
+        pingReasonLabel->show();
         break;
     }
 }
 
+QString EthernetUpdateDialog::failureReason() const {
+    if (!m_lastCheck || m_lastCheck->outcome != ConnectionCheckResult::Failed)
+        return {};
+    // The system's own words stay below what to do about them.
+    if (m_lastCheck->errorKind == platform::EchoError::Kind::NoSocket)
+        return m_ctx.msg(MessageId::EthernetAllowPing) + QLatin1Char('\n') + m_lastCheck->error;
+    return m_lastCheck->error;
+}
+
+QString EthernetUpdateDialog::notFoundDetail() const {
+    const QString address = ipAddressText();
+    if (!m_lastCheck || m_checkedAddress != address)
+        return m_ctx.msg(MessageId::EthernetNotChecked).arg(address, m_ctx.msg(MessageId::EthernetPing));
+    if (m_lastCheck->outcome == ConnectionCheckResult::Failed)
+        return LPing->text() + QLatin1Char('\n') + failureReason();
+    return m_ctx.msg(MessageId::EthernetCheckTried)
+        .arg(address, QLocale().toString(double(m_lastCheck->tookMs) / 1000.0, 'f', 1))
+        .arg(m_lastCheck->replies)
+        .arg(m_lastCheck->echoes);
+}
+
 void EthernetUpdateDialog::goToNextPage() {
     if (!m_pingRequested) {
-        showError(this, m_ctx.msg(MessageId::EthernetNotInNetwork));
+        showError(this, m_ctx.msg(MessageId::EthernetNotInNetwork) + QLatin1Char('\n') + notFoundDetail());
         return;
     }
     showPage(2);

@@ -92,7 +92,7 @@ TEST_F(CommunicationSettingsDialogTest, EveryControlCarriesItsNameAndText) {
         {"subnetMaskLabel", "SUBNET Mask"},
         {"portLabel", "Port"},
         {"timeoutLabel", "TimeOut (ms)"},
-        {"ipAddressLabel", "Fix IP Address"},
+        {"ipAddressLabel", "Fixed IP Address"},
     };
     for (const auto& [name, text] : texts)
         EXPECT_EQ(find<QLabel>(name)->text(), text) << name;
@@ -114,7 +114,7 @@ TEST_F(CommunicationSettingsDialogTest, EveryControlCarriesItsNameAndText) {
         return l;
     };
     EXPECT_EQ(items(modeList()), QStringList({"Normal Mode (with Translate Table)",
-                                              "Work with Fix IP Address", "Routing Slave Address"}));
+                                              "Work with Fixed IP Address", "Routing Slave Address"}));
     EXPECT_EQ(items(list("serialCombo")), QStringList({"RS232", "RS485"}));
     QStringList bauds;
     for (int rate : project::baudRates())
