@@ -243,7 +243,8 @@ void MainWindowView::build(QWidget* window) {
     }
     steps->addWidget(openButton, 2, 4);
     steps->addWidget(serialUpdateButton, 8, 4);
-    steps->addWidget(homePageLink, 8, 6);
+    // As wide as its text, so that the frame of its focus is the link's own.
+    steps->addWidget(homePageLink, 8, 6, Qt::AlignRight | Qt::AlignVCenter);
 
     auto* rule = new QHBoxLayout;
     rule->setContentsMargins(kMargin - 2, 0, kMargin - 2, 0);

@@ -100,7 +100,7 @@ constexpr std::array<const char*, MessageTable::Count> kDefaults = {
     /*  87 */ "Next",
     /*  88 */ "Execute Firmware Update",
     /*  89 */ "Set Communication",
-    /*  90 */ "Set Communication Setting",
+    /*  90 */ "Set Communication Settings",
     /*  91 */ "Operation Mode",
     /*  92 */ "Routing Mode",
     /*  93 */ "NAT Mode",

@@ -101,6 +101,7 @@ EthernetUpdateDialog::EthernetUpdateDialog(AppContext& ctx, QWidget* parent)
     pingReasonLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     pingReasonLabel->setContentsMargins(16, 0, 0, 0);
     pingReasonLabel->hide();
+    pingReasonLabel->installEventFilter(this);
     column->addWidget(pingReasonLabel);
     column->addStretch(1);
 
@@ -180,6 +181,20 @@ void EthernetUpdateDialog::forgetCheck() {
     m_checkedAddress.clear();
     pingReasonLabel->clear();
     pingReasonLabel->hide();
+    fitReasonHeight();
+}
+
+void EthernetUpdateDialog::fitReasonHeight() {
+    const int wanted =
+        pingReasonLabel->text().isEmpty() ? 0 : pingReasonLabel->heightForWidth(pingReasonLabel->width());
+    if (pingReasonLabel->minimumHeight() != wanted)
+        pingReasonLabel->setMinimumHeight(wanted);
+}
+
+bool EthernetUpdateDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pingReasonLabel && event->type() == QEvent::Resize)
+        fitReasonHeight();
+    return DialogFrame::eventFilter(watched, event);
 }
 
 void EthernetUpdateDialog::checkConnection() {
@@ -213,6 +228,7 @@ void EthernetUpdateDialog::checkConnection() {
         LPing->setToolTip(result.error);
         pingReasonLabel->setText(failureReason());
         pingReasonLabel->show();
+        fitReasonHeight();
         break;
     }
 }

@@ -48,6 +48,9 @@ public:
     // The four edit texts joined by ".".
     QString ipAddressText() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPage(int page);
     void showPingResult(int message, const QColor& colour);
@@ -56,6 +59,9 @@ private:
     // What the error box of Next adds to message 72: what was tried, or that nothing was.
     QString notFoundDetail() const;
     void forgetCheck();
+    // A wrapped label asks the layout for one line only: it is given the height its text
+    // takes at its width, and the dialog grows to show it whole.
+    void fitReasonHeight();
 
     AppContext& m_ctx;
     std::unique_ptr<platform::EchoClient> m_realClient;

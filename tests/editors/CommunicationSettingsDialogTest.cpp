@@ -74,7 +74,7 @@ TEST_F(CommunicationSettingsDialogTest, EveryControlCarriesItsNameAndText) {
     EXPECT_EQ(dlg->windowTitle(), "Set Communication");
     EXPECT_EQ(dlg->size(), QSize(460, 600));
     EXPECT_EQ(find<QLabel>("productCodeLabel")->text(), "DI94863");
-    EXPECT_EQ(find<QLabel>("productDescriptionLabel")->text(), "Set Communication Setting");
+    EXPECT_EQ(find<QLabel>("productDescriptionLabel")->text(), "Set Communication Settings");
     EXPECT_EQ(find<QPushButton>("okButton")->text(), "OK");
     EXPECT_EQ(find<QPushButton>("cancelButton")->text(), "Cancel");
     EXPECT_EQ(find<CategoryPanel>("operationModePanel")->caption(), "1. Operation Mode");

@@ -7,10 +7,11 @@
 #include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "platform/SerialPortList.h"
 #include "tests/compiler/RandomConfiguration.h"
-#include "tests/updatedialogs/DeviceReadFakes.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/support/ShotFolder.h"
 #include "tests/support/TempWorkspace.h"
+#include "tests/updatedialogs/DeviceReadFakes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -294,6 +295,33 @@ TEST_F(DeviceComparisonDialogTest, Screenshots) {
         d.saveAs();
         EXPECT_TRUE(d.grab().save(dir + "/device_differences.png"));
     });
+}
+
+// What changed in these dialogs, for a look by eye in English and in a language three
+// times as long: the notes of what the image does not hold, and the name box.
+TEST_F(DeviceComparisonDialogTest, ScreenshotsOfTheNotesAndTheNameBox) {
+    const QString dir = shotFolder();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set LUMARO_SHOT_DIR to render the dialogs";
+    writeTripledLanguage(ws.ctx.state.languageDir, "Long");
+    RandomConfiguration device = project;
+    device.parGen.set("BAUD", "3");
+    reader.answer = {DeviceReadout::Outcome::Read, compiledImage(device, compiler::BankImage::A), {}};
+    for (const QString language : {"English", "Long"}) {
+        QString loaded = language;
+        ws.ctx.messages.loadLanguage(ws.ctx.state.languageDir, loaded);
+        dlg->retranslate();
+        readDevice([&](DeviceComparisonDialog& d) {
+            EXPECT_TRUE(saveShot(d, "device_notes_" + language));
+            QTimer::singleShot(50, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                ASSERT_NE(box, nullptr);
+                EXPECT_TRUE(saveShot(*box, "save_as_name_box_" + language));
+                qobject_cast<QDialog*>(box)->reject();
+            });
+            d.askName(QStringLiteral("Taken")); // the dialog's own box, holding a name to change
+        });
+    }
 }
 
 } // namespace

@@ -267,6 +267,15 @@ TEST_P(EthernetUpdateDialogFailure, TheReasonStandsInTheDialog) {
     EXPECT_TRUE(shown(reason));
     EXPECT_EQ(reason->text(), QString::fromUtf8(c.reason));
     EXPECT_TRUE(reason->wordWrap());
+    // Whole and clear of the buttons, once the dialog has taken the size its texts ask for.
+    auto inDialog = [&](const QWidget* w) { return QRect(w->mapTo(dlg.get(), QPoint()), w->size()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return reason->height() >= reason->heightForWidth(reason->width()) &&
+               dlg->rect().contains(inDialog(reason)) &&
+               !inDialog(reason).intersects(inDialog(dlg->buttonPanel));
+    }));
+    EXPECT_LE(child<QLabel>("LPing")->fontMetrics().horizontalAdvance(pingText()),
+              child<QLabel>("LPing")->width());
     dlg->goToNextPage();
     EXPECT_EQ(boxesShown.errors(),
               QStringList{"Device not found on the network\n" + pingText() + "\n" + reason->text()});

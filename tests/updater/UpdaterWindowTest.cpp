@@ -156,6 +156,15 @@ bool saveShot(const QPixmap& shot, const QString& name) {
     return shot.save(QDir(dir).filePath(name));
 }
 
+// The numbers of the texts the updater's window shows.
+QList<int> updaterTextNumbers() {
+    QList<int> numbers;
+    for (int n = 700; n <= 739; ++n)
+        numbers.append(n);
+    numbers.append(MessageId::HeadlineConfigurationFailed);
+    return numbers;
+}
+
 QColor textColour(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
 }
@@ -566,7 +575,7 @@ TEST(UpdaterWindow, APortThatFailsIsNamedInTheHeadlineAndKeysCloseTheEnd) {
 TEST(UpdaterWindow, LongTextsAreWhole) {
     MessageTable texts;
     texts.setDefaultMessages();
-    for (int n = 700; n <= 730; ++n)
+    for (int n : updaterTextNumbers())
         texts.setText(n, MessageTable::defaultText(n).repeated(3));
     UpdaterWindow window(parseUpdateArguments({"/dev/null", "FW", "NO", "PW", "NO"}),
                          std::make_unique<UntouchedLink>());
@@ -622,7 +631,7 @@ TEST(UpdaterWindowLayout, RowsInOrderWholeAndApart) {
         MessageTable texts;
         texts.setDefaultMessages();
         if (longLanguage)
-            for (int n = 700; n <= 730; ++n)
+            for (int n : updaterTextNumbers())
                 texts.setText(n, MessageTable::defaultText(n).repeated(3));
         // No write asked for, so that the sequence runs only when the test runs it.
         UpdaterWindow window(parseUpdateArguments({"/tmp/no-such-port", "NO", "NO", "NO", "NO"}),
