@@ -79,7 +79,8 @@ void IcmpEchoClient::openSocket() {
     const int rawError = errno;
     throw EchoError(QStringLiteral("Cannot open an ICMP socket (%1; raw socket: %2). Allow it with "
                                    "net.ipv4.ping_group_range or the CAP_NET_RAW capability.")
-                        .arg(systemError(datagramError), systemError(rawError)));
+                        .arg(systemError(datagramError), systemError(rawError)),
+                    EchoError::Kind::NoSocket);
 }
 
 void IcmpEchoClient::sendEcho(const QString& host, const QByteArray& data) {
@@ -87,7 +88,7 @@ void IcmpEchoClient::sendEcho(const QString& host, const QByteArray& data) {
     m_replyBytes = 0;
     quint32 address = 0;
     if (!parseIPv4(host, &address))
-        throw EchoError(QStringLiteral("\"%1\" is not an IPv4 address").arg(host));
+        throw EchoError(QStringLiteral("\"%1\" is not an IPv4 address").arg(host), EchoError::Kind::Address);
     openSocket();
     // Drop whatever arrived since the last request; its replies are no longer wanted.
     unsigned char scratch[1500];

@@ -10,11 +10,19 @@ namespace platform {
 // An echo the client cannot send: an address it cannot use, no ICMP socket.
 class EchoError : public std::runtime_error {
 public:
-    explicit EchoError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    enum class Kind {
+        Address,  // the text is no IPv4 address
+        NoSocket, // the system lets this user open no ICMP socket
+        Send,     // the system refused to send (no route, network down ...)
+    };
+    explicit EchoError(const QString& text, Kind kind = Kind::Send)
+        : std::runtime_error(text.toStdString()), m_text(text), m_kind(kind) {}
     const QString& text() const { return m_text; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_text;
+    Kind m_kind;
 };
 
 // One ICMP echo at a time: send a request, then ask (without blocking) whether

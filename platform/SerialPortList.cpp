@@ -154,9 +154,9 @@ QString DevSerialPortLister::describe(const QString& name, const QString& kind) 
         return parts.join(QStringLiteral(", "));
     }
     if (isOnBoardKind(kind))
-        return QStringLiteral("on-board serial port");
+        return QLatin1String(kOnBoardDescription);
     if (kind == QLatin1String("rfcomm"))
-        return QStringLiteral("Bluetooth serial port");
+        return QLatin1String(kBluetoothDescription);
     return {};
 }
 

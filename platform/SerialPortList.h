@@ -8,6 +8,11 @@
 
 namespace platform {
 
+// How the list describes a port of the board itself (a UART behind ttyS*) and a
+// Bluetooth link, which have no maker's name to show.
+inline constexpr char kOnBoardDescription[] = "on-board serial port";
+inline constexpr char kBluetoothDescription[] = "Bluetooth serial port";
+
 // One serial device as a user picks it.
 struct SerialPortInfo {
     QString name;         // the name under /dev: "ttyUSB0"

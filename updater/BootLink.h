@@ -5,6 +5,7 @@
 // the real link; tests put a scripted one in its place.
 
 #include "configurator/project/DeviceVariants.h"
+#include "platform/SerialPort.h"
 #include "updater/LinkTiming.h"
 #include "updater/MemoryMap.h"
 
@@ -58,6 +59,10 @@ public:
     virtual void startLink(const QString& portName) = 0;
     virtual PortState portOpen() const = 0;
     virtual QString portError() const = 0;
+    // What kind of failure that was (a missing port, one closed to the user, a busy one).
+    virtual platform::SerialPort::OpenError portOpenError() const {
+        return platform::SerialPort::OpenError::Other;
+    }
     // Whether the open port took low latency, and the driver's refusal when it did not.
     virtual bool lowLatency() const { return false; }
     virtual QString lowLatencyRefusal() const { return {}; }

@@ -8,6 +8,8 @@
 #include "updater/StatusChannel.h"
 #include "updater/StatusCodes.h"
 
+#include "program/ReasonText.h"
+
 #include <QCryptographicHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -31,7 +33,7 @@ void ConsoleHost::printIfChanged(const char* caption, QString& last, const QStri
                       {QStringLiteral("retryable"), m_retryable}};
     // The reasons reported just before belong to the first label they changed.
     if (!m_reasons.isEmpty())
-        event.insert(QStringLiteral("reason"), std::exchange(m_reasons, {}).join(QStringLiteral("; ")));
+        event.insert(QStringLiteral("reason"), program::joinReasons(std::exchange(m_reasons, {})));
     status::send(event);
 }
 
@@ -226,7 +228,7 @@ int runHeadless(const QStringList& givenArguments, std::FILE* out, std::FILE* er
     }
     const UpdateOptions options = parseUpdateArguments(arguments);
     if (!options.anyWrite()) {
-        std::fprintf(err, "Error!!! No update must do into device.\n");
+        std::fprintf(err, "Error!!! Nothing to update in the device.\n");
         return 2;
     }
     boot::LinkWorker link;

@@ -36,6 +36,7 @@ bool LinkProtocol::openPort(const QString& portName) {
     m_port.close();
     if (m_port.open(portName)) {
         m_portError.clear();
+        m_portOpenError = platform::SerialPort::OpenError::None;
         m_lowLatency = m_port.lowLatency() == platform::SerialPort::LowLatency::Taken;
         m_lowLatencyRefusal = m_port.lowLatencyText();
         // A pseudo-terminal has no DTR line; that does not make the port unusable.
@@ -43,6 +44,7 @@ bool LinkProtocol::openPort(const QString& portName) {
         return true;
     }
     m_portError = m_port.errorString();
+    m_portOpenError = m_port.openError();
     return false;
 }
 

@@ -58,6 +58,7 @@ public:
     void close();
     // Why the last openPort failed.
     QString portError() const { return m_portError; }
+    platform::SerialPort::OpenError portOpenError() const { return m_portOpenError; }
     bool lowLatency() const { return m_lowLatency; }
     QString lowLatencyRefusal() const { return m_lowLatencyRefusal; }
 
@@ -124,6 +125,7 @@ private:
     LinkTimings m_timings;
     platform::SerialPort m_port;
     QString m_portError;
+    platform::SerialPort::OpenError m_portOpenError = platform::SerialPort::OpenError::None;
     bool m_lowLatency = false;
     QString m_lowLatencyRefusal;
     int m_ackOffset = 0;

@@ -34,6 +34,11 @@ QString LinkWorker::portError() const {
     return portOpen() == PortState::Failed ? m_protocol.portError() : QString();
 }
 
+platform::SerialPort::OpenError LinkWorker::portOpenError() const {
+    return portOpen() == PortState::Failed ? m_protocol.portOpenError()
+                                           : platform::SerialPort::OpenError::None;
+}
+
 bool LinkWorker::lowLatency() const {
     return portOpen() == PortState::Open && m_protocol.lowLatency();
 }

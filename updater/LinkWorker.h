@@ -61,6 +61,7 @@ public:
     void startLink(const QString& portName) override;
     PortState portOpen() const override { return m_portState.load(std::memory_order_acquire); }
     QString portError() const override;
+    platform::SerialPort::OpenError portOpenError() const override;
     bool lowLatency() const override;
     QString lowLatencyRefusal() const override;
     ExchangeTiming takeTiming() override { return m_protocol.takeTiming(); }

@@ -215,7 +215,9 @@ void UpdateSequence::runUpdate() {
     openLink();
     // The port is looked at before anything is asked of the device, so that a port that
     // cannot be opened is reported as such and not as a protected device.
+    m_portOpenError = platform::SerialPort::OpenError::None;
     if (m_link.portOpen() != boot::PortState::Open) {
+        m_portOpenError = m_link.portOpenError();
         m_host.reportDetail(m_link.portError());
         judgeFailure(true); // a port busy or gone for a moment (a re-plug, a modem manager)
         m_init = InitStatus::DeviceNotFound;
@@ -279,6 +281,36 @@ void UpdateSequence::runUpdate() {
         reportTiming(device::Region::Project);
         show();
     }
+}
+
+RunOutcome UpdateSequence::outcome() const {
+    using OpenError = platform::SerialPort::OpenError;
+    switch (m_init) {
+    case InitStatus::Waiting:
+        return RunOutcome::NotEnded;
+    case InitStatus::DeviceNotFound:
+        switch (m_portOpenError) {
+        case OpenError::PermissionDenied:
+            return RunOutcome::NoPermission;
+        case OpenError::Busy:
+            return RunOutcome::PortBusy;
+        case OpenError::NotFound:
+            return RunOutcome::PortNotFound;
+        default:
+            return RunOutcome::PortUnusable;
+        }
+    case InitStatus::Protection:
+        return protectionUnanswered() ? RunOutcome::NoAnswer : RunOutcome::Protection;
+    case InitStatus::Ok:
+        break;
+    }
+    if (succeeded())
+        return RunOutcome::Done;
+    if (m_options.writeFirmware && m_firm != StageStatus::Ok)
+        return RunOutcome::FirmwareFailed;
+    if (m_options.writeConfiguration && m_proj != StageStatus::Ok)
+        return RunOutcome::ConfigurationFailed;
+    return RunOutcome::NotEnded;
 }
 
 bool sameBytes(const QByteArray& written, const QByteArray& copy) {

@@ -57,6 +57,20 @@ constexpr int kProtectionReadLimitMs = 4000;
 // How long past kLinkStartPauseMs the port's open attempt may still take.
 constexpr int kPortOpenGraceMs = 5000;
 
+// How a run ended, in the terms of the one line that sums it up for the user.
+enum class RunOutcome {
+    NotEnded,     // not run, or nothing was asked of it
+    Done,         // every requested stage ended "OK"
+    NoPermission, // the port is closed to this user
+    PortBusy,
+    PortNotFound,
+    PortUnusable, // no serial port, or it failed otherwise
+    NoAnswer,     // no device answered the protection read
+    Protection,   // the device's protection word is not one of ours
+    FirmwareFailed,
+    ConfigurationFailed,
+};
+
 class UpdateSequence {
 public:
     UpdateSequence(const UpdateOptions& options, boot::BootLink& link, SequenceHost& host);
@@ -72,6 +86,7 @@ public:
     // did not answer, a read-back that differed. False for a missing or unreadable file,
     // a file too large for its region, a device of no accepted variant, and for success.
     bool retryable() const { return m_retryable; }
+    RunOutcome outcome() const;
 
     bool protectionOk = false;
     // The variant the protection check found; none before it or when it refused the device.
@@ -114,6 +129,7 @@ private:
     StageStatus m_firm = StageStatus::NotUsed;
     StageStatus m_proj = StageStatus::NotUsed;
     bool m_retryable = false;
+    platform::SerialPort::OpenError m_portOpenError = platform::SerialPort::OpenError::None;
     // The protection reads of the check, one per row read so far.
     QList<boot::ProtectionRead> m_reads;
     AdapterFacts m_port;

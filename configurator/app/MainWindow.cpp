@@ -51,6 +51,7 @@ MainWindow::MainWindow(const QString& workspace, ProgramLauncher* launcher, Http
                                  s.configurationDir + QStringLiteral("/bin"));
     };
     m_ctx.applyLanguage = [this] { applyLanguage(); };
+    m_ctx.saveSettings = [this] { saveSettings(); };
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     m_versionCheck = new VersionCheckTimer(http, this);
     connect(m_versionCheck, &VersionCheckTimer::checked, this, &MainWindow::showNewerVersion);
@@ -81,6 +82,7 @@ void MainWindow::createControls(const QString& workspace) {
     QString language = m_ctx.state.currentLanguage;
     m_languageProblem = m_ctx.messages.loadLanguage(m_ctx.state.languageDir, language);
     session.setLanguage(language);
+    m_qtTranslations.use(language);
 
     retranslate();
 }
@@ -164,6 +166,7 @@ void MainWindow::retranslate() {
         m_ctx.msg(MessageId::FirmwareFilesNamed)
             .arg(QLatin1String(workspace::kFirmwareFiles[0]), QLatin1String(workspace::kFirmwareFiles[1])));
     m_view.openMasterButton->setText(m_ctx.msg(MessageId::OpenFirmwareFolder));
+    showLastCompile();
     showActiveConfiguration();
     if (m_view.newerVersionLink->isVisibleTo(this))
         m_view.newerVersionLink->setText(
@@ -184,6 +187,25 @@ void MainWindow::showActiveConfiguration() {
 
 void MainWindow::showMode() {
     m_view.tableButton->setEnabled(m_ctx.session.translateTableEnabled());
+}
+
+void MainWindow::configurationChanged() {
+    if (m_lastCompile && m_lastCompile->configurationDir != m_ctx.state.configurationDir)
+        m_lastCompile.reset();
+    showLastCompile();
+    showActiveConfiguration();
+    showMode();
+}
+
+void MainWindow::showLastCompile() {
+    if (!m_lastCompile) {
+        m_view.lastCompileLabel->clear();
+        return;
+    }
+    m_view.lastCompileLabel->setText(
+        m_ctx.msg(MessageId::CompiledSign)
+            .arg(m_lastCompile->bankFiles)
+            .arg(QLocale::system().toString(m_lastCompile->time, QLocale::ShortFormat)));
 }
 
 void MainWindow::keepOnScreen() {
@@ -239,7 +261,11 @@ int MainWindow::openDialog(DialogFactory::Kind kind) {
 bool MainWindow::haveConfiguration() {
     if (m_ctx.session.hasConfiguration())
         return true;
-    showError(this, m_ctx.msg(MessageId::MainProjectNotValid));
+    // What to do about it, too: Step 1's two buttons by their names.
+    showError(this, m_ctx.msg(MessageId::MainProjectNotValid) + QLatin1Char('\n') +
+                        m_ctx.msg(MessageId::CreateOrOpenFirst)
+                            .arg(m_ctx.msg(MessageId::MainNewConfiguration),
+                                 m_ctx.msg(MessageId::MainOpenConfiguration)));
     return false;
 }
 
@@ -282,19 +308,18 @@ void MainWindow::createConfiguration() {
     // The dialog makes the configuration through the session.
     if (openDialog(DialogFactory::Kind::NewConfiguration) != QDialog::Accepted)
         return;
-    showActiveConfiguration();
-    showMode();
+    configurationChanged();
 }
 
 void MainWindow::openConfiguration() {
     // The dialog opens the chosen configuration through the session.
     if (openDialog(DialogFactory::Kind::OpenConfiguration) != QDialog::Accepted)
         return;
-    showActiveConfiguration();
-    showMode();
+    configurationChanged();
 }
 
 void MainWindow::applyLanguage() {
+    m_qtTranslations.use(m_ctx.messages.language());
     retranslate();
     // The order in which the dialogs take their new texts; the rest after them.
     using Kind = DialogFactory::Kind;
@@ -320,16 +345,16 @@ void MainWindow::updateDevice(UpdateKind kind) {
     const Session::CompileOutcome outcome = m_ctx.session.compileForUpdate();
     using Result = Session::CompileOutcome::Result;
     if (outcome.result == Result::Failed) {
-        m_view.lastCompileLabel->clear();
+        m_lastCompile.reset();
+        showLastCompile();
         showError(this, outcome.error);
     } else if (outcome.result == Result::Compiled) {
-        m_view.lastCompileLabel->setText(
-            m_ctx.msg(MessageId::CompiledSign)
-                .arg(outcome.bankFiles)
-                .arg(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat)));
+        m_lastCompile = LastCompile{m_ctx.state.configurationDir, outcome.bankFiles, QTime::currentTime()};
+        showLastCompile();
     }
     if (!Session::mayUpdate(outcome))
         return;
+    const QString updated = m_ctx.state.activeConfiguration;
     switch (kind) {
     case UpdateKind::Ethernet:
         openDialog(DialogFactory::Kind::EthernetUpdate);
@@ -338,6 +363,9 @@ void MainWindow::updateDevice(UpdateKind kind) {
         openDialog(DialogFactory::Kind::SerialUpdate);
         break;
     }
+    // The device's configuration may have been saved and opened from the update dialog.
+    if (m_ctx.state.activeConfiguration != updated)
+        configurationChanged();
 }
 
 void MainWindow::showNewerVersion(bool newer) {

@@ -2,14 +2,17 @@
 
 #include "configurator/app/DialogFactory.h"
 #include "configurator/app/MainWindowView.h"
+#include "configurator/app/QtTranslations.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/ui/LangAware.h"
 
+#include <QTime>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QUrl;
@@ -75,6 +78,10 @@ private:
     void prepareToShow();
     void showActiveConfiguration();
     void showMode();
+    // After Step 1 or an update dialog: the active configuration's name and mode; the
+    // last compile is told only while its configuration is the active one.
+    void configurationChanged();
+    void showLastCompile();
     void showNewerVersion(bool newer);
     // The steps after the first need a usable configuration; without one the user is told.
     bool haveConfiguration();
@@ -94,6 +101,15 @@ private:
     QString m_settingsProblem;
     QString m_languageProblem;      // a refused language file, told once at the first showing
     QString m_settingsNotSavedTold; // why the settings were not written, as last told
+    QtTranslations m_qtTranslations;
+    // The last compile of the active configuration, told below the rule in the language
+    // in use: how many bank files, and when.
+    struct LastCompile {
+        QString configurationDir; // the configuration compiled
+        int bankFiles = 0;
+        QTime time;
+    };
+    std::optional<LastCompile> m_lastCompile;
 
     MainWindowView m_view;
     DeskTestDialog* m_deskTest = nullptr; // made at its first opening; not modal

@@ -156,6 +156,10 @@ void MainWindowView::build(QWidget* window) {
         QStringLiteral("<a href=\"home\">%1</a>").arg(QStringLiteral(LUMARO_WEB_HOST).toHtmlEscaped()));
     homePageLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     homePageLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A label draws no focus of its own: a link reached by Tab is framed, as a button is.
+    for (QLabel* link : {newerVersionLink, homePageLink})
+        link->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; }"
+                                           "QLabel:focus { border: 1px dotted palette(window-text); }"));
 
     ruleLine = new QFrame(window);
     ruleLine->setObjectName(QStringLiteral("Rule"));
@@ -240,7 +244,8 @@ void MainWindowView::build(QWidget* window) {
     }
     steps->addWidget(openButton, 2, 4);
     steps->addWidget(serialUpdateButton, 8, 4);
-    steps->addWidget(homePageLink, 8, 6);
+    // As wide as its text, so that the frame of its focus is the link's own.
+    steps->addWidget(homePageLink, 8, 6, Qt::AlignRight | Qt::AlignVCenter);
     // Above the serial update, in the row of Step 3 that has room: the tables are tried on
     // the desk before Step 4 puts them into the device, and the window keeps its height.
     steps->addWidget(deskTestButton, 6, 4);

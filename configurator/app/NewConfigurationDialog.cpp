@@ -73,7 +73,7 @@ void NewConfigurationDialog::prepareToShow() {
 void NewConfigurationDialog::confirm() {
     const QString name = nameEdit->text(); // exactly as typed
     if (const int problem = m_ctx.session.createConfiguration(name)) {
-        showError(this, m_ctx.msg(problem));
+        showError(this, configurationNameProblem(m_ctx.messages, problem, name));
         return;
     }
     accept();

@@ -68,6 +68,11 @@ OpenConfigurationDialog::OpenConfigurationDialog(AppContext& ctx, QWidget* paren
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(configurationList, &QListWidget::currentRowChanged, this,
             &OpenConfigurationDialog::selectConfiguration);
+    // A double-click opens the configuration under the pointer, as OK would.
+    connect(configurationList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        configurationList->setCurrentItem(item);
+        confirm();
+    });
 
     productCodeLabel->setText(m_ctx.state.productCode);
     resize(377, 351);

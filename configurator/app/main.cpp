@@ -114,11 +114,15 @@ bool wantsNoWindow(int argc, char** argv) {
     return false;
 }
 
-bool hasDisplay() {
+// A display, or a platform named on the command line (Qt's -platform), which Qt then tries.
+bool hasDisplay(int argc, char** argv) {
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
     };
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
@@ -160,13 +164,21 @@ int main(int argc, char** argv) {
             return 0;
         }
         const workspace::Opened ws = workspace::open(places(o.workspace), templateDir());
+        // The folders a start makes, so that the folder printed is the workspace as the
+        // window will find it.
+        workspace::makeFolders(ws.path);
         if (!ws.problem.isEmpty())
             std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(ws.problem));
         std::printf("%s\n", qPrintable(QDir::toNativeSeparators(ws.path)));
         return ws.problem.isEmpty() ? 0 : 1;
     }
 
-    if (!hasDisplay()) {
+    if (!hasDisplay(argc, argv)) {
+        // A line that would be refused anyway is told as such, display or not.
+        QCoreApplication app(argc, argv);
+        const Options o = parseOptions(QCoreApplication::arguments());
+        if (!o.error.isEmpty())
+            return usageError(o.error);
         std::fputs("Lumaro_MTCPs_Mm: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                    "start it on a desktop or under a virtual display, e.g. xvfb-run -a.\n",
                    stderr);

@@ -7,6 +7,8 @@
 #include "configurator/project/FileSet.h"
 #include "configurator/project/XmlDocument.h"
 
+#include "configurator/lang/MessageIds.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -18,6 +20,21 @@ namespace compiler {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
+
+// The built-in English texts: the notes as the files and the command line keep them.
+const MessageTable& englishTexts() {
+    static const MessageTable texts = [] {
+        MessageTable t;
+        t.setDefaultMessages();
+        return t;
+    }();
+    return texts;
+}
+
+void addNote(DecodedConfiguration& out, int message, const QStringList& arguments = {}) {
+    out.notes.push_back({message, arguments});
+    out.notInImage << describeNote(out.notes.back(), englishTexts());
+}
 
 constexpr std::uint32_t kFixedWord = 125000;
 constexpr std::uint32_t kNoGateway = ipValue(255, 255, 255, 255);
@@ -208,16 +225,11 @@ DecodedConfiguration decodeA(Bytes image) {
     set(p, pargen::kEnableBroadcast, slaveZero ? QStringLiteral("1") : QStringLiteral("0"));
     set(p, pargen::kNoException, QStringLiteral("0"));
 
-    out.notInImage << QStringLiteral("Stop Bits: 1 (the image does not hold it)")
-                   << QStringLiteral(
-                          "Enable Broadcast message with ID zero: %1 (the image does not hold it; on "
-                          "only when a routing row has Slave ID 0)")
-                          .arg(slaveZero ? QStringLiteral("on") : QStringLiteral("off"))
-                   << QStringLiteral("No Modbus Exception on TCP TimeOut: off (the image does not hold it)")
-                   << QStringLiteral("TimeOut (ms): the image holds its low 16 bits only")
-                   << QStringLiteral(
-                          "Routing table: Reserved Sock, UDP and Broadcast unticked and Errors Sock "
-                          "empty (the image does not hold them)");
+    addNote(out, MessageId::NoteStopBits);
+    addNote(out, MessageId::NoteBroadcast, {slaveZero ? QStringLiteral("on") : QStringLiteral("off")});
+    addNote(out, MessageId::NoteNoException);
+    addNote(out, MessageId::NoteTimeOutLowBits);
+    addNote(out, MessageId::NoteRoutingColumnsA);
     return out;
 }
 
@@ -288,9 +300,7 @@ void decodeSettings(const char* what, Bytes block, const RecordFields& f, std::u
         const char* const dialogDefault[] = {"192", "168", "0", "1"};
         for (std::size_t i = 0; i < 4; ++i)
             set(p, pargen::kGateway[i], QLatin1String(dialogDefault[i]));
-        out.notInImage << QStringLiteral(
-            "GATEWAY: off; its address, which the device does not keep while the "
-            "gateway is off, is the dialog's default 192.168.0.1");
+        addNote(out, MessageId::NoteGatewayOff);
     } else {
         set(p, pargen::kGatewayEnable, QStringLiteral("1"));
         setOctets(p, pargen::kGateway, block, f.gateway);
@@ -377,13 +387,9 @@ void decodeEntries(const char* what, Bytes tables, std::size_t base, std::size_t
         out.routing.push_back(row);
     }
     if (r + b > 0)
-        out.notInImage << QStringLiteral(
-            "Routing table: Errors Sock of rows without a reserved socket is empty "
-            "(the image does not hold it)");
+        addNote(out, MessageId::NoteErrorsSockEmpty);
     if (b > 0)
-        out.notInImage << QStringLiteral(
-            "Routing table: the rows with Slave ID 0 follow the others (the image "
-            "does not hold where they stood)");
+        addNote(out, MessageId::NoteSlaveZeroRowsLast);
 }
 
 void checkCounts(const char* what, std::size_t n, std::size_t r, std::size_t b, std::size_t nField,
@@ -494,8 +500,7 @@ DecodedConfiguration decodeK(Bytes image) {
     decodeSettings(what, block, fields, options, out);
     decodeEntries(what, image.subspan(kBlockSize), kBlockSize, n, r, b, out);
     if (!(options & OptionBroadcast))
-        out.notInImage << QStringLiteral("Routing table: rows with Slave ID 0 while broadcast is off are not "
-                                         "compiled, so none come back");
+        addNote(out, MessageId::NoteSlaveZeroRowsDropped);
     return out;
 }
 
@@ -570,11 +575,7 @@ DecodedConfiguration decodeParameters(Bytes block, Bytes tables) {
         const std::array<std::uint8_t, 4> noAddress{};
         for (std::size_t i = r + b; i < rowsRead; ++i)
             out.routing.push_back(routingRow(0, noAddress, 0));
-        out.notInImage << QStringLiteral(
-                              "Routing table: %1 rows with Slave ID 0 are counted but not compiled "
-                              "while broadcast is off; they come back at the end with IP Address TCP "
-                              "0.0.0.0 and Slave ID TCP 0")
-                              .arg(rowsRead - r - b);
+        addNote(out, MessageId::NoteSlaveZeroRowsCounted, {QString::number(rowsRead - r - b)});
     }
     return out;
 }
@@ -584,10 +585,31 @@ void finish(DecodedConfiguration& out) {
         project::parseDecimalInteger(out.parGen.value(QLatin1String(pargen::kMode)).value_or("")));
     out.hasVar = !out.var.empty() || mode == project::OperationMode::Normal;
     out.hasRouting = !out.routing.empty() || mode == project::OperationMode::Routing;
-    out.notInImage.prepend(QStringLiteral("Mnemonic: empty in every row (descriptions are not compiled)"));
+    out.notes.insert(out.notes.begin(), ImageNote{MessageId::NoteMnemonicEmpty, {}});
+    out.notInImage.prepend(describeNote(out.notes.front(), englishTexts()));
 }
 
 } // namespace
+
+QString describeNote(const ImageNote& note, const MessageTable& texts) {
+    QString text = texts.text(note.message);
+    for (const QString& argument : note.arguments) {
+        if (argument == QLatin1String("on"))
+            text = text.arg(texts.text(MessageId::On));
+        else if (argument == QLatin1String("off"))
+            text = text.arg(texts.text(MessageId::Off));
+        else
+            text = text.arg(argument);
+    }
+    return text;
+}
+
+QStringList describeNotes(const DecodedConfiguration& decoded, const MessageTable& texts) {
+    QStringList lines;
+    for (const ImageNote& note : decoded.notes)
+        lines << describeNote(note, texts);
+    return lines;
+}
 
 const char* imageKindName(ImageKind kind) {
     switch (kind) {
@@ -674,9 +696,13 @@ std::vector<project::NamedFile> decodedProjectFiles(const DecodedConfiguration& 
     if (decoded.hasRouting)
         add(QStringLiteral("Routing.xml"),
             [&] { return project::serialiseTable(project::routingFormat(), decoded.routing); });
-    QString note = QStringLiteral("Decoded from a %1. Compiling these files gives the same image, except for "
-                                  "what the image does not hold:\n")
-                       .arg(QLatin1String(imageKindName(decoded.kind)));
+    // "an A image", "an ESP32 ...", "a K image": the article goes by how the name is spoken.
+    const QString kind = QLatin1String(imageKindName(decoded.kind));
+    const bool vowelSound = kind.startsWith(QLatin1Char('A')) || kind.startsWith(QLatin1Char('E'));
+    QString note =
+        QStringLiteral("Decoded from %1 %2. Compiling these files gives the same image, except for "
+                       "what the image does not hold:\n")
+            .arg(vowelSound ? QStringLiteral("an") : QStringLiteral("a"), kind);
     for (const QString& line : decoded.notInImage)
         note += QStringLiteral("- ") + line + QLatin1Char('\n');
     files.push_back({QLatin1String(kDecodeNoteName), note.toUtf8()});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configurator/lang/MessageTable.h"
 #include "configurator/project/FileError.h"
 #include "configurator/project/FileSet.h"
 #include "configurator/project/ParGenFile.h"
@@ -27,6 +28,13 @@ public:
     using FileError::FileError;
 };
 
+// One thing an image does not hold: the message that says it, and what fills its %1
+// ("on" and "off" are told in the reader's words too).
+struct ImageNote {
+    int message = 0;
+    QStringList arguments;
+};
+
 // The project files that compile back to an image, and what the image could not tell.
 struct DecodedConfiguration {
     ImageKind kind = ImageKind::A;
@@ -36,9 +44,15 @@ struct DecodedConfiguration {
     bool hasVar = false;     // write var.xml
     bool hasRouting = false; // write Routing.xml
     // What the image does not hold, in the words of the settings and columns:
-    // the values given here are the editors' defaults.
+    // the values given here are the editors' defaults. `notes` names each by its
+    // message; notInImage is their English text, as files and scripts keep it.
+    std::vector<ImageNote> notes;
     QStringList notInImage;
 };
+
+// A note in the words of `texts`; describeNotes gives every note of `decoded`.
+QString describeNote(const ImageNote& note, const MessageTable& texts);
+QStringList describeNotes(const DecodedConfiguration& decoded, const MessageTable& texts);
 
 // What a first look at an image tells: its kind, or nullopt when it is none of ours.
 std::optional<ImageKind> identifyImage(std::span<const std::uint8_t> image);

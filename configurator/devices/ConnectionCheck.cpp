@@ -11,8 +11,8 @@ void RealCheckClock::pause(int ms) {
 ConnectionCheckResult runConnectionCheck(platform::EchoClient& client, const QString& host,
                                          CheckClock& clock) {
     ConnectionCheckResult r;
+    const qint64 start = clock.nowMs();
     try {
-        const qint64 start = clock.nowMs();
         const QByteArray data = host.toLatin1();
         do {
             const qint64 echoStart = clock.nowMs();
@@ -36,8 +36,11 @@ ConnectionCheckResult runConnectionCheck(platform::EchoClient& client, const QSt
     } catch (const platform::EchoError& e) {
         r.outcome = ConnectionCheckResult::Failed;
         r.error = e.text();
+        r.errorKind = e.kind();
+        r.tookMs = clock.nowMs() - start;
         return r;
     }
+    r.tookMs = clock.nowMs() - start;
     r.outcome = r.ping_ == 1 ? ConnectionCheckResult::Found : ConnectionCheckResult::NotFound;
     return r;
 }

@@ -33,7 +33,9 @@ struct ConnectionCheckResult {
     int ping_ = 0;   // last echo: 0 none, 1 a reply with data, 2 no data within the echo's time
     int echoes = 0;  // echo requests sent
     int replies = 0; // echoes answered with data
-    QString error;   // why the check failed (Failed)
+    qint64 tookMs = 0;
+    QString error; // why the check failed (Failed)
+    platform::EchoError::Kind errorKind = platform::EchoError::Kind::Send;
 };
 
 inline constexpr int CheckDurationMs = 10000;

@@ -223,6 +223,17 @@ inline constexpr int ReasonReadBackDiffers = 726;
 inline constexpr int ReasonReadBackUnanswered = 728;
 inline constexpr int ReasonDescriptorRefused = 729;
 inline constexpr int UpdaterAlone = 730;
+// The updater window once its sequence has ended: a stage that never ran, and the
+// headline that says what became of the update.
+inline constexpr int UpdaterNotStarted = 731;
+inline constexpr int HeadlineDone = 732;
+inline constexpr int HeadlineNoPermission = 733; // %1: the port
+inline constexpr int HeadlinePortBusy = 734;     // %1: the port
+inline constexpr int HeadlinePortNotFound = 735; // %1: the port
+inline constexpr int HeadlinePortUnusable = 736; // %1: the port
+inline constexpr int HeadlineNoAnswer = 737;     // %1: the port
+inline constexpr int HeadlineProtection = 738;
+inline constexpr int HeadlineFirmwareFailed = 739;
 inline constexpr int SerialBack = 740;
 inline constexpr int FirmwareMissing = 741;
 inline constexpr int FirmwareFolderCaption = 742;
@@ -259,6 +270,12 @@ inline constexpr int SuppliedSeparately = 772;
 inline constexpr int NothingToUpdate = 773;
 inline constexpr int DefaultsShownOkReplaces = 774;
 inline constexpr int DefaultSettingsUsed = 775;
+inline constexpr int HeadlineConfigurationFailed = 776;
+// What to do instead: a step without a configuration, a name that is no folder name,
+// a device that did not answer the connection check.
+inline constexpr int CreateOrOpenFirst = 777;     // %1, %2: the two buttons of Step 1
+inline constexpr int ConfigurationNameRule = 778; // after message 30
+inline constexpr int EthernetCheckTried = 779;    // %1 address, %2 seconds, %3 replies, %4 echoes
 
 // 780-819: field service (reading a device's configuration back, comparison).
 inline constexpr int ReadDeviceConfiguration = 780;
@@ -284,6 +301,25 @@ inline constexpr int NewConfigurationName = 799;
 inline constexpr int ConfigurationSaved = 800;
 inline constexpr int DeviceImageRefused = 801;
 inline constexpr int EmptyValue = 802;
+inline constexpr int OpenSavedConfiguration = 803; // %1: the new configuration's name
+// What an image does not hold (the decoder's notes).
+inline constexpr int NoteMnemonicEmpty = 804;
+inline constexpr int NoteStopBits = 805;
+inline constexpr int NoteBroadcast = 806; // %1: on or off
+inline constexpr int NoteNoException = 807;
+inline constexpr int NoteTimeOutLowBits = 808;
+inline constexpr int NoteRoutingColumnsA = 809;
+inline constexpr int NoteGatewayOff = 810;
+inline constexpr int NoteErrorsSockEmpty = 811;
+inline constexpr int NoteSlaveZeroRowsLast = 812;
+inline constexpr int NoteSlaveZeroRowsDropped = 813;
+inline constexpr int NoteSlaveZeroRowsCounted = 814; // %1: how many rows
+// The connection check and the port list, told in the user's words.
+inline constexpr int EthernetNotChecked = 815; // %1 address, %2 the Ping button
+inline constexpr int OnBoardSerialPort = 816;
+inline constexpr int EthernetPingNotAllowed = 817;
+inline constexpr int EthernetAllowPing = 818;
+inline constexpr int BluetoothSerialPort = 819;
 
 // 820-859: tables to and from spreadsheets (CSV in the table editors).
 inline constexpr int CsvExportButton = 820;

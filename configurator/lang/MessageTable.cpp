@@ -48,14 +48,18 @@ QString MessageTable::loadLanguage(const QString& dirLanguage, QString& curLangu
     QString problem;
     if (project::fileKind(chosen) != project::FileKind::Missing) {
         problem = readLanguageFile(chosen);
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
+            m_language = curLanguage;
             return {};
+        }
         // Refused: English, so that the choice is not stored and met again at every start.
         if (curLanguage == QLatin1String("English")) {
+            m_language = curLanguage;
             return problem;
         }
     }
     curLanguage = "English";
+    m_language = curLanguage;
     const QString english = QDir(dirLanguage).filePath("English.lng");
     const QString englishProblem = readLanguageFile(english);
     if (!englishProblem.isEmpty())

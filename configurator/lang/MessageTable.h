@@ -27,6 +27,8 @@ public:
     // and English.lng is applied when present. Returns why a file was refused
     // (empty when none was), so that the caller tells the user once.
     QString loadLanguage(const QString& dirLanguage, QString& curLanguage);
+    // The language loadLanguage applied last ("English" for the built-in texts alone).
+    QString language() const { return m_language; }
 
     // A language file of all Count texts is a few tens of kilobytes; the bound of the
     // project files leaves a wide margin and keeps a hostile file from costing
@@ -39,4 +41,5 @@ public:
 
 private:
     QStringList m_texts;
+    QString m_language = QStringLiteral("English");
 };

@@ -28,6 +28,8 @@ public:
     ProgramLauncher* launcher = nullptr;
     HttpClient* http = nullptr; // the version check's client
     std::function<void()> applyLanguage;
+    // Writes Lumaro.xml now, telling the user when it cannot be written; empty: not written.
+    std::function<void()> saveSettings;
 
     QString msg(int number) const { return messages.text(number); }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configurator/lang/MessageIds.h"
+#include "configurator/lang/MessageTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,4 +35,13 @@ inline int makeConfigurationFolder(const QString& dirProjects, const QString& na
         return MessageId::NewNameNotValid;
     QDir().mkpath(dirProjects + QLatin1Char('/') + name + QStringLiteral("/bin"));
     return 0;
+}
+
+// The error box's text for `problem` (a number makeConfigurationFolder returned) about
+// `name`: a name that is no folder name also says which names are.
+inline QString configurationNameProblem(const MessageTable& texts, int problem, const QString& name) {
+    QString text = texts.text(problem);
+    if (problem == MessageId::NewNameNotValid && !isConfigurationName(name))
+        text += QLatin1Char('\n') + texts.text(MessageId::ConfigurationNameRule);
+    return text;
 }

@@ -6,6 +6,7 @@
 #include "configurator/project/FileError.h"
 #include "configurator/project/ParGenFile.h"
 #include "configurator/state/ConfigurationName.h"
+#include "configurator/state/Workspace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -35,8 +36,7 @@ void Session::setWorkspace(const QString& dirProgram) {
 
 void Session::makeWorkspace(const QString& dirProgram) {
     setWorkspace(QDir::cleanPath(dirProgram));
-    for (const QString& dir : {m_state.masterDir, m_state.projectsDir, m_state.languageDir})
-        QDir().mkdir(dir);
+    workspace::makeFolders(m_state.workspaceDir);
 }
 
 QString Session::settingsPath() const {

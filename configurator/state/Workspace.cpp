@@ -90,6 +90,11 @@ QString blockedOnTheWay(const QString& dir, const QString& relative) {
 
 } // namespace
 
+void makeFolders(const QString& dir) {
+    for (const char* sub : {"MASTER", "PROJECTS", "LANGUAGE"})
+        QDir(dir).mkdir(QLatin1String(sub));
+}
+
 bool holdsWorkspace(const QString& dir) {
     const QDir d(dir);
     if (QFileInfo(d.filePath(QStringLiteral("Lumaro.xml"))).isFile())

@@ -27,6 +27,10 @@ struct Choice {
 // A folder that holds Lumaro.xml, or the MASTER, PROJECTS and LANGUAGE folders.
 bool holdsWorkspace(const QString& dir);
 
+// Creates MASTER, PROJECTS and LANGUAGE in `dir` where missing, as every start does; a
+// folder that cannot be created shows up later, in the operation that needs it.
+void makeFolders(const QString& dir);
+
 // Which folder is the workspace. Looks at the file system, changes nothing.
 Choice choose(const Places& places);
 

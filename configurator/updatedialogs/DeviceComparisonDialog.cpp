@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -51,12 +52,18 @@ DeviceComparisonDialog::DeviceComparisonDialog(AppContext& ctx, QWidget* parent)
     connect(saveAsButton, &QPushButton::clicked, this, &DeviceComparisonDialog::saveAs);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    askName = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString name = QInputDialog::getText(this, m_ctx.msg(MessageId::SaveAsNewConfiguration),
-                                                   m_ctx.msg(MessageId::NewConfigurationName),
-                                                   QLineEdit::Normal, QString(), &ok);
-        return ok ? std::optional<QString>(name) : std::nullopt;
+    askName = [this](const QString& proposed) -> std::optional<QString> {
+        QInputDialog box(this);
+        box.setObjectName(QStringLiteral("saveAsNameBox"));
+        box.setWindowTitle(m_ctx.msg(MessageId::SaveAsNewConfiguration));
+        box.setLabelText(m_ctx.msg(MessageId::NewConfigurationName));
+        // The buttons of New, in the user's language like every other box.
+        box.setOkButtonText(m_ctx.msg(MessageId::NewOk));
+        box.setCancelButtonText(m_ctx.msg(MessageId::NewCancel));
+        box.setTextValue(proposed);
+        if (box.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return box.textValue();
     };
     productCodeLabel->setText(m_ctx.state.productCode);
     resize(560, 420);
@@ -75,6 +82,7 @@ void DeviceComparisonDialog::showComparison(const compiler::DecodedConfiguration
                                             const std::vector<compiler::Difference>& differences) {
     m_device = device;
     m_differences = differences;
+    m_opened.clear();
     savedLabel->clear();
     savedLabel->hide();
     fillTexts();
@@ -92,27 +100,41 @@ void DeviceComparisonDialog::fillTexts() {
     // Without a list the verdict takes its room, at the top, in the colour of "OK".
     m_column->setStretchFactor(resultLabel, same ? 1 : 0);
     resultLabel->setStyleSheet(same ? QStringLiteral("color: #1E8C1E;") : QString());
-    // The notes come from the decoder, in English, like the decoder's file beside decoded files.
     QString notes = m_ctx.msg(MessageId::NotInImage);
-    for (const QString& line : m_device.notInImage)
+    for (const QString& line : compiler::describeNotes(m_device, m_ctx.messages))
         notes += QStringLiteral("\n\u2022 ") + line;
     notInImageLabel->setText(notes);
 }
 
 void DeviceComparisonDialog::saveAs() {
-    const std::optional<QString> name = askName ? askName() : std::nullopt;
-    if (!name)
-        return;
-    if (const int problem = makeConfigurationFolder(m_ctx.state.projectsDir, *name)) {
-        showError(this, m_ctx.msg(problem));
-        return;
+    // A refused name comes back into the box, to be changed rather than typed again.
+    QString name;
+    for (;;) {
+        const std::optional<QString> answer = askName ? askName(name) : std::nullopt;
+        if (!answer)
+            return;
+        name = *answer;
+        const int problem = makeConfigurationFolder(m_ctx.state.projectsDir, name);
+        if (!problem)
+            break;
+        showError(this, configurationNameProblem(m_ctx.messages, problem, name));
     }
     try {
-        compiler::writeDecodedConfiguration(m_device, m_ctx.state.projectsDir + QLatin1Char('/') + *name);
+        compiler::writeDecodedConfiguration(m_device, m_ctx.state.projectsDir + QLatin1Char('/') + name);
     } catch (const FileError& e) {
         showError(this, e.text());
         return;
     }
-    savedLabel->setText(m_ctx.msg(MessageId::ConfigurationSaved) + *name);
+    savedLabel->setText(m_ctx.msg(MessageId::ConfigurationSaved) + name);
     savedLabel->show();
+    if (!askQuestion(this, m_ctx.msg(MessageId::OpenSavedConfiguration).arg(name)))
+        return;
+    // The update dialogs below were for the configuration active until now: they close too.
+    m_opened = name;
+    try {
+        m_ctx.session.openConfiguration(name);
+    } catch (const FileError& e) {
+        showError(this, e.text());
+    }
+    accept();
 }

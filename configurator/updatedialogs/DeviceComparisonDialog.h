@@ -25,11 +25,16 @@ public:
     // The device's configuration and how the active one differs from it.
     void showComparison(const compiler::DecodedConfiguration& device,
                         const std::vector<compiler::Difference>& differences);
+    // Asks for a name until one passes the checks of New or the user cancels; the name
+    // saved may then be opened at once (the dialog closes).
     void saveAs();
+    // The configuration saveAs opened; empty when none was (this showing).
+    QString openedConfiguration() const { return m_opened; }
 
-    // Asks for the new configuration's name; nullopt when the user cancels. Tests
-    // put their own answer here.
-    std::function<std::optional<QString>()> askName;
+    // Asks for the new configuration's name, the box holding `proposed` (the name that
+    // was refused, to be changed); nullopt when the user cancels. Tests put their own
+    // answer here.
+    std::function<std::optional<QString>(const QString& proposed)> askName;
 
 private:
     void fillTexts();
@@ -37,6 +42,7 @@ private:
     AppContext& m_ctx;
     compiler::DecodedConfiguration m_device;
     std::vector<compiler::Difference> m_differences;
+    QString m_opened;
     QVBoxLayout* m_column;
     QLabel* resultLabel;
     QListWidget* differencesList;

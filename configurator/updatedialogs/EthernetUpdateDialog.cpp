@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -86,9 +87,10 @@ EthernetUpdateDialog::EthernetUpdateDialog(AppContext& ctx, QWidget* parent)
     column->addLayout(addressRow);
     // A checked address that the user then changes is no longer checked.
     connect(m_address, &Ipv4Edit::edited, this, [this] {
-        if (m_pingRequested) {
+        if (m_pingRequested || m_lastCheck) {
             m_pingRequested = false;
             LPing->clear();
+            forgetCheck();
         }
     });
 
@@ -108,6 +110,16 @@ EthernetUpdateDialog::EthernetUpdateDialog(AppContext& ctx, QWidget* parent)
     pingRow->addWidget(pingButton);
     pingRow->addWidget(LPing, 1);
     column->addLayout(pingRow);
+    pingReasonLabel = new QLabel(addressPage);
+    pingReasonLabel->setObjectName(QStringLiteral("pingReasonLabel"));
+    pingReasonLabel->setWordWrap(true);
+    pingReasonLabel->setTextFormat(Qt::PlainText);
+    // Selectable: the setting it names is typed into a terminal.
+    pingReasonLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    pingReasonLabel->setContentsMargins(16, 0, 0, 0);
+    pingReasonLabel->hide();
+    pingReasonLabel->installEventFilter(this);
+    column->addWidget(pingReasonLabel);
     column->addStretch(1);
 
     auto* optionsPage = new QWidget(m_pages);
@@ -152,6 +164,7 @@ void EthernetUpdateDialog::prepareToShow() {
     showPage(1);
     LPing->clear();
     LPing->setToolTip(QString());
+    forgetCheck();
     // The address the configuration gives the device, else the one used last.
     Ipv4Edit::Octets octets;
     for (const QString& address : {configurationAddress(m_ctx.state), m_ctx.state.lastIpAddress}) {
@@ -184,10 +197,32 @@ void EthernetUpdateDialog::showPingResult(int message, const QColor& colour) {
     LPing->setText(m_ctx.msg(message));
 }
 
+void EthernetUpdateDialog::forgetCheck() {
+    m_lastCheck.reset();
+    m_checkedAddress.clear();
+    pingReasonLabel->clear();
+    pingReasonLabel->hide();
+    fitReasonHeight();
+}
+
+void EthernetUpdateDialog::fitReasonHeight() {
+    const int wanted =
+        pingReasonLabel->text().isEmpty() ? 0 : pingReasonLabel->heightForWidth(pingReasonLabel->width());
+    if (pingReasonLabel->minimumHeight() != wanted)
+        pingReasonLabel->setMinimumHeight(wanted);
+}
+
+bool EthernetUpdateDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pingReasonLabel && event->type() == QEvent::Resize)
+        fitReasonHeight();
+    return DialogFrame::eventFilter(watched, event);
+}
+
 void EthernetUpdateDialog::checkConnection() {
     m_pingRequested = false;
     m_ping = 0;
     LPing->setToolTip(QString());
+    forgetCheck();
     ConnectionCheckResult result;
     {
         // Up to 10 s of echoes: the windows repaint, the user waits.
@@ -195,6 +230,8 @@ void EthernetUpdateDialog::checkConnection() {
         result = runConnectionCheck(*m_client, ipAddressText(), *m_clock);
     }
     m_ping = result.ping_;
+    m_lastCheck = result;
+    m_checkedAddress = ipAddressText();
     switch (result.outcome) {
     case ConnectionCheckResult::Found:
         m_pingRequested = true;
@@ -204,15 +241,43 @@ void EthernetUpdateDialog::checkConnection() {
         showPingResult(MessageId::EthernetDeviceNotFound, Red);
         break;
     case ConnectionCheckResult::Failed:
-        showPingResult(MessageId::EthernetCheckIpAddress, Red);
-        LPing->setToolTip(result.error); // the reason, for whoever looks closer
+        // "Check the IP Address" only where the address is at fault.
+        showPingResult(result.errorKind == platform::EchoError::Kind::NoSocket
+                           ? MessageId::EthernetPingNotAllowed
+                           : MessageId::EthernetCheckIpAddress,
+                       Red);
+        LPing->setToolTip(result.error);
+        pingReasonLabel->setText(failureReason());
+        pingReasonLabel->show();
+        fitReasonHeight();
         break;
     }
 }
 
+QString EthernetUpdateDialog::failureReason() const {
+    if (!m_lastCheck || m_lastCheck->outcome != ConnectionCheckResult::Failed)
+        return {};
+    // The system's own words stay below what to do about them.
+    if (m_lastCheck->errorKind == platform::EchoError::Kind::NoSocket)
+        return m_ctx.msg(MessageId::EthernetAllowPing) + QLatin1Char('\n') + m_lastCheck->error;
+    return m_lastCheck->error;
+}
+
+QString EthernetUpdateDialog::notFoundDetail() const {
+    const QString address = ipAddressText();
+    if (!m_lastCheck || m_checkedAddress != address)
+        return m_ctx.msg(MessageId::EthernetNotChecked).arg(address, m_ctx.msg(MessageId::EthernetPing));
+    if (m_lastCheck->outcome == ConnectionCheckResult::Failed)
+        return LPing->text() + QLatin1Char('\n') + failureReason();
+    return m_ctx.msg(MessageId::EthernetCheckTried)
+        .arg(address, QLocale().toString(double(m_lastCheck->tookMs) / 1000.0, 'f', 1))
+        .arg(m_lastCheck->replies)
+        .arg(m_lastCheck->echoes);
+}
+
 void EthernetUpdateDialog::goToNextPage() {
     if (!m_pingRequested) {
-        showError(this, m_ctx.msg(MessageId::EthernetNotInNetwork));
+        showError(this, m_ctx.msg(MessageId::EthernetNotInNetwork) + QLatin1Char('\n') + notFoundDetail());
         return;
     }
     showPage(2);

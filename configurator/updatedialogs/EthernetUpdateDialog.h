@@ -1,10 +1,12 @@
 #pragma once
 
+#include "configurator/devices/ConnectionCheck.h"
 #include "configurator/state/AppContext.h"
 #include "configurator/ui/LangAware.h"
 #include "configurator/updatedialogs/UpdateDialogParts.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -46,9 +48,20 @@ public:
     // The four edit texts joined by ".".
     QString ipAddressText() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPage(int page);
     void showPingResult(int message, const QColor& colour);
+    // Why the last check failed, in the dialog below its result; empty: it did not fail.
+    QString failureReason() const;
+    // What the error box of Next adds to message 72: what was tried, or that nothing was.
+    QString notFoundDetail() const;
+    void forgetCheck();
+    // A wrapped label asks the layout for one line only: it is given the height its text
+    // takes at its width, and the dialog grows to show it whole.
+    void fitReasonHeight();
 
     AppContext& m_ctx;
     std::unique_ptr<platform::EchoClient> m_realClient;
@@ -57,6 +70,9 @@ private:
     CheckClock* m_clock;
     bool m_pingRequested = false;
     int m_ping = 0;
+    // The last check of this showing and the address it checked; none after an edit.
+    std::optional<ConnectionCheckResult> m_lastCheck;
+    QString m_checkedAddress;
 
     // The options page and the buttons, shared with the other update dialog.
     updatedialog::UpdateControls m_update;
@@ -66,4 +82,5 @@ private:
     QLabel* pingLabel;
     QPushButton* pingButton;
     QLabel* LPing;
+    QLabel* pingReasonLabel; // why a check failed, whole and selectable
 };

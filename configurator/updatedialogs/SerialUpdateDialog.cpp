@@ -77,11 +77,23 @@ protected:
 
 const QString kSeparator = QStringLiteral(" - ");
 
+// A port's description in the user's language where the lister has words of its own
+// (a port of the board, a Bluetooth link); an adapter's maker and product stay as the
+// kernel names them.
+QString portDescription(const MessageTable& texts, const QString& description) {
+    if (description == QLatin1String(platform::kOnBoardDescription))
+        return texts.text(MessageId::OnBoardSerialPort);
+    if (description == QLatin1String(platform::kBluetoothDescription))
+        return texts.text(MessageId::BluetoothSerialPort);
+    return description;
+}
+
 // `consoleMark`: what marks the system's console port, in the user's language.
-QString portText(const platform::SerialPortInfo& port, const QString& consoleMark) {
+QString portText(const platform::SerialPortInfo& port, const QString& description,
+                 const QString& consoleMark) {
     QString text = port.name;
-    if (!port.description.isEmpty())
-        text += kSeparator + port.description;
+    if (!description.isEmpty())
+        text += kSeparator + description;
     if (port.console)
         text += consoleMark;
     return text;
@@ -192,6 +204,12 @@ SerialUpdateDialog::SerialUpdateDialog(AppContext& ctx, QWidget* parent)
     options->addLayout(readRow);
     m_pages->addWidget(optionsPage);
     connect(readConfigurationButton, &QPushButton::clicked, this, &SerialUpdateDialog::compareWithDevice);
+    // Tab as the page reads: the boxes, the read-out below them, then the band from the left.
+    setTabOrder(m_update.readConfigurationCheck, readConfigurationButton);
+    setTabOrder(readConfigurationButton, m_update.updateButton);
+    setTabOrder(m_update.updateButton, backButton);
+    setTabOrder(backButton, m_update.cancelButton);
+    setTabOrder(m_update.cancelButton, m_update.nextButton);
 
     connect(refreshPortsButton, &QPushButton::clicked, this, &SerialUpdateDialog::refreshPortList);
     connect(portCombo, &QComboBox::currentIndexChanged, this, &SerialUpdateDialog::showCurrentPort);
@@ -283,13 +301,14 @@ void SerialUpdateDialog::fillPorts(const QString& keepPath, const QString& keepT
     portCombo->clear();
     int widest = 0;
     for (const platform::SerialPortInfo& port : ports) {
-        const QString text = portText(port, m_ctx.msg(MessageId::ConsoleMark));
+        const QString description = portDescription(m_ctx.messages, port.description);
+        const QString text = portText(port, description, m_ctx.msg(MessageId::ConsoleMark));
         const int i = portCombo->count();
         portCombo->addItem(text);
         portCombo->setItemData(i, port.stablePath, StablePathRole);
         portCombo->setItemData(i, port.devicePath, DevicePathRole);
         portCombo->setItemData(i, port.name, NameRole);
-        portCombo->setItemData(i, port.description, DescriptionRole);
+        portCombo->setItemData(i, description, DescriptionRole);
         portCombo->setItemData(i, text, FullTextRole);
         portCombo->setItemData(i, port.console, ConsoleRole);
         portCombo->setItemData(i, text + QLatin1Char('\n') + port.stablePath, Qt::ToolTipRole);
@@ -430,6 +449,13 @@ void SerialUpdateDialog::goToNextPage() {
             return;
     }
     m_portPath = c.path;
+    // Kept at once: the next showing offers this port again even if the program does
+    // not end normally.
+    if (m_ctx.state.lastSerialPort != m_portPath) {
+        m_ctx.session.setLastSerialPort(m_portPath);
+        if (m_ctx.saveSettings)
+            m_ctx.saveSettings();
+    }
     showPage(2);
 }
 
@@ -516,4 +542,7 @@ void SerialUpdateDialog::compareWithDevice() {
     }
     m_deviceDialog->showComparison(result.device, result.differences);
     m_deviceDialog->exec();
+    // Another configuration is active now: this dialog's update was for the one before.
+    if (!m_deviceDialog->openedConfiguration().isEmpty())
+        reject();
 }

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 namespace updatedialog {
 
 DialogFrame::TitleBand titleBand() {
@@ -50,6 +52,11 @@ UpdateControls addOptionsAndButtons(QWidget* body, QVBoxLayout* column) {
     addIndented(column, c.configurationCheck, 16);
     addIndented(column, c.readConfigurationCheck, 36);
     column->addStretch(1);
+    // A read-back belongs to its write: without the write there is nothing to read back
+    // (the updater ignores it), so its box is greyed out, keeping its tick for later.
+    for (auto [write, read] : {std::pair{c.firmwareCheck, c.readFirmwareCheck},
+                               std::pair{c.configurationCheck, c.readConfigurationCheck}})
+        QObject::connect(write, &QCheckBox::toggled, read, &QWidget::setEnabled);
 
     c.updateButton = makeButton(body, "updateButton");
     c.cancelButton = makeButton(body, "cancelButton");

@@ -27,6 +27,8 @@ struct CreateCase {
     const char* label;
     QString name;
     int message; // expected error message number, or -1 for success
+    // The box also says which names are folder names (a name that is none).
+    bool namesTheRule = false;
 };
 
 class NewConfigurationDialogRules : public ::testing::TestWithParam<CreateCase> {};
@@ -62,7 +64,9 @@ TEST_P(NewConfigurationDialogRules, CreateOrRefuse) {
         EXPECT_EQ(ws.ctx.state.parGenFile, folder + "/ParGen.xml");
         EXPECT_EQ(ws.ctx.state.routingTableFile, folder + "/Routing.xml");
     } else {
-        EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(c.message)});
+        const QString rule =
+            c.namesTheRule ? QStringLiteral("\n") + ws.ctx.msg(MessageId::ConfigurationNameRule) : QString();
+        EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(c.message) + rule});
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.nameEdit->text(), c.name); // kept for correcting
         EXPECT_EQ(ws.ctx.state.activeConfiguration, "Existing");
@@ -74,16 +78,16 @@ TEST_P(NewConfigurationDialogRules, CreateOrRefuse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NewConfigurationDialogRules,
-    ::testing::Values(CreateCase{"Plain", "Plant", -1}, CreateCase{"BlanksKeptAsTyped", " Plant 2 ", -1},
-                      CreateCase{"NonAscii", QString::fromUtf8("Anlage Süd"), -1},
-                      CreateCase{"Empty", "", 32}, CreateCase{"Exists", "Existing", 31},
-                      CreateCase{"NameOfAPlainFile", "Notes", 30},
-                      CreateCase{"ExistingFolderThroughSlash", "Existing/bin", 31},
-                      CreateCase{"Slash", "a/b", 30}, CreateCase{"IntoParent", "../outside/x", 30},
-                      CreateCase{"ParentItself", "..", 31}, CreateCase{"Dot", ".", 31},
-                      CreateCase{"Backslash", "a\\b", 30}, CreateCase{"Absolute", "/tmp/x", 30},
-                      CreateCase{"Hidden", ".plant", 30}, CreateCase{"DoubleQuote", "my \"plant\"", 30},
-                      CreateCase{"ControlCharacter", QString("a") + QChar(9) + "b", 30}),
+    ::testing::Values(
+        CreateCase{"Plain", "Plant", -1}, CreateCase{"BlanksKeptAsTyped", " Plant 2 ", -1},
+        CreateCase{"NonAscii", QString::fromUtf8("Anlage Süd"), -1}, CreateCase{"Empty", "", 32},
+        CreateCase{"Exists", "Existing", 31}, CreateCase{"NameOfAPlainFile", "Notes", 30},
+        CreateCase{"ExistingFolderThroughSlash", "Existing/bin", 31}, CreateCase{"Slash", "a/b", 30, true},
+        CreateCase{"IntoParent", "../outside/x", 30, true}, CreateCase{"ParentItself", "..", 31},
+        CreateCase{"Dot", ".", 31}, CreateCase{"Backslash", "a\\b", 30, true},
+        CreateCase{"Absolute", "/tmp/x", 30, true}, CreateCase{"Hidden", ".plant", 30, true},
+        CreateCase{"DoubleQuote", "my \"plant\"", 30, true},
+        CreateCase{"ControlCharacter", QString("a") + QChar(9) + "b", 30, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(NewConfiguration, MissingProjectsFolderIsNotCreatedOnTheWay) {
@@ -226,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenConfigurationDialogPreselect,
                                            PreselectCase{"NoneActive", "", "Alpha"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(OpenConfigurationDialog, SelectionSetsTheNameAndDoubleClickDoesNotEnd) {
+TEST(OpenConfigurationDialog, SelectionSetsTheNameAndDoubleClickOpens) {
     TempWorkspace ws;
     for (const char* name : {"Alpha", "Plant"})
         QDir().mkpath(ws.ctx.state.projectsDir + "/" + name);
@@ -236,13 +240,17 @@ TEST(OpenConfigurationDialog, SelectionSetsTheNameAndDoubleClickDoesNotEnd) {
     dialog.configurationList->setFocus();
     QTest::keyClick(dialog.configurationList, Qt::Key_Down);
     EXPECT_EQ(dialog.configurationName, "Plant");
+    EXPECT_TRUE(dialog.isVisible()); // choosing alone ends nothing
+    // A double-click on another item opens that one, as OK would: the press and release
+    // of its first click, then the double click, as a mouse sends them.
     const QRect first = dialog.configurationList->visualItemRect(dialog.configurationList->item(0));
+    QTest::mouseClick(dialog.configurationList->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_TRUE(dialog.isVisible()); // one click only chooses
     QTest::mouseDClick(dialog.configurationList->viewport(), Qt::LeftButton, {}, first.center());
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.configurationName, "Alpha");
-    dialog.okButton->click();
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.configurationName, "Alpha");
+    EXPECT_EQ(ws.ctx.state.activeConfiguration, "Alpha");
 }
 
 TEST(OpenConfigurationDialog, ListFollowsFoldersAddedBetweenShowings) {

@@ -92,6 +92,12 @@ protected:
     }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     QString msg(int n) { return window->ctx().msg(n); }
+    // What a step after the first says without a configuration: why, and what to do.
+    QString noConfigurationText() {
+        return msg(MessageId::MainProjectNotValid) + "\n" +
+               msg(MessageId::CreateOrOpenFirst)
+                   .arg(msg(MessageId::MainNewConfiguration), msg(MessageId::MainOpenConfiguration));
+    }
     int shownDialogs() {
         return softOptions.shown + translateTable.shown + routing.shown + bootSer.shown + bootTcp.shown +
                parGen2.shown;
@@ -125,8 +131,8 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
     EXPECT_FALSE(s.updateCheckEnabled);
     EXPECT_FALSE(w.versionCheck().isActive());
     EXPECT_EQ(w.ctx().messages.size(), MessageTable::Count);
-    EXPECT_EQ(text("configurationCaption"), "None Configuration Opened ");
-    EXPECT_EQ(text("configurationNameLabel"), "Use Step1 to open or create new configuration");
+    EXPECT_EQ(text("configurationCaption"), "No Configuration Opened ");
+    EXPECT_EQ(text("configurationNameLabel"), "Use Step 1 to open or create a configuration");
     EXPECT_EQ(text("productCodeLabel"), "DI94863");
     EXPECT_EQ(text("productDescriptionLabel"), "Modbus Slave / Modbus TCP Master - Converter");
     EXPECT_EQ(w.windowTitle(), QStringLiteral(LUMARO_BRAND_PREFIX) +
@@ -272,7 +278,9 @@ TEST_F(MainWindowTest, StoredConfigurationWhoseFolderWasDeleted) {
         SCOPED_TRACE(step);
         boxes.clear();
         child(step)->click();
-        EXPECT_EQ(boxes.errors(), QStringList{"Error! Project not Valid"});
+        EXPECT_EQ(boxes.errors(),
+                  QStringList{"Error! Project not Valid\nFirst create a configuration or open "
+                              "one: Step 1, \"New Configuration\" or \"Open Configuration\"."});
     }
     EXPECT_EQ(shownDialogs(), 0);
     EXPECT_EQ(compiles, 0);
@@ -290,7 +298,7 @@ TEST_F(MainWindowTest, StoredNameThatLeavesProjectsIsNotUsedAsAFolder) {
     EXPECT_EQ(w.ctx().state.activeConfiguration, "../outside");
     EXPECT_EQ(w.ctx().state.configurationDir, "");
     child("communicationSettingsButton")->click();
-    EXPECT_EQ(boxes.errors(), QStringList{msg(MessageId::MainProjectNotValid)});
+    EXPECT_EQ(boxes.errors(), QStringList{noConfigurationText()});
 }
 
 TEST_F(MainWindowTest, MalformedSettingsFileStartsWithDefaultsAndTellsOnce) {
@@ -596,7 +604,7 @@ TEST_F(MainWindowTest, OpeningWithNoConfigurationsLeavesNoneActive) {
     EXPECT_EQ(text("configurationCaption"), msg(MessageId::MainNoConfiguration));
     EXPECT_EQ(text("configurationNameLabel"), msg(MessageId::MainNoConfigurationHint));
     child("communicationSettingsButton")->click();
-    EXPECT_EQ(boxes.errors(), QStringList{msg(MessageId::MainProjectNotValid)});
+    EXPECT_EQ(boxes.errors(), QStringList{noConfigurationText()});
 }
 
 TEST_F(MainWindowTest, CloseButtonClosesAndSaves) {
@@ -679,6 +687,57 @@ TEST_F(MainWindowTest, AStep4CompileLeavesASignThatDoesNotBlock) {
     child("ethernetUpdateButton")->click();
     EXPECT_TRUE(sign->text().isEmpty());
     EXPECT_EQ(boxes.errors(), QStringList{"Table too long"});
+}
+
+// The sign of the last compile speaks the language chosen since, and goes when another
+// configuration becomes active (by Step 1, or from an update dialog).
+TEST_F(MainWindowTest, TheCompileSignFollowsTheLanguageAndTheActiveConfiguration) {
+    for (const char* name : {"Plant", "Other", "As found"})
+        makeConfiguration(name);
+    write("Lumaro.xml", settingsFile("Plant"));
+    MainWindow& w = start();
+    w.session().compile = [](const AppState&) {};
+    auto* sign = child<QLabel>("lastCompileLabel");
+    child("serialUpdateButton")->click();
+    const QRegularExpression english(QStringLiteral("^Compiled: 0 bank files, (\\d{1,2}:\\d{2}.*)$"));
+    const QRegularExpressionMatch compiled = english.match(sign->text());
+    ASSERT_TRUE(compiled.hasMatch()) << sign->text().toStdString();
+
+    w.ctx().messages.setText(MessageId::CompiledSign, QStringLiteral("Compilato: %1 file, alle %2"));
+    w.applyLanguage();
+    EXPECT_EQ(sign->text(), QStringLiteral("Compilato: 0 file, alle ") + compiled.captured(1));
+
+    // The same configuration opened again keeps it; another one does not.
+    for (const auto& [name, kept] : {std::pair{"Plant", true}, std::pair{"Other", false}}) {
+        QTimer::singleShot(0, [&, name = name] {
+            auto* list = dialogs.openConfigurationDialog()->findChild<QListWidget*>("configurationList");
+            list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
+            dialogs.openConfigurationDialog()->findChild<QPushButton*>("okButton")->click();
+        });
+        child("openButton")->click();
+        EXPECT_EQ(w.ctx().state.activeConfiguration, name);
+        EXPECT_EQ(sign->text().isEmpty(), !kept) << name;
+    }
+
+    // An update dialog that made another configuration active (the device's, saved):
+    // the window names it, and the compile of the one before is no longer told.
+    child("serialUpdateButton")->click();
+    ASSERT_FALSE(sign->text().isEmpty());
+    bootSer.onExec = [&] { w.session().openConfiguration("As found"); };
+    child("serialUpdateButton")->click();
+    EXPECT_EQ(text("configurationNameLabel"), "As found");
+    EXPECT_TRUE(sign->text().isEmpty());
+}
+
+// Settings written by a dialog (the serial port chosen) reach Lumaro.xml at once.
+TEST_F(MainWindowTest, DialogsCanWriteTheSettingsAtOnce) {
+    MainWindow& w = start();
+    w.session().setLastSerialPort("/dev/ttyUSB3");
+    ASSERT_TRUE(w.ctx().saveSettings);
+    w.ctx().saveSettings();
+    AppState reread;
+    settings::readSettings(dir.filePath("Lumaro.xml"), reread);
+    EXPECT_EQ(reread.lastSerialPort, "/dev/ttyUSB3");
 }
 
 TEST_F(MainWindowTest, Step4NamesTheFirmwareFolderAndOpensIt) {

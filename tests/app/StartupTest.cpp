@@ -9,9 +9,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +98,53 @@ TEST_F(StartupTest, AnUnusableWorkspaceIsToldOnceAndTheWindowStillShows) {
     shoot(&box, "workspace_unusable.png");
     window->close(); // closing still works; the settings that cannot be written are reported
     EXPECT_FALSE(window->isVisible());
+}
+
+// Every folder and file below `root`, relative to it; folders end with "/".
+QStringList tree(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        entries << QDir(root).relativeFilePath(entry.filePath()) + (entry.isDir() ? "/" : "");
+    }
+    entries.sort();
+    return entries;
+}
+
+// --print-workspace prepares the folder as the first start does: what the user finds
+// afterwards is the same. The program runs from a copy beside a template of its own,
+// where an installed program finds it.
+TEST_F(StartupTest, PrintWorkspaceMakesWhatTheFirstStartMakes) {
+    const QDir install(dirs.filePath("install"));
+    const QString program = install.filePath("bin/Lumaro_MTCPs_Mm");
+    const QString templateDir =
+        QDir::cleanPath(install.filePath(QStringLiteral("bin/") + LUMARO_TEMPLATE_FROM_BIN));
+    ASSERT_TRUE(QDir().mkpath(install.filePath("bin")));
+    ASSERT_TRUE(
+        QFile::copy(QDir(qEnvironmentVariable("LUMARO_BIN_DIR")).filePath("Lumaro_MTCPs_Mm"), program));
+    for (const QString& file : tree(LUMARO_TEMPLATE_DIR)) {
+        if (file.endsWith('/'))
+            ASSERT_TRUE(QDir().mkpath(templateDir + "/" + file));
+        else
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(LUMARO_TEMPLATE_DIR "/") + file, templateDir + "/" + file));
+    }
+
+    const QString printed = dirs.filePath("printed");
+    QProcess run;
+    run.start(program, {"--print-workspace", "--workspace", printed});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed(), printed);
+
+    places.chosen = dirs.filePath("started");
+    showMainWindow(places, templateDir, &launcher, &dialogs).reset();
+    const QStringList started = tree(places.chosen);
+    EXPECT_EQ(tree(printed), started);
+    for (const char* made : {"MASTER/", "PROJECTS/Example/", "LANGUAGE/English.lng"})
+        EXPECT_TRUE(started.contains(QLatin1String(made))) << made;
 }
 
 } // namespace

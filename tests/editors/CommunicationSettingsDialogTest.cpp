@@ -76,7 +76,7 @@ TEST_F(CommunicationSettingsDialogTest, EveryControlCarriesItsNameAndText) {
     EXPECT_EQ(dlg->windowTitle(), "Set Communication");
     EXPECT_EQ(dlg->size(), QSize(460, 600));
     EXPECT_EQ(find<QLabel>("productCodeLabel")->text(), "DI94863");
-    EXPECT_EQ(find<QLabel>("productDescriptionLabel")->text(), "Set Communication Setting");
+    EXPECT_EQ(find<QLabel>("productDescriptionLabel")->text(), "Set Communication Settings");
     EXPECT_EQ(find<QPushButton>("okButton")->text(), "OK");
     EXPECT_EQ(find<QPushButton>("cancelButton")->text(), "Cancel");
     EXPECT_EQ(find<CategoryPanel>("operationModePanel")->caption(), "1. Operation Mode");
@@ -94,7 +94,7 @@ TEST_F(CommunicationSettingsDialogTest, EveryControlCarriesItsNameAndText) {
         {"subnetMaskLabel", "SUBNET Mask"},
         {"portLabel", "Port"},
         {"timeoutLabel", "TimeOut (ms)"},
-        {"ipAddressLabel", "Fix IP Address"},
+        {"ipAddressLabel", "Fixed IP Address"},
     };
     for (const auto& [name, text] : texts)
         EXPECT_EQ(find<QLabel>(name)->text(), text) << name;
@@ -116,7 +116,7 @@ TEST_F(CommunicationSettingsDialogTest, EveryControlCarriesItsNameAndText) {
         return l;
     };
     EXPECT_EQ(items(modeList()), QStringList({"Normal Mode (with Translate Table)",
-                                              "Work with Fix IP Address", "Routing Slave Address"}));
+                                              "Work with Fixed IP Address", "Routing Slave Address"}));
     EXPECT_EQ(items(list("serialCombo")), QStringList({"RS232", "RS485"}));
     QStringList bauds;
     for (int rate : project::baudRates())

@@ -437,7 +437,7 @@ TEST(RoutingTable, DuplicateAndLimitTexts) {
         limit.setCell(r, Rt::SlaveId, QString::number(r + 1));
     }
     EXPECT_EQ(limit.check(englishMessages())->text,
-              "Error!! Too many Reserved Socket selected (Max 3 sockets)");
+              "Error!! Too many Reserved Sockets selected (Max 3 sockets)");
 }
 
 TEST(RoutingTable, RowsToSaveStopAtFirstBlankSlaveIdAndKeepCheckTexts) {

@@ -1,6 +1,6 @@
 // The whole serial update from the main window: a configuration with settings and
 // tables, "Update via Serial" (compile, then the dialog), the simulated device's
-// pseudo-terminal typed in as the port, "Execute Update Firmware", and the real
+// pseudo-terminal typed in as the port, "Execute Firmware Update", and the real
 // serial updater writing into the simulated device.
 #include "configurator/app/MainWindow.h"
 #include "configurator/updatedialogs/SerialUpdateDialog.h"

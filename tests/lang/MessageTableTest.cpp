@@ -22,7 +22,7 @@ TEST(MessageTable, DefaultsHoldTheFirstSevenHundredTextsAsWritten) {
     ASSERT_EQ(t.size(), MessageTable::Count);
     ASSERT_GT(MessageTable::Count, 700);
     EXPECT_EQ(t.text(0), "Begin");
-    EXPECT_EQ(t.text(9), "None Configuration Opened ");
+    EXPECT_EQ(t.text(9), "No Configuration Opened ");
     EXPECT_EQ(t.text(18), "Error! Project not Valid");
     EXPECT_EQ(t.text(44), " / ");
     EXPECT_EQ(t.text(168), QString("N") + QChar(0xB0));

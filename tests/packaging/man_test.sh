@@ -35,4 +35,9 @@ done
 for needed in sim94863_A.sim sim94863_K.sim dialout; do
   grep -q "$needed" "$pages/Lumaro_MTCPs_Mm.1" || fail "Lumaro_MTCPs_Mm.1 does not name $needed"
 done
+# What SIGTERM does to the station, in the manual page as in the README.
+sigterm=$(tr '\n' ' ' <"$1/README.md" | tr -s ' ' | grep -o 'SIGTERM and SIGHUP[^.]*\.' | head -n1)
+[ -n "$sigterm" ] || fail "the README does not say what SIGTERM does to lumaro-station"
+grep -v '^\.' "$pages/lumaro-station.1" | sed 's/\\-/-/g' | tr '\n' ' ' | tr -s ' ' | grep -qF "$sigterm" \
+  || fail "lumaro-station.1 does not say: $sigterm"
 echo "OK"

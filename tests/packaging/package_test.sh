@@ -42,4 +42,7 @@ if tr ',' '\n' <<<"$depends" | grep -E -- '-dev( |$)'; then fail "a -dev package
 for lib in libc6 libqt6core6 libqt6widgets6 libqt6xml6 libqt6network6; do
   grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "$lib missing from Depends"
 done
+# Qt's own texts in the user's language come with Qt's translations.
+grep -qE '(^|, )qt6-translations-l10n( |,|$)' <<<"$(dpkg-deb -f "$deb" Recommends)" \
+  || fail "qt6-translations-l10n is not recommended"
 echo "OK"

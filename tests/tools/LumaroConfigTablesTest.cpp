@@ -426,7 +426,7 @@ TEST_F(LumaroConfigTables, CheckFindsEveryErrorKindTheEditorsKnow) {
              p.set("TCP_FIX1_2", "x");
              project::writeParGen(dir + "/ParGen.xml", p);
          },
-         "ParGen.xml", 0, "TCP_FIX1_2", "FIX IP Address 2"},
+         "ParGen.xml", 0, "TCP_FIX1_2", "Fixed IP Address 2"},
         {"ID device", parGenWith("ADDRESS_RTU", "0"), "ParGen.xml", 0, "ADDRESS_RTU", "ID Device must be"},
         {"two stop bits with parity", parGenWith("STOPBITS", "1"), "ParGen.xml", 0, "STOPBITS",
          "Two Stop Bits"},
@@ -478,7 +478,7 @@ TEST_F(LumaroConfigTables, CheckFindsEveryErrorKindTheEditorsKnow) {
                       row({"2", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""}),
                       row({"3", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""}),
                       row({"4", "10", "0", "0", "1", "1", "Y", "1", "N", "N", ""})}),
-         "Routing.xml", 0, "Reserved Sock", "Too many Reserved Socket selected (Max 3 sockets)"},
+         "Routing.xml", 0, "Reserved Sock", "Too many Reserved Sockets selected (Max 3 sockets)"},
     };
     for (const CheckFixture& f : fixtures) {
         const QString dir = makeConfiguration(QString::fromUtf8(f.name));

@@ -3,6 +3,8 @@
 // slot or attempt, a line glued to the next by a crash, and a last line that ends halfway.
 #include "tests/tools/StationHarness.h"
 
+#include "program/ReasonText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -18,6 +20,24 @@ namespace {
 
 using station_test::runStation;
 using station_test::StationRun;
+
+// The parts of a failure line: each sentence's full stop gives way to the "; " that
+// follows it; the last part and an ellipsis keep theirs.
+TEST(StationReasons, JoinWithoutAStrayFullStop) {
+    const struct {
+        QStringList parts;
+        const char* line;
+    } cases[] = {
+        {{"FIRMWARE: Error After Read", "The device's content differs from /m/sim94863_A.sim.",
+          "trying again"},
+         "FIRMWARE: Error After Read; The device's content differs from /m/sim94863_A.sim; trying again"},
+        {{"INIT: Waiting...", "The port is busy."}, "INIT: Waiting...; The port is busy."},
+        {{"ended by the operator"}, "ended by the operator"},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(program::joinReasons(c.parts), QLatin1String(c.line));
+}
 
 QString fixture() {
     return QDir(qEnvironmentVariable("LUMARO_TEST_DATA")).filePath("station/shift.jsonl");

@@ -25,4 +25,31 @@ done
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/Ser_94863_Update" --language >/dev/null 2>&1
 code=$?
 [ "$code" -eq 2 ] || fail "Ser_94863_Update --language without a file exits $code"
+# The configurator refuses an option it does not know with its usage and exit 2, whether
+# or not there is a display to open its window on.
+runtime=$(mktemp -d) # Qt's runtime folder for the window's platform: private, as it wants it
+trap 'rm -rf "$runtime"' EXIT
+for display in none offscreen; do
+  if [ "$display" = none ]; then
+    err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/Lumaro_MTCPs_Mm" --bogus 2>&1 >/dev/null)
+  else
+    err=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen \
+      "$bin/Lumaro_MTCPs_Mm" --bogus 2>&1 >/dev/null)
+  fi
+  code=$?
+  [ "$code" -eq 2 ] || fail "Lumaro_MTCPs_Mm --bogus ($display) exits $code: $err"
+  [ "$(head -n1 <<<"$err")" = 'Lumaro_MTCPs_Mm: unknown argument "--bogus"' ] \
+    || fail "Lumaro_MTCPs_Mm --bogus ($display) says: $err"
+  grep -q '^Usage: Lumaro_MTCPs_Mm' <<<"$err" || fail "Lumaro_MTCPs_Mm --bogus ($display) shows no usage: $err"
+done
+# The help names every way to run the updater.
+grep -q -- '--read-project' <<<"$("$bin/Ser_94863_Update" --help)" || fail "Ser_94863_Update --help lacks --read-project"
+# bootsim's manual page describes every option its --help lists.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+page=$(sed 's/\\-/-/g' "$source_dir/packaging/man/bootsim.1")
+options=$("$bin/bootsim" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
+[ -n "$options" ] || fail "bootsim --help lists no options"
+for option in $options; do
+  grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$page" || fail "bootsim.1 does not name $option"
+done
 echo OK

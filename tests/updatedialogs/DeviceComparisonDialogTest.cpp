@@ -7,12 +7,16 @@
 #include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "platform/SerialPortList.h"
 #include "tests/compiler/RandomConfiguration.h"
-#include "tests/updatedialogs/DeviceReadFakes.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/support/ShotFolder.h"
 #include "tests/support/TempWorkspace.h"
+#include "tests/updatedialogs/DeviceReadFakes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -117,21 +121,37 @@ TEST_F(DeviceComparisonDialogTest, SaveAsNewConfigurationUsesTheChecksOfNew) {
     reader.answer = {DeviceReadout::Outcome::Read, image, {}};
     QDir(ws.ctx.state.projectsDir).mkdir("Taken");
     readDevice([&](DeviceComparisonDialog& d) {
+        const QString rule = "\n" + ws.ctx.msg(MessageId::ConfigurationNameRule);
         const struct {
             QString name;
-            int message; // 0: saved
-        } cases[] = {{"", 32}, {"Taken", 31}, {"a/b", 30}, {".hidden", 30}, {"As found", 0}};
+            QString error; // empty: saved
+        } cases[] = {{"", ws.ctx.msg(32)},
+                     {"Taken", ws.ctx.msg(31)},
+                     {"a/b", ws.ctx.msg(30) + rule},
+                     {".hidden", ws.ctx.msg(30) + rule},
+                     {"As found", {}}};
         for (const auto& c : cases) {
             boxes.clear();
-            d.askName = [&] { return std::optional<QString>(c.name); };
+            // The name, then Cancel: a refused name must come back into the box.
+            QStringList proposed;
+            d.askName = [&](const QString& inBox) {
+                proposed << inBox;
+                return proposed.size() == 1 ? std::optional<QString>(c.name) : std::nullopt;
+            };
             d.saveAs();
-            if (c.message)
-                EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(c.message)}) << c.name.toStdString();
-            else
-                EXPECT_TRUE(boxes.shown.isEmpty());
+            if (!c.error.isEmpty()) {
+                EXPECT_EQ(boxes.errors(), QStringList{c.error}) << c.name.toStdString();
+                EXPECT_EQ(proposed, (QStringList{QString(), c.name}));
+            } else {
+                // Saved; opening it is offered, and No keeps the active configuration.
+                EXPECT_TRUE(boxes.errors().isEmpty());
+                EXPECT_EQ(boxes.lastText(), ws.ctx.msg(MessageId::OpenSavedConfiguration).arg("As found"));
+                EXPECT_EQ(ws.ctx.state.activeConfiguration, "Plant 1");
+                EXPECT_TRUE(d.isVisible());
+            }
         }
         EXPECT_EQ(label(d, "savedLabel"), ws.ctx.msg(MessageId::ConfigurationSaved) + "As found");
-        d.askName = [] { return std::nullopt; }; // cancelled: nothing happens
+        d.askName = [](const QString&) { return std::nullopt; }; // cancelled: nothing happens
         boxes.clear();
         d.saveAs();
         EXPECT_TRUE(boxes.shown.isEmpty());
@@ -144,6 +164,82 @@ TEST_F(DeviceComparisonDialogTest, SaveAsNewConfigurationUsesTheChecksOfNew) {
     c.compileConfiguration();
     EXPECT_EQ(c.image(compiler::BankImage::K), image);
     EXPECT_FALSE(QFile::exists(ws.ctx.state.projectsDir + "/Taken/ParGen.xml"));
+}
+
+// What the image does not hold is told in the user's language, like the rest.
+TEST_F(DeviceComparisonDialogTest, TheNotesAreInTheLanguageOfTheTexts) {
+    for (int n = MessageId::NoteMnemonicEmpty; n <= MessageId::NoteSlaveZeroRowsCounted; ++n)
+        ws.ctx.messages.setText(n, QStringLiteral("«%1» %2").arg(n).arg(QStringLiteral("%1")));
+    ws.ctx.messages.setText(MessageId::Off, QStringLiteral("spento"));
+    ws.ctx.messages.setText(MessageId::On, QStringLiteral("acceso"));
+    reader.answer = {DeviceReadout::Outcome::Read, compiledImage(project, compiler::BankImage::A), {}};
+    readDevice([&](DeviceComparisonDialog& d) {
+        const QStringList lines = label(d, "notInImageLabel").split('\n');
+        ASSERT_GT(lines.size(), 2);
+        EXPECT_EQ(lines[0], ws.ctx.msg(MessageId::NotInImage));
+        EXPECT_EQ(lines[1], QStringLiteral("\u2022 «%1» ").arg(MessageId::NoteMnemonicEmpty) + "%1");
+        for (const QString& line : lines.mid(1))
+            EXPECT_TRUE(line.startsWith(QStringLiteral("\u2022 «"))) << line.toStdString();
+        // The A image's broadcast note, its on or off told in the language too.
+        EXPECT_TRUE(lines.contains(QStringLiteral("\u2022 «%1» spento").arg(MessageId::NoteBroadcast)) ||
+                    lines.contains(QStringLiteral("\u2022 «%1» acceso").arg(MessageId::NoteBroadcast)))
+            << lines.join('\n').toStdString();
+    });
+}
+
+// The name box: its buttons in the user's language, and a refused name back in it.
+TEST_F(DeviceComparisonDialogTest, TheNameBoxSpeaksTheLanguageAndKeepsARefusedName) {
+    ws.ctx.messages.setText(MessageId::NewOk, QStringLiteral("Va bene"));
+    ws.ctx.messages.setText(MessageId::NewCancel, QStringLiteral("Annulla"));
+    QDir(ws.ctx.state.projectsDir).mkdir("Taken");
+    reader.answer = {DeviceReadout::Outcome::Read, compiledImage(project, compiler::BankImage::K), {}};
+    readDevice([&](DeviceComparisonDialog& d) {
+        QStringList buttons;
+        QStringList inBox;
+        int shown = 0;
+        // First "Taken" (refused), then Cancel once the box shows it again.
+        std::function<void()> answer = [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            ++shown;
+            inBox << box->textValue();
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                buttons << b->text();
+            if (shown == 1) {
+                box->setTextValue("Taken");
+                box->accept();
+                QTimer::singleShot(10, answer);
+            } else {
+                box->reject();
+            }
+        };
+        QTimer::singleShot(10, answer);
+        d.saveAs();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(inBox, (QStringList{QString(), "Taken"}));
+        buttons.removeDuplicates();
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{"Annulla", "Va bene"}));
+        EXPECT_EQ(boxes.errors(), QStringList{ws.ctx.msg(MessageId::NewFolderExists)});
+    });
+}
+
+TEST_F(DeviceComparisonDialogTest, SavedConfigurationOpensOnYesAndTheUpdateDialogCloses) {
+    reader.answer = {DeviceReadout::Outcome::Read, compiledImage(project, compiler::BankImage::K), {}};
+    readDevice([&](DeviceComparisonDialog& d) {
+        d.askName = [](const QString&) { return std::optional<QString>("As found"); };
+        boxes.answers = {true};
+        d.saveAs();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.openedConfiguration(), "As found");
+    });
+    EXPECT_EQ(ws.ctx.state.activeConfiguration, "As found");
+    EXPECT_EQ(ws.ctx.state.configurationDir, ws.ctx.state.projectsDir + "/As found");
+    // The update was for the configuration active before: its dialog is gone too.
+    EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(DeviceComparisonDialogTest, FailedReadsShowOneErrorAndNoComparison) {
@@ -195,10 +291,37 @@ TEST_F(DeviceComparisonDialogTest, Screenshots) {
     device.routing[1][1] = "10";
     reader.answer = {DeviceReadout::Outcome::Read, compiledImage(device, compiler::BankImage::K), {}};
     readDevice([&](DeviceComparisonDialog& d) {
-        d.askName = [] { return std::optional<QString>("As found"); };
+        d.askName = [](const QString&) { return std::optional<QString>("As found"); };
         d.saveAs();
         EXPECT_TRUE(d.grab().save(dir + "/device_differences.png"));
     });
+}
+
+// What changed in these dialogs, for a look by eye in English and in a language three
+// times as long: the notes of what the image does not hold, and the name box.
+TEST_F(DeviceComparisonDialogTest, ScreenshotsOfTheNotesAndTheNameBox) {
+    const QString dir = shotFolder();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set LUMARO_SHOT_DIR to render the dialogs";
+    writeTripledLanguage(ws.ctx.state.languageDir, "Long");
+    RandomConfiguration device = project;
+    device.parGen.set("BAUD", "3");
+    reader.answer = {DeviceReadout::Outcome::Read, compiledImage(device, compiler::BankImage::A), {}};
+    for (const QString language : {"English", "Long"}) {
+        QString loaded = language;
+        ws.ctx.messages.loadLanguage(ws.ctx.state.languageDir, loaded);
+        dlg->retranslate();
+        readDevice([&](DeviceComparisonDialog& d) {
+            EXPECT_TRUE(saveShot(d, "device_notes_" + language));
+            QTimer::singleShot(50, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                ASSERT_NE(box, nullptr);
+                EXPECT_TRUE(saveShot(*box, "save_as_name_box_" + language));
+                qobject_cast<QDialog*>(box)->reject();
+            });
+            d.askName(QStringLiteral("Taken")); // the dialog's own box, holding a name to change
+        });
+    }
 }
 
 } // namespace

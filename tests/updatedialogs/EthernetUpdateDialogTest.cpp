@@ -5,6 +5,7 @@
 #include "tests/support/AppContextTestAccess.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/ShotFolder.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/updatedialogs/UpdateFakes.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -65,6 +67,11 @@ protected:
     // Shown whenever the dialog is: on the current page, not hidden itself.
     bool shown(const QWidget* w) { return w->isVisibleTo(dlg.get()); }
     QString pingText() { return child<QLabel>("LPing")->text(); }
+    // Next without a check of the address in the boxes: what the box says.
+    QString notCheckedText(const QString& address) {
+        return "Device not found on the network\n" + address +
+               " has not been checked yet: press \"Ping\" first.";
+    }
     QColor pingColour() { return child<QLabel>("LPing")->palette().color(QPalette::WindowText); }
 
     TempWorkspace ws;
@@ -85,7 +92,7 @@ TEST_F(EthernetUpdateDialogTest, CreatedWithItsTextsAndEveryBoxChecked) {
     EXPECT_EQ(child<QLabel>("productCodeLabel")->text(), QStringLiteral("DI94863"));
     EXPECT_EQ(child<QLabel>("productDescriptionLabel")->text(), ws.ctx.msg(MessageId::EthernetCaption));
     EXPECT_EQ(child<QPushButton>("pingButton")->text(), QStringLiteral("Ping"));
-    EXPECT_EQ(child<QPushButton>("updateButton")->text(), QStringLiteral("Execute update firmware"));
+    EXPECT_EQ(child<QPushButton>("updateButton")->text(), QStringLiteral("Execute Firmware Update"));
     for (const char* name :
          {"firmwareCheck", "readFirmwareCheck", "configurationCheck", "readConfigurationCheck"})
         EXPECT_TRUE(child<QCheckBox>(name)->isChecked()) << name;
@@ -257,7 +264,7 @@ TEST_F(EthernetUpdateDialogTest, AddressTheClientRejectsShowsMessage71) {
     edit(2)->setText(QStringLiteral("x"));
     dlg->checkConnection();
     EXPECT_FALSE(dlg->pingRequested()); // cleared at the start of every check
-    EXPECT_EQ(pingText(), QStringLiteral("Error!!! Check the Ip Address"));
+    EXPECT_EQ(pingText(), QStringLiteral("Error!!! Check the IP Address"));
     EXPECT_EQ(pingColour(), Red);
     EXPECT_TRUE(child<QLabel>("LPing")->toolTip().contains(QLatin1String("10.x.2.3")));
 
@@ -265,6 +272,89 @@ TEST_F(EthernetUpdateDialogTest, AddressTheClientRejectsShowsMessage71) {
     dlg->show(); // the next showing starts without the old reason
     EXPECT_TRUE(pingText().isEmpty());
     EXPECT_TRUE(child<QLabel>("LPing")->toolTip().isEmpty());
+}
+
+struct FailureCase {
+    const char* name;
+    platform::EchoError::Kind kind;
+    const char* error;
+    const char* result; // what LPing says
+    const char* reason; // the line below it
+};
+
+class EthernetUpdateDialogFailure : public EthernetUpdateDialogTest,
+                                    public ::testing::WithParamInterface<FailureCase> {};
+
+// An echo that cannot be sent says why in the dialog itself, and Next repeats it.
+TEST_P(EthernetUpdateDialogFailure, TheReasonStandsInTheDialog) {
+    const FailureCase& c = GetParam();
+    echo.error = platform::EchoError(QString::fromUtf8(c.error), c.kind);
+    dlg->show();
+    auto* reason = child<QLabel>("pingReasonLabel");
+    EXPECT_FALSE(shown(reason));
+    dlg->checkConnection();
+    EXPECT_EQ(pingText(), QString::fromUtf8(c.result));
+    EXPECT_EQ(pingColour(), Red);
+    EXPECT_TRUE(shown(reason));
+    EXPECT_EQ(reason->text(), QString::fromUtf8(c.reason));
+    EXPECT_TRUE(reason->wordWrap());
+    // Whole and clear of the buttons, once the dialog has taken the size its texts ask for.
+    auto inDialog = [&](const QWidget* w) { return QRect(w->mapTo(dlg.get(), QPoint()), w->size()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return reason->height() >= reason->heightForWidth(reason->width()) &&
+               dlg->rect().contains(inDialog(reason)) &&
+               !inDialog(reason).intersects(inDialog(dlg->buttonPanel));
+    }));
+    EXPECT_LE(child<QLabel>("LPing")->fontMetrics().horizontalAdvance(pingText()),
+              child<QLabel>("LPing")->width());
+    dlg->goToNextPage();
+    EXPECT_EQ(boxesShown.errors(),
+              QStringList{"Device not found on the network\n" + pingText() + "\n" + reason->text()});
+    EXPECT_TRUE(saveShot(*dlg, QStringLiteral("ethernet_ping_%1").arg(QLatin1String(c.name))));
+    // A changed address is a new question: the old reason goes.
+    QTest::keyClick(edit(3), Qt::Key_7);
+    EXPECT_FALSE(shown(reason));
+    EXPECT_TRUE(pingText().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Echoes, EthernetUpdateDialogFailure,
+    ::testing::Values(
+        FailureCase{
+            "no_socket", platform::EchoError::Kind::NoSocket,
+            "Cannot open an ICMP socket (Permission denied; raw socket: Operation not permitted).",
+            "Error!!! This computer does not allow ping",
+            "Allow it for this user: add the user's group to net.ipv4.ping_group_range (sysctl), or give "
+            "the configurator the CAP_NET_RAW capability.\nCannot open an ICMP socket (Permission "
+            "denied; raw socket: Operation not permitted)."},
+        FailureCase{"address", platform::EchoError::Kind::Address, "\"10.1.2.x\" is not an IPv4 address",
+                    "Error!!! Check the IP Address", "\"10.1.2.x\" is not an IPv4 address"},
+        FailureCase{"send", platform::EchoError::Kind::Send,
+                    "Cannot send an echo to 10.1.2.3: Network is unreachable",
+                    "Error!!! Check the IP Address",
+                    "Cannot send an echo to 10.1.2.3: Network is unreachable"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Next after a check that found nothing says what was tried: the address, the echoes and
+// how long; after no check at all, that the address is still to be checked.
+TEST_F(EthernetUpdateDialogTest, NextSaysWhatWasTried) {
+    echo.answer = [](int n, qint64) { return n == 3 ? 0 : -1; }; // the third echo alone
+    dlg->show();
+    dlg->goToNextPage();
+    EXPECT_EQ(boxesShown.errors(), QStringList{notCheckedText("10.1.2.3")});
+    boxesShown.clear();
+    dlg->checkConnection();
+    ASSERT_EQ(pingText(), "Device Not Found!");
+    dlg->goToNextPage();
+    const QString took = QLocale().toString(double(clock.now) / 1000.0, 'f', 1);
+    EXPECT_EQ(
+        boxesShown.errors(),
+        QStringList{QStringLiteral("Device not found on the network\nTried: ping (ICMP echo, which has no "
+                                   "port) to 10.1.2.3 for %1 s; 1 of %2 echoes were answered.")
+                        .arg(took)
+                        .arg(echo.hosts.size())});
+    EXPECT_GT(clock.now, 10000);
+    EXPECT_TRUE(onFirstPage());
 }
 
 TEST_F(EthernetUpdateDialogTest, RealEchoToLoopbackFindsTheDevice) {
@@ -284,7 +374,7 @@ TEST_F(EthernetUpdateDialogTest, RealEchoToLoopbackFindsTheDevice) {
 TEST_F(EthernetUpdateDialogTest, NextNeedsASuccessfulCheckAtEveryShowing) {
     dlg->show();
     dlg->goToNextPage();
-    EXPECT_EQ(boxesShown.errors(), QStringList{"Device not found in network"});
+    EXPECT_EQ(boxesShown.errors(), QStringList{notCheckedText("10.1.2.3")});
     EXPECT_TRUE(onFirstPage());
 
     answerEveryEcho();
@@ -294,7 +384,7 @@ TEST_F(EthernetUpdateDialogTest, NextNeedsASuccessfulCheckAtEveryShowing) {
     dlg->show(); // a new showing forgets the last check
     EXPECT_TRUE(pingText().isEmpty());
     dlg->goToNextPage();
-    EXPECT_EQ(boxesShown.errors(), QStringList{"Device not found in network"});
+    EXPECT_EQ(boxesShown.errors(), QStringList{notCheckedText("10.1.2.3")});
     EXPECT_TRUE(onFirstPage());
 }
 
@@ -445,7 +535,7 @@ TEST_F(EthernetUpdateDialogTest, ChangingTheAddressAfterTheCheckAsksForANewCheck
     EXPECT_FALSE(dlg->pingRequested());
     EXPECT_TRUE(pingText().isEmpty());
     dlg->goToNextPage();
-    EXPECT_EQ(boxesShown.errors(), QStringList{"Device not found in network"});
+    EXPECT_EQ(boxesShown.errors(), QStringList{notCheckedText("10.1.2.")});
     EXPECT_EQ(ws.ctx.state.lastIpAddress, QStringLiteral("10.1.2.3")); // the unchecked one is not kept
 }
 

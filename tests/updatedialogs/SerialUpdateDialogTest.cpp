@@ -1,5 +1,6 @@
 #include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "configurator/lang/MessageIds.h"
+#include "configurator/state/Settings.h"
 #include "platform/CommandLine.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SerialPortList.h"
@@ -103,7 +104,7 @@ TEST_F(SerialUpdateDialogTest, CreatedWithItsTextsAndEveryBoxChecked) {
     EXPECT_EQ(child<QLabel>("step3Label")->text(), ws.ctx.msg(MessageId::SerialStepBootMode));
     EXPECT_EQ(child<QPushButton>("refreshPortsButton")->toolTip(), QStringLiteral("Update COM Ports List"));
     EXPECT_TRUE(child<QPushButton>("refreshPortsButton")->text().isEmpty());
-    EXPECT_EQ(child<QPushButton>("updateButton")->text(), QStringLiteral("Execute Update Firmware"));
+    EXPECT_EQ(child<QPushButton>("updateButton")->text(), QStringLiteral("Execute Firmware Update"));
     for (const char* name :
          {"firmwareCheck", "readFirmwareCheck", "configurationCheck", "readConfigurationCheck"})
         EXPECT_TRUE(child<QCheckBox>(name)->isChecked()) << name;
@@ -163,6 +164,31 @@ TEST_F(SerialUpdateDialogTest, CheckBoxesKeepTheUsersChoiceAcrossShowings) {
     EXPECT_TRUE(child<QCheckBox>("readFirmwareCheck")->isChecked());
     EXPECT_FALSE(child<QCheckBox>("configurationCheck")->isChecked());
     EXPECT_FALSE(child<QCheckBox>("readConfigurationCheck")->isChecked());
+}
+
+// A read-back is greyed out while its write is not ticked (there is nothing to read
+// back), and keeps its tick for when the write is ticked again.
+TEST_F(SerialUpdateDialogTest, AReadBackIsGreyedWhileItsWriteIsNotTicked) {
+    dlg->show();
+    dlg->goToNextPage();
+    for (const auto& [write, read] : {std::pair{"firmwareCheck", "readFirmwareCheck"},
+                                      std::pair{"configurationCheck", "readConfigurationCheck"}}) {
+        auto* writeBox = child<QCheckBox>(write);
+        auto* readBox = child<QCheckBox>(read);
+        EXPECT_TRUE(readBox->isEnabled()) << read;
+        writeBox->click();
+        EXPECT_FALSE(readBox->isEnabled()) << read;
+        EXPECT_TRUE(readBox->isChecked()) << read;
+        writeBox->click();
+        EXPECT_TRUE(readBox->isEnabled()) << read;
+    }
+    // A dialog shown again with a write unticked greys its read-back at once.
+    child<QCheckBox>("firmwareCheck")->setChecked(false);
+    dlg->hide();
+    dlg->show();
+    dlg->goToNextPage();
+    EXPECT_FALSE(child<QCheckBox>("readFirmwareCheck")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("readConfigurationCheck")->isEnabled());
 }
 
 struct OptionCase {
@@ -437,6 +463,46 @@ TEST_F(SerialUpdateDialogTest, TheLastPortUsedIsOfferedFirstNextTime) {
     dlg->hide();
     dlg->show();
     EXPECT_EQ(dlg->chosenPortPath(), "/dev/ttyUSB0");
+}
+
+// The port chosen is in Lumaro.xml as soon as it is chosen, not only when the program
+// ends: a program that ends otherwise, or a second one, offers it again.
+TEST_F(SerialUpdateDialogTest, ThePortChosenIsWrittenToTheSettingsAtOnce) {
+    int writes = 0;
+    ws.ctx.saveSettings = [&] {
+        ++writes;
+        ws.ctx.session.saveSettings();
+    };
+    ports.names = QStringList{"ttyUSB0", "ttyUSB1", "ttyUSB2"};
+    dlg->show();
+    child<QComboBox>("portCombo")->setCurrentIndex(1);
+    dlg->goToNextPage();
+    EXPECT_EQ(writes, 1);
+    AppState stored;
+    settings::readSettings(ws.ctx.session.settingsPath(), stored);
+    EXPECT_EQ(stored.lastSerialPort, "/dev/ttyUSB1");
+    EXPECT_TRUE(launcher.calls.isEmpty()); // chosen, not yet used
+
+    // The same port again writes nothing new.
+    dlg->goBack();
+    dlg->goToNextPage();
+    EXPECT_EQ(writes, 1);
+}
+
+// Ports without a maker's name are described in the user's language.
+TEST_F(SerialUpdateDialogTest, APortOfTheBoardIsDescribedInTheLanguage) {
+    ports.names.clear();
+    ports.ports = {{"ttyS0", "/dev/ttyS0", "/dev/ttyS0", platform::kOnBoardDescription, false},
+                   {"rfcomm0", "/dev/rfcomm0", "/dev/rfcomm0", platform::kBluetoothDescription, false},
+                   {"ttyUSB0", "/dev/ttyUSB0", "/dev/ttyUSB0", "FTDI FT232R USB UART", false}};
+    ws.ctx.messages.setText(MessageId::OnBoardSerialPort, QStringLiteral("porta seriale della scheda"));
+    ws.ctx.messages.setText(MessageId::BluetoothSerialPort, QStringLiteral("porta seriale Bluetooth"));
+    dlg->show();
+    auto* box = child<QComboBox>("portCombo");
+    EXPECT_EQ(box->itemData(0, Qt::ToolTipRole).toString(), "ttyS0 - porta seriale della scheda\n/dev/ttyS0");
+    EXPECT_EQ(box->itemData(1, Qt::ToolTipRole).toString(),
+              "rfcomm0 - porta seriale Bluetooth\n/dev/rfcomm0");
+    EXPECT_EQ(box->itemData(2, Qt::ToolTipRole).toString(), "ttyUSB0 - FTDI FT232R USB UART\n/dev/ttyUSB0");
 }
 
 TEST_F(SerialUpdateDialogTest, ThePortListFollowsPlugInsAndKeepsTheChoice) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,11 @@ public:
     explicit FakeEchoClient(CheckClock& clock) : m_clock(clock) {}
 
     void sendEcho(const QString& host, const QByteArray& data) override {
+        if (error)
+            throw *error;
         if (reject)
-            throw platform::EchoError(QStringLiteral("\"%1\" is not an IPv4 address").arg(host));
+            throw platform::EchoError(QStringLiteral("\"%1\" is not an IPv4 address").arg(host),
+                                      platform::EchoError::Kind::Address);
         hosts.append(host);
         payloads.append(data);
         m_sentAt = m_clock.nowMs();
@@ -39,6 +43,7 @@ public:
 
     std::function<int(int echo, qint64 sentAt)> answer;
     bool reject = false;
+    std::optional<platform::EchoError> error; // thrown by every echo when set
     QStringList hosts;
     QList<QByteArray> payloads;
 

@@ -4,12 +4,14 @@
 #include "configurator/updatedialogs/SerialUpdateDialog.h"
 #include "platform/SerialPortList.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/LongLanguage.h"
 #include "tests/support/SerialDevTree.h"
 #include "tests/support/ShotFolder.h"
 #include "tests/support/TempWorkspace.h"
 #include "tests/updatedialogs/UpdateFakes.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QTest>
@@ -71,4 +73,45 @@ TEST(UpdateScreenshots, BothPagesOfBothDialogs) {
     tcp.checkConnection();
     tcp.goToNextPage();
     save(tcp, "ethernet_page2.png");
+}
+
+// What changed, in English and in a language three times as long: a ping that this
+// computer does not allow, with what to do, and page 2 with the firmware not ticked.
+TEST(UpdateScreenshots, ReasonsAndGreyedBoxesInEnglishAndALongLanguage) {
+    if (shotFolder().isEmpty())
+        GTEST_SKIP() << "set LUMARO_SHOT_DIR to render the dialogs";
+    TempWorkspace ws;
+    FakeMessageBoxes boxes;
+    ws.makeConfiguration(QStringLiteral("Plant 1"));
+    writeTripledLanguage(ws.ctx.state.languageDir, QStringLiteral("Long"));
+    platform::FixedSerialPortLister ports;
+    ports.ports = {
+        {"ttyUSB0", "/dev/ttyUSB0", "/dev/ttyUSB0", "FTDI FT232R USB UART, serial A50285BI", false},
+        {"ttyS0", "/dev/ttyS0", "/dev/ttyS0", platform::kOnBoardDescription, true}};
+    for (const QString language : {"English", "Long"}) {
+        QString loaded = language;
+        ws.ctx.messages.loadLanguage(ws.ctx.state.languageDir, loaded);
+        FakeCheckClock clock;
+        FakeEchoClient echo(clock);
+        echo.error = platform::EchoError(
+            QStringLiteral(
+                "Cannot open an ICMP socket (Permission denied; raw socket: Operation not permitted). "
+                "Allow it with net.ipv4.ping_group_range or the CAP_NET_RAW capability."),
+            platform::EchoError::Kind::NoSocket);
+        EthernetUpdateDialog tcp(ws.ctx);
+        tcp.setEchoClient(&echo);
+        tcp.setCheckClock(&clock);
+        tcp.show();
+        tcp.checkConnection();
+        QTest::qWait(50); // the size its texts ask for
+        EXPECT_TRUE(saveShot(tcp, "ethernet_no_ping_" + language));
+
+        SerialUpdateDialog ser(ws.ctx);
+        ser.setPortLister(&ports);
+        ser.show();
+        EXPECT_TRUE(saveShot(ser, "serial_page1_ports_" + language));
+        ser.goToNextPage();
+        ser.findChild<QCheckBox*>(QStringLiteral("firmwareCheck"))->setChecked(false);
+        EXPECT_TRUE(saveShot(ser, "serial_page2_no_firmware_" + language));
+    }
 }

@@ -63,6 +63,8 @@ public:
     void startLink(const QString& portName) override { port = portName; }
     boot::PortState portOpen() const override { return openState; }
     QString portError() const override { return QStringLiteral("no port"); }
+    platform::SerialPort::OpenError portOpenError() const override { return openError; }
+    platform::SerialPort::OpenError openError = platform::SerialPort::OpenError::Other;
     boot::Answer readProtection(Variant variant) override {
         if (busy)
             return boot::Answer::Busy;
@@ -455,6 +457,59 @@ TEST_F(SequenceTest, WhetherAnotherRunMayCureTheFailureBeforeAnyStage) {
         s.runUpdate();
         EXPECT_EQ(recording.judged, c.judged) << c.name;
         EXPECT_EQ(s.retryable(), !c.judged.empty() && c.judged.back()) << c.name;
+    }
+}
+
+// What the one line that sums up a run names: the port's trouble, no answer, a device of
+// no variant, the stage that failed, or that all went well.
+TEST_F(SequenceTest, TheOutcomeNamesWhatFailed) {
+    using OpenError = platform::SerialPort::OpenError;
+    const boot::PortState failed = boot::PortState::Failed;
+    const boot::PortState open = boot::PortState::Open;
+    const std::uint32_t none = boot::kProtectionUnread;
+    struct Case {
+        const char* name;
+        boot::PortState port;
+        OpenError openError;
+        std::uint32_t atA, atK;
+        bool late;         // the read at A has not ended when the sequence looks
+        const char* words; // FW FR PW PR
+        bool readBackDiffers;
+        RunOutcome outcome;
+    } const cases[] = {
+        {"no permission", failed, OpenError::PermissionDenied, 0, 0, false, "FW NO PW NO", false,
+         RunOutcome::NoPermission},
+        {"busy", failed, OpenError::Busy, 0, 0, false, "FW NO PW NO", false, RunOutcome::PortBusy},
+        {"not found", failed, OpenError::NotFound, 0, 0, false, "FW NO PW NO", false,
+         RunOutcome::PortNotFound},
+        {"no serial port", failed, OpenError::NotASerialPort, 0, 0, false, "FW NO PW NO", false,
+         RunOutcome::PortUnusable},
+        {"no answer", open, OpenError::None, none, 0, true, "FW NO PW NO", false, RunOutcome::NoAnswer},
+        {"no variant", open, OpenError::None, 1, 160, false, "FW NO PW NO", false, RunOutcome::Protection},
+        {"firmware differs", open, OpenError::None, 86, 0, false, "FW FR PW PR", true,
+         RunOutcome::FirmwareFailed},
+        {"bank differs", open, OpenError::None, 86, 0, false, "NO NO PW PR", true,
+         RunOutcome::ConfigurationFailed},
+        {"all well", open, OpenError::None, 86, 0, false, "FW FR PW PR", false, RunOutcome::Done},
+    };
+    put(master() + "/sim94863_A.sim", 300);
+    put(bin() + "bank_A.bin", 300);
+    for (const Case& c : cases) {
+        ScriptedLink scripted;
+        RecordingHost recording;
+        scripted.openState = c.port;
+        scripted.openError = c.openError;
+        scripted.wordAtA = c.atA;
+        scripted.wordAtK = c.atK;
+        scripted.firstReadStillRunning = c.late;
+        if (c.readBackDiffers)
+            scripted.corruptReadBack = QByteArray(300, '\x01');
+        const QStringList w = QString::fromLatin1(c.words).split(' ');
+        UpdateSequence s(options(qPrintable(w[0]), qPrintable(w[1]), qPrintable(w[2]), qPrintable(w[3])),
+                         scripted, recording);
+        EXPECT_EQ(s.outcome(), RunOutcome::NotEnded) << c.name;
+        s.runUpdate();
+        EXPECT_EQ(s.outcome(), c.outcome) << c.name;
     }
 }
 

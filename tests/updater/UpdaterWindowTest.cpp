@@ -59,12 +59,16 @@ public:
 // A port that cannot be opened, for a window whose sequence ends at once with a reason.
 class RefusedPortLink final : public UntouchedLink {
 public:
-    explicit RefusedPortLink(QString reason) : m_reason(std::move(reason)) {}
+    explicit RefusedPortLink(QString reason,
+                             platform::SerialPort::OpenError error = platform::SerialPort::OpenError::Other)
+        : m_reason(std::move(reason)), m_error(error) {}
     boot::PortState portOpen() const override { return boot::PortState::Failed; }
     QString portError() const override { return m_reason; }
+    platform::SerialPort::OpenError portOpenError() const override { return m_error; }
 
 private:
     QString m_reason;
+    platform::SerialPort::OpenError m_error;
 };
 
 QRect rectIn(const QWidget& window, const QWidget* widget) {
@@ -150,6 +154,15 @@ bool saveShot(const QPixmap& shot, const QString& name) {
         return true;
     QDir().mkpath(dir);
     return shot.save(QDir(dir).filePath(name));
+}
+
+// The numbers of the texts the updater's window shows.
+QList<int> updaterTextNumbers() {
+    QList<int> numbers;
+    for (int n = 700; n <= 739; ++n)
+        numbers.append(n);
+    numbers.append(MessageId::HeadlineConfigurationFailed);
+    return numbers;
 }
 
 QColor textColour(const QLabel* label) {
@@ -264,9 +277,10 @@ TEST(UpdaterWindow, WholeUpdateAgainstTheSimulatedDevice) {
     EXPECT_FALSE(window.isVisible());
     window.show();
     QTest::qWait(50);
-    // No reason: the Close button right below the bar.
+    // No reason: one line says the device is done, the Close button below it.
     EXPECT_EQ(rowsSeen(window), QStringList({"versionLabel", "L_Caption1 LInit", "L_Caption2 LFirm",
-                                             "L_Caption3 LProj", "GPB", "closeButton"}));
+                                             "L_Caption3 LProj", "GPB", "headlineLabel", "closeButton"}));
+    EXPECT_EQ(window.findChild<QLabel*>("headlineLabel")->text(), "The device is updated.");
     expectWholeAndApart(window);
     EXPECT_TRUE(saveShot(window.grab(), "after-update.png"));
     owned.reset(); // the link lets go of the port; the device then writes what it holds
@@ -324,6 +338,8 @@ struct ReasonCase {
     const char* label;       // the label that fails
     const char* status;      // and what it says
     QStringList reasonParts; // the reason shown holds each of these
+    QString headline;        // the line above the reason, %1 the port
+    const char* others;      // what FIRMWARE and PROJECT say then, joined by "|"; nullptr: not looked at
 };
 
 TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
@@ -343,7 +359,9 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
          {"FW", "NO", "PW", "NO"},
          "LInit",
          "Device Not Found",
-         {missingPort, "does not exist"}},
+         {missingPort, "does not exist"},
+         "The port %1 was not found.",
+         "Not started|Not started"},
         {"permission",
          0,
          {},
@@ -351,7 +369,9 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
          {"FW", "NO", "PW", "NO"},
          "LInit",
          "Device Not Found",
-         {"permission denied", "\"dialout\" group"}},
+         {"permission denied", "\"dialout\" group"},
+         "No permission to open the port %1.",
+         "Not started|Not started"},
         {"missing-firmware",
          'A',
          {},
@@ -359,7 +379,9 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
          {"FW", "FR", "PW", "PR"},
          "LFirm",
          "File Firmware not found",
-         {masterA, "does not exist"}},
+         {masterA, "does not exist"},
+         "The firmware was not updated.",
+         "File Firmware not found|Not started"},
         {"read-back-difference",
          'K',
          {"--corrupt", "fw+5"},
@@ -367,7 +389,9 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
          {"FW", "FR", "NO", "NO"},
          "LFirm",
          "Error After Read",
-         {"differs from", masterK}},
+         {"differs from", masterK},
+         "The firmware was not updated.",
+         nullptr},
     };
     for (const ReasonCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,6 +430,11 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return window->sequenceDone(); }, 60000));
         }
         EXPECT_EQ(window->findChild<QLabel*>(c.label)->text(), c.status);
+        EXPECT_EQ(window->findChild<QLabel*>("headlineLabel")->text(), c.headline.arg(port));
+        if (c.others)
+            EXPECT_EQ(window->findChild<QLabel*>("LFirm")->text() + "|" +
+                          window->findChild<QLabel*>("LProj")->text(),
+                      QLatin1String(c.others));
         // Readable without hovering: shown whole, wrapped, inside the window, and copyable.
         EXPECT_TRUE(reason->isVisible());
         for (const QString& part : c.reasonParts)
@@ -417,8 +446,9 @@ TEST(UpdaterWindow, AFailureShowsItsReasonAndAClosingButton) {
         EXPECT_TRUE(window->rect().contains(close->geometry()));
         EXPECT_FALSE(reason->geometry().intersects(close->geometry()));
         EXPECT_GE(reason->geometry().top(), window->findChild<QProgressBar*>("GPB")->geometry().bottom());
-        EXPECT_EQ(rowsSeen(*window), QStringList({"versionLabel", "L_Caption1 LInit", "L_Caption2 LFirm",
-                                                  "L_Caption3 LProj", "GPB", "reasonLabel", "closeButton"}));
+        EXPECT_EQ(rowsSeen(*window),
+                  QStringList({"versionLabel", "L_Caption1 LInit", "L_Caption2 LFirm", "L_Caption3 LProj",
+                               "GPB", "headlineLabel", "reasonLabel", "closeButton"}));
         expectWholeAndApart(*window);
         QTest::qWait(50);
         EXPECT_TRUE(saveShot(window->grab(), QStringLiteral("reason-%1.png").arg(c.name)));
@@ -461,6 +491,7 @@ TEST(UpdaterWindow, AnUpdateThatSucceededShowsNoReasonButCanBeClosed) {
     ASSERT_FALSE(percentTexts.isEmpty());
     EXPECT_TRUE(percentTexts.first().contains(QRegularExpression("^\\d+ %  \\d+ s left$")))
         << percentTexts.first().toStdString();
+    EXPECT_EQ(window.findChild<QLabel*>("headlineLabel")->text(), "The device is updated.");
     auto* close = window.findChild<QPushButton*>("closeButton");
     ASSERT_TRUE(close->isVisible());
     EXPECT_EQ(close->text(), "Close");
@@ -501,11 +532,50 @@ TEST(UpdaterWindow, EveryTextComesFromTheLanguageGiven) {
     EXPECT_EQ(window.findChild<QLabel*>("LFirm")->text(), "«712»");
 }
 
+// Once the sequence has ended, one line says why the port could not be used, in the
+// window's language; the stages that never ran say so; Enter and Escape then close the
+// window, and before the end they do not.
+TEST(UpdaterWindow, APortThatFailsIsNamedInTheHeadlineAndKeysCloseTheEnd) {
+    using OpenError = platform::SerialPort::OpenError;
+    MessageTable texts;
+    texts.setDefaultMessages();
+    for (int n : {732, 733, 734, 735, 736, 737, 738, 739, 776})
+        texts.setText(n, QStringLiteral("«%1» %2").arg(n).arg(QStringLiteral("%1")));
+    texts.setText(MessageId::UpdaterNotStarted, QStringLiteral("«731»"));
+    const struct {
+        OpenError error;
+        int headline;
+        Qt::Key key;
+    } cases[] = {{OpenError::PermissionDenied, MessageId::HeadlineNoPermission, Qt::Key_Escape},
+                 {OpenError::Busy, MessageId::HeadlinePortBusy, Qt::Key_Return},
+                 {OpenError::NotFound, MessageId::HeadlinePortNotFound, Qt::Key_Enter},
+                 {OpenError::NotASerialPort, MessageId::HeadlinePortUnusable, Qt::Key_Escape}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headline);
+        UpdaterWindow window(parseUpdateArguments({"/dev/ttyX9", "FW", "NO", "PW", "NO"}),
+                             std::make_unique<RefusedPortLink>("refused", c.error));
+        window.retranslate(texts);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, c.key);
+        EXPECT_TRUE(window.isVisible()) << "a key closed the window before the sequence ended";
+        EXPECT_FALSE(window.findChild<QLabel*>("headlineLabel")->isVisible());
+        window.runUpdate();
+        ASSERT_TRUE(window.sequenceDone());
+        EXPECT_EQ(window.findChild<QLabel*>("headlineLabel")->text(),
+                  QStringLiteral("«%1» /dev/ttyX9").arg(c.headline));
+        EXPECT_EQ(window.findChild<QLabel*>("LFirm")->text(), "«731»");
+        EXPECT_EQ(window.findChild<QLabel*>("LProj")->text(), "«731»");
+        QTest::keyClick(&window, c.key);
+        EXPECT_FALSE(window.isVisible());
+    }
+}
+
 // A language three times as long: the window grows so that every label text is whole.
 TEST(UpdaterWindow, LongTextsAreWhole) {
     MessageTable texts;
     texts.setDefaultMessages();
-    for (int n = 700; n <= 730; ++n)
+    for (int n : updaterTextNumbers())
         texts.setText(n, MessageTable::defaultText(n).repeated(3));
     UpdaterWindow window(parseUpdateArguments({"/dev/null", "FW", "NO", "PW", "NO"}),
                          std::make_unique<UntouchedLink>());
@@ -561,7 +631,7 @@ TEST(UpdaterWindowLayout, RowsInOrderWholeAndApart) {
         MessageTable texts;
         texts.setDefaultMessages();
         if (longLanguage)
-            for (int n = 700; n <= 730; ++n)
+            for (int n : updaterTextNumbers())
                 texts.setText(n, MessageTable::defaultText(n).repeated(3));
         // No write asked for, so that the sequence runs only when the test runs it.
         UpdaterWindow window(parseUpdateArguments({"/tmp/no-such-port", "NO", "NO", "NO", "NO"}),
@@ -586,7 +656,8 @@ TEST(UpdaterWindowLayout, RowsInOrderWholeAndApart) {
         ASSERT_TRUE(window.sequenceDone());
         EXPECT_EQ(window.findChild<QLabel*>("LInit")->text(), texts.text(MessageId::StatusDeviceNotFound));
         EXPECT_EQ(window.findChild<QLabel*>("reasonLabel")->text(), reason);
-        EXPECT_EQ(rowsSeen(window), statusRows + QStringList({"reasonLabel", "closeButton"}));
+        EXPECT_EQ(rowsSeen(window),
+                  statusRows + QStringList({"headlineLabel", "reasonLabel", "closeButton"}));
         expectWholeAndApart(window);
         EXPECT_EQ(window.width(), opened.width());
         EXPECT_GT(window.height(), opened.height());

@@ -2,6 +2,8 @@
 
 #include "tools/lumaro-station/TerminalText.h"
 
+#include "program/ReasonText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -309,7 +311,7 @@ QString DeviceJob::reason() const {
         why.append(QStringLiteral("the updater ended with code %1").arg(m_exitCode));
     if (m_cut > 0)
         why.append(QStringLiteral("%1 message(s) of the updater cut short or left out").arg(m_cut));
-    return why.join(QStringLiteral("; "));
+    return program::joinReasons(why);
 }
 
 bool DeviceJob::retryable() const {

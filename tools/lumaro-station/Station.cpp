@@ -3,6 +3,7 @@
 #include "tools/lumaro-station/TerminalText.h"
 
 #include "platform/SerialPortList.h"
+#include "program/ReasonText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -191,9 +192,10 @@ void Station::onJobFinished(DeviceJob* job) {
         if (job->ok())
             printLine(QStringLiteral("%1: OK (%2 s)").arg(nameOf(job), time));
         else
-            printLine(QStringLiteral("%1: failed (%2 s): %3%4")
-                          .arg(nameOf(job), time, job->reason(),
-                               retry ? QStringLiteral("; trying again") : QString()));
+            printLine(QStringLiteral("%1: failed (%2 s): %3")
+                          .arg(nameOf(job), time,
+                               retry ? program::joinReasons({job->reason(), QStringLiteral("trying again")})
+                                     : job->reason()));
     }
     if (retry) {
         startDevice(job->port, job->attempt + 1);

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -147,6 +148,18 @@ void UpdaterWindow::buildAutoPanel() {
     progressRow->addWidget(GPB, 1);
     progressRow->addWidget(percentLabel);
 
+    headlineLabel = new QLabel(statusPanel);
+    headlineLabel->setObjectName(QStringLiteral("headlineLabel"));
+    headlineLabel->setFont(bold);
+    headlineLabel->setWordWrap(true);
+    headlineLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    headlineLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    headlineLabel->setTextFormat(Qt::PlainText);
+    QSizePolicy headlinePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headlinePolicy.setHeightForWidth(true);
+    headlineLabel->setSizePolicy(headlinePolicy);
+    headlineLabel->hide();
+
     reasonLabel = new QLabel(statusPanel);
     reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
     reasonLabel->setWordWrap(true);
@@ -176,6 +189,7 @@ void UpdaterWindow::buildAutoPanel() {
     panel->addLayout(statusRows);
     panel->addSpacing(fontMetrics().height());
     panel->addLayout(progressRow);
+    panel->addWidget(headlineLabel);
     panel->addWidget(reasonLabel);
     panel->addLayout(closeRow);
     // Room to spare stays at the bottom, so that nothing above moves when the sequence ends
@@ -202,6 +216,8 @@ void UpdaterWindow::retranslate(const MessageTable& texts) {
     closeButton->setText(m_texts.text(MessageId::UpdaterClose));
     buttonPanel->setToolTip(m_texts.text(MessageId::UpdaterAlone));
     paintStatus(m_shownInit, m_shownFirm, m_shownProj);
+    if (m_done)
+        showEnd();
     reserveTextWidths();
     layout()->activate();
     if (!isVisible())
@@ -220,7 +236,8 @@ void UpdaterWindow::reserveTextWidths() {
     for (int number : {MessageId::StatusWaiting, MessageId::StatusOk, MessageId::StatusDeviceNotFound,
                        MessageId::StatusProtection, MessageId::StatusNotUsed, MessageId::StatusWriting,
                        MessageId::StatusReading, MessageId::StatusError, MessageId::StatusErrorAfterRead,
-                       MessageId::StatusFirmwareNotFound, MessageId::StatusProjectNotFound}) {
+                       MessageId::StatusFirmwareNotFound, MessageId::StatusProjectNotFound,
+                       MessageId::UpdaterNotStarted}) {
         probe.setText(m_texts.text(number));
         statusWidth = std::max(statusWidth, probe.sizeHint().width());
     }
@@ -231,7 +248,40 @@ void UpdaterWindow::reserveTextWidths() {
     percentLabel->setMinimumWidth(probe.sizeHint().width());
 }
 
+QString UpdaterWindow::headline() const {
+    const QString port = m_options.portPath;
+    switch (m_sequence->outcome()) {
+    case updater::RunOutcome::NotEnded:
+        return {};
+    case updater::RunOutcome::Done:
+        return m_texts.text(MessageId::HeadlineDone);
+    case updater::RunOutcome::NoPermission:
+        return m_texts.text(MessageId::HeadlineNoPermission).arg(port);
+    case updater::RunOutcome::PortBusy:
+        return m_texts.text(MessageId::HeadlinePortBusy).arg(port);
+    case updater::RunOutcome::PortNotFound:
+        return m_texts.text(MessageId::HeadlinePortNotFound).arg(port);
+    case updater::RunOutcome::PortUnusable:
+        return m_texts.text(MessageId::HeadlinePortUnusable).arg(port);
+    case updater::RunOutcome::NoAnswer:
+        return m_texts.text(MessageId::HeadlineNoAnswer).arg(port);
+    case updater::RunOutcome::Protection:
+        return m_texts.text(MessageId::HeadlineProtection);
+    case updater::RunOutcome::FirmwareFailed:
+        return m_texts.text(MessageId::HeadlineFirmwareFailed);
+    case updater::RunOutcome::ConfigurationFailed:
+        return m_texts.text(MessageId::HeadlineConfigurationFailed);
+    }
+    return {};
+}
+
 void UpdaterWindow::showEnd() {
+    const bool done = m_sequence->outcome() == updater::RunOutcome::Done;
+    headlineLabel->setText(headline());
+    QPalette palette = headlineLabel->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(done ? updater::kGreen : updater::kRed));
+    headlineLabel->setPalette(palette);
+    headlineLabel->setVisible(!headlineLabel->text().isEmpty());
     reasonLabel->setText(m_details.join(QLatin1Char('\n')));
     reasonLabel->setVisible(!reasonLabel->text().isEmpty());
     closeButton->show();
@@ -288,6 +338,8 @@ void UpdaterWindow::runUpdate() {
     m_running = false;
     m_done = true;
     percentLabel->clear();
+    // A stage still waiting now will never run: it says so.
+    paintStatus(m_shownInit, m_shownFirm, m_shownProj);
     showEnd();
     closeButton->setFocus();
     if (m_closePending)
@@ -300,10 +352,18 @@ void UpdaterWindow::paintStatus(updater::InitStatus init, updater::StageStatus f
     m_shownFirm = firmware;
     m_shownProj = project;
     applyLook(LInit, updater::statusLook(init), m_texts.text(updater::statusMessage(init)));
-    applyLook(LFirm, updater::statusLook(updater::Stage::Firmware, firmware),
-              m_texts.text(updater::statusMessage(updater::Stage::Firmware, firmware)));
-    applyLook(LProj, updater::statusLook(updater::Stage::Project, project),
-              m_texts.text(updater::statusMessage(updater::Stage::Project, project)));
+    const std::pair<QLabel*, updater::Stage> stages[] = {{LFirm, updater::Stage::Firmware},
+                                                         {LProj, updater::Stage::Project}};
+    for (const auto& [label, stage] : stages) {
+        const updater::StageStatus status = stage == updater::Stage::Firmware ? firmware : project;
+        // Only the window says so: the console keeps "Waiting...", which scripts read.
+        if (m_done && status == updater::StageStatus::Waiting)
+            applyLook(label, {QStringLiteral("Not started"), updater::kGrey},
+                      m_texts.text(MessageId::UpdaterNotStarted));
+        else
+            applyLook(label, updater::statusLook(stage, status),
+                      m_texts.text(updater::statusMessage(stage, status)));
+    }
     QCoreApplication::processEvents();
 }
 
@@ -349,6 +409,17 @@ void UpdaterWindow::waitForOperation(boot::BootLink& link) {
 void UpdaterWindow::reportDetail(const QString& text) {
     if (!text.isEmpty())
         m_details.append(text);
+}
+
+void UpdaterWindow::keyPressEvent(QKeyEvent* event) {
+    // Once the sequence has ended, Enter (the Close button's) and Escape end the window,
+    // as they would a dialog's; before, a key never cuts a write short.
+    const int key = event->key();
+    if (m_done && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {

@@ -46,6 +46,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();
@@ -58,6 +59,8 @@ private:
     void reserveTextWidths();
     // Below the status lines, once the sequence has ended: the reasons and the Close button.
     void showEnd();
+    // The one line above the reasons: what became of the update; empty while it runs.
+    QString headline() const;
     void centre();
     void showProgress(int percent);
 
@@ -86,7 +89,8 @@ private:
     QLabel* LProj = nullptr;
     QProgressBar* GPB = nullptr;
     QLabel* percentLabel = nullptr; // percent and time left beside the bar while it runs
-    QLabel* reasonLabel = nullptr;  // why a stage did not end "OK", readable and copyable
+    QLabel* headlineLabel = nullptr; // once the sequence has ended: done, or what failed
+    QLabel* reasonLabel = nullptr;   // why a stage did not end "OK", readable and copyable
     QPushButton* closeButton = nullptr;
     QElapsedTimer m_operationClock;
     updater::InitStatus m_shownInit = updater::InitStatus::Waiting;
