@@ -249,6 +249,9 @@ void MainWindowView::build(QWidget* window) {
     // Above the serial update, in the row of Step 3 that has room: the tables are tried on
     // the desk before Step 4 puts them into the device, and the window keeps its height.
     steps->addWidget(deskTestButton, 6, 4);
+    // Tab reads it in Step 3's row, before Step 4.
+    QWidget::setTabOrder(tableButton, deskTestButton);
+    QWidget::setTabOrder(deskTestButton, ethernetUpdateButton);
 
     auto* rule = new QHBoxLayout;
     rule->setContentsMargins(kMargin - 2, 0, kMargin - 2, 0);

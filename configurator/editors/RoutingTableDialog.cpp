@@ -55,28 +55,9 @@ editors::TableEditorDescription description() {
 
 RoutingTableDialog::RoutingTableDialog(AppContext& ctx, QWidget* parent)
     : TableEditorDialog(ctx, description(), new RoutingTableModel, parent) {
-    addRouteBox();
+    addRouteBox([this] {
+        const std::vector<project::TableRow> rows = table().rowsToSave();
+        return editors::editedConfiguration(m_ctx.state, nullptr, &rows);
+    });
 }
 
-void RoutingTableDialog::retranslate() {
-    TableEditorDialog::retranslate();
-    if (m_routeBox)
-        m_routeBox->retranslate();
-}
-
-void RoutingTableDialog::addRouteBox() {
-    m_routeBox = new editors::RouteQueryBox(
-        m_ctx,
-        [this] {
-            // The rows are compiled as they would be saved, so a table that fails its
-            // check is told as OK would tell it.
-            if (const auto error = m_description.check(*m_model, m_ctx.messages))
-                throw FileError(error->text);
-            const std::vector<project::TableRow> rows = table().rowsToSave();
-            return editors::editedConfiguration(m_ctx.state, nullptr, &rows);
-        },
-        this);
-    frameLayout()->insertWidget(frameLayout()->indexOf(sga) + 1, m_routeBox);
-    connect(m_model, &QAbstractItemModel::dataChanged, m_routeBox, &editors::RouteQueryBox::configurationChanged);
-    connect(m_model, &QAbstractItemModel::modelReset, m_routeBox, &editors::RouteQueryBox::configurationChanged);
-}

@@ -14,14 +14,4 @@ public:
 
     bool broadcastEnabled() const { return table().broadcastEnabled(); }
     tables::RoutingTableModel& table() const { return static_cast<tables::RoutingTableModel&>(model()); }
-
-    void retranslate() override;
-
-    // "Where does a request go?" under the grid, for the table as edited.
-    editors::RouteQueryBox* routeBox() const { return m_routeBox; }
-
-private:
-    void addRouteBox();
-
-    editors::RouteQueryBox* m_routeBox = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "configurator/ui/DialogLook.h"
 
 #include "configurator/editors/CsvErrorsDialog.h"
+#include "configurator/editors/RouteQueryBox.h"
 #include "configurator/editors/TableGrid.h"
 #include "configurator/lang/MessageIds.h"
 #include "configurator/project/AtomicFile.h"
@@ -132,6 +133,8 @@ void TableEditorDialog::retranslate() {
     }
     if (m_csvErrors)
         m_csvErrors->retranslate();
+    if (m_routeBox)
+        m_routeBox->retranslate();
     sga->setNumberingTitle(m_ctx.msg(texts.numbering));
     QStringList headers;
     for (int number : std::as_const(m_description.headerMessages))
@@ -330,6 +333,28 @@ void TableEditorDialog::reportLoadErrors(const QStringList& errors) {
 void TableEditorDialog::resetCurrentCell() {
     sga->setCurrentIndex(m_model->index(0, 0));
     sga->scrollToTop();
+}
+
+void TableEditorDialog::addRouteBox(std::function<routing::ConverterConfiguration()> edited) {
+    m_routeBox = new RouteQueryBox(
+        m_ctx,
+        [this, edited = std::move(edited)] {
+            if (const auto error = m_description.check(*m_model, m_ctx.messages))
+                throw FileError(error->text);
+            return edited();
+        },
+        this);
+    frameLayout()->insertWidget(frameLayout()->indexOf(sga) + 1, m_routeBox);
+    // Tab reads the box after the grid, before the buttons below it.
+    QWidget* previous = sga;
+    for (QWidget* w : m_routeBox->findChildren<QWidget*>()) {
+        if (!w->isWindow() && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus)) {
+            QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    connect(m_model, &QAbstractItemModel::dataChanged, m_routeBox, &RouteQueryBox::configurationChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, m_routeBox, &RouteQueryBox::configurationChanged);
 }
 
 } // namespace editors

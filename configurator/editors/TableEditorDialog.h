@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configurator/routing/ConverterConfiguration.h"
 #include "configurator/tables/TableCells.h"
 #include "configurator/tables/TableCsv.h"
 #include "configurator/ui/DialogFrame.h"
@@ -25,6 +26,7 @@ class TextTableModel;
 namespace editors {
 
 class CsvErrorsDialog;
+class RouteQueryBox;
 class TableGrid;
 
 // What makes one table editor differ from the other: its name, size and columns,
@@ -119,8 +121,15 @@ public:
     bool hasUnsavedChanges() const;
     // What the last import says of itself ("Rows imported: N"); empty before one.
     QString statusText() const;
+    // "Where does a request go?" under the grid, for the table as edited (nullptr when the
+    // editor has none).
+    RouteQueryBox* routeBox() const { return m_routeBox; }
 
 protected:
+    // Puts "Where does a request go?" under the grid. `edited` gives the configuration with
+    // this table's rows as they would be saved; the rows are checked first, so a table that
+    // fails its check is told as OK would tell it.
+    void addRouteBox(std::function<routing::ConverterConfiguration()> edited);
     // Puts the focus on the first cell, as after opening.
     void resetCurrentCell();
     // Shows the errors of a load. During a showing they wait until the dialog
@@ -146,6 +155,7 @@ protected:
     QPushButton* importButton;
     QLabel* m_statusLabel;
     CsvErrorsDialog* m_csvErrors = nullptr;
+    RouteQueryBox* m_routeBox = nullptr;
     // The cells as loaded, to tell whether leaving loses anything.
     std::vector<QStringList> m_loadedCells;
 };

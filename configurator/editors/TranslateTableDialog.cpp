@@ -66,28 +66,9 @@ editors::TableEditorDescription description() {
 
 TranslateTableDialog::TranslateTableDialog(AppContext& ctx, QWidget* parent)
     : TableEditorDialog(ctx, description(), new TranslateTableModel, parent) {
-    addRouteBox();
+    addRouteBox([this] {
+        const std::vector<project::TableRow> rows = table().rowsToSave();
+        return editors::editedConfiguration(m_ctx.state, &rows, nullptr);
+    });
 }
 
-void TranslateTableDialog::retranslate() {
-    TableEditorDialog::retranslate();
-    if (m_routeBox)
-        m_routeBox->retranslate();
-}
-
-void TranslateTableDialog::addRouteBox() {
-    m_routeBox = new editors::RouteQueryBox(
-        m_ctx,
-        [this] {
-            // The rows are compiled as they would be saved, so a table that fails its
-            // check is told as OK would tell it.
-            if (const auto error = m_description.check(*m_model, m_ctx.messages))
-                throw FileError(error->text);
-            const std::vector<project::TableRow> rows = table().rowsToSave();
-            return editors::editedConfiguration(m_ctx.state, &rows, nullptr);
-        },
-        this);
-    frameLayout()->insertWidget(frameLayout()->indexOf(sga) + 1, m_routeBox);
-    connect(m_model, &QAbstractItemModel::dataChanged, m_routeBox, &editors::RouteQueryBox::configurationChanged);
-    connect(m_model, &QAbstractItemModel::modelReset, m_routeBox, &editors::RouteQueryBox::configurationChanged);
-}

@@ -12,14 +12,4 @@ public:
     explicit TranslateTableDialog(AppContext& ctx, QWidget* parent = nullptr);
 
     tables::TranslateTableModel& table() const { return static_cast<tables::TranslateTableModel&>(model()); }
-
-    void retranslate() override;
-
-    // "Where does a request go?" under the grid, for the table as edited.
-    editors::RouteQueryBox* routeBox() const { return m_routeBox; }
-
-private:
-    void addRouteBox();
-
-    editors::RouteQueryBox* m_routeBox = nullptr;
 };
