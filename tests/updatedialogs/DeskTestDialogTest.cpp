@@ -184,7 +184,7 @@ TEST_F(DeskWindow, Shots) {
         }
         DeskTestDialog dialog(ws.ctx);
         prepare(dialog);
-        dialog.addRedirect(QStringLiteral("192.168.2.11"), QStringLiteral("127.0.0.1:5020"));
+        dialog.addRedirect(QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.1:5020"));
         QCoreApplication::processEvents();
         EXPECT_TRUE(saveShot(dialog, QStringLiteral("desk-window-%1-%2").arg(QLatin1String(language), scale)));
     }
